@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Lista_urzadzen.h"
+#include "Tick_clock.h"
+#include "Udp_broadcast.h"
+
+#include <QtGlobal>
+
+// The communication objects that live for the whole run: created before the
+// main window and destroyed after it. Everything gets them through its
+// constructor, so a test builds its own set on a clock it controls.
+class Globals final
+{
+    Q_DISABLE_COPY_MOVE(Globals)
+
+public:
+    explicit Globals(const TickClock& clock) : clock(clock), listaUrzadzen(clock) {}
+
+    const TickClock& clock;
+    UdpBroadcast udpBroadcast;
+    ListaUrzadzen listaUrzadzen;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Every message box and file dialog of the tool goes through this interface,
+// so the windows use the real dialogs and tests script the answers and check
+// the exact texts.
+class Prompter
+{
+public:
+    enum class Icon { None, Information, Warning, Error, Question };
+    enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
+
+    struct FileDialog final
+    {
+        QString caption;
+        QString filter;         // "Description (*.ext)" entries separated by ";;"
+        QString defaultSuffix;  // without the dot
+        QString initialPath;
+    };
+
+    virtual ~Prompter() = default;
+
+    // Shows a modal message and returns the button pressed (Cancel or No when
+    // the box is closed without a choice).
+    virtual Button Ask(const QString& text, const QString& caption, Icon icon, int buttons,
+                       Button defaultButton) = 0;
+    // Return the chosen path, or an empty string when the user cancels.
+    virtual QString OpenFile(const FileDialog& dialog) = 0;
+    virtual QString SaveFile(const FileDialog& dialog) = 0;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Ini_file.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// Everything the tool reads from its settings file. The defaults are the
+// values a real installation uses; tests and the demo point the tool at
+// loopback by writing the same keys. The tool never writes the file.
+struct Settings final
+{
+    // [Net]
+    QString bootLoaderAddress = QStringLiteral("230.10.10.11");  // Address
+    std::uint16_t bootLoaderPort = 16388;                          // BootLoaderPort
+    QString discoveryAddress = QStringLiteral("255.255.255.255");  // DiscoveryAddress
+    std::uint16_t discoveryPort = 30303;                           // DiscoveryPort
+    std::uint16_t restartPort = 80;                                // RestartPort
+
+    // [Ftp]
+    QString ftpUserName = QStringLiteral("ftp");                   // UserName
+    QString ftpPassword = QStringLiteral("quillbext");             // Password
+    std::uint16_t ftpPort = 21;                                    // Port
+    QString ftpClient = QStringLiteral("norvane-ftp");             // Client
+
+    // [Tools]
+    QString soxProgram = QStringLiteral("sox");                    // Sox
+    QString decoderProgram = QStringLiteral("sox");                // Decoder
+
+    // A missing key, or a value that does not parse, keeps the default.
+    static Settings FromIni(const IniFile& ini);
+    static Settings Load(const QString& path) { return FromIni(IniFile::Load(path)); }
+
+    // The executable's path with its extension replaced by ".INI".
+    static QString PathBeside(const QString& executablePath);
+    // The file the service reads: beside norvane-service in `folder`.
+    static QString ServicePathIn(const QString& folder);
+};
+
+// True for exactly four dot-separated decimal numbers 0..255.
+bool IsDottedIPv4(const QString& text);

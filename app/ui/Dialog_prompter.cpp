@@ -1,0 +1,68 @@
+#include "Dialog_prompter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::StandardButton ToStandard(Prompter::Button button)
+{
+    switch (button) {
+    case Prompter::Ok: return QMessageBox::Ok;
+    case Prompter::Cancel: return QMessageBox::Cancel;
+    case Prompter::Yes: return QMessageBox::Yes;
+    case Prompter::No: return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon ToStandard(Prompter::Icon icon)
+{
+    switch (icon) {
+    case Prompter::Icon::None: return QMessageBox::NoIcon;
+    case Prompter::Icon::Information: return QMessageBox::Information;
+    case Prompter::Icon::Warning: return QMessageBox::Warning;
+    case Prompter::Icon::Error: return QMessageBox::Critical;
+    case Prompter::Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+Prompter::Button DialogPrompter::Ask(const QString& text, const QString& caption, Icon icon, int buttons,
+                                     Button defaultButton)
+{
+    QMessageBox box(ToStandard(icon), caption, text, QMessageBox::NoButton, owner_);
+    for (Button b : {Ok, Cancel, Yes, No}) {
+        if (buttons & b)
+            box.addButton(ToStandard(b));
+    }
+    box.setDefaultButton(ToStandard(defaultButton));
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Ok;
+    case QMessageBox::Yes: return Yes;
+    case QMessageBox::No: return No;
+    default: return (buttons & No) ? No : Cancel;
+    }
+}
+
+QString DialogPrompter::OpenFile(const FileDialog& dialog)
+{
+    QFileDialog box(owner_, dialog.caption, dialog.initialPath, dialog.filter);
+    box.setAcceptMode(QFileDialog::AcceptOpen);
+    box.setFileMode(QFileDialog::ExistingFile);
+    box.setDefaultSuffix(dialog.defaultSuffix);
+    return box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty() ? box.selectedFiles().first()
+                                                                             : QString();
+}
+
+QString DialogPrompter::SaveFile(const FileDialog& dialog)
+{
+    QFileDialog box(owner_, dialog.caption, dialog.initialPath, dialog.filter);
+    box.setAcceptMode(QFileDialog::AcceptSave);
+    box.setFileMode(QFileDialog::AnyFile);
+    box.setDefaultSuffix(dialog.defaultSuffix);
+    return box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty() ? box.selectedFiles().first()
+                                                                             : QString();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Prompter.h"
+
+class QWidget;
+
+// The real message boxes and file dialogs, owned by a window.
+class DialogPrompter final : public Prompter
+{
+public:
+    explicit DialogPrompter(QWidget* owner) : owner_(owner) {}
+
+    Button Ask(const QString& text, const QString& caption, Icon icon, int buttons,
+               Button defaultButton) override;
+    QString OpenFile(const FileDialog& dialog) override;
+    QString SaveFile(const FileDialog& dialog) override;
+
+private:
+    QWidget* owner_;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Device_grid.h"
+#include "Discovery_service.h"
+#include "Globals.h"
+#include "Ini_file.h"
+#include "Prompter.h"
+#include "Settings.h"
+
+#include <QMainWindow>
+#include <QUrl>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class LinkLabel;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+
+inline const QString kApplicationTitle = QStringLiteral("Program serwisowy centrali WWW");
+inline const QString kMainCaption = QStringLiteral("Program serwisowy centrali Norvane");
+
+// The main window: four tab pages (update wizard, voice-message wizard,
+// exchanges on the network, about), the status bar, and the handlers that
+// connect the pages to the logic libraries.
+class TFormMain final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFormMain)
+
+public:
+    static constexpr QSize kClientSize{382, 409};
+
+    TFormMain(Globals& globals, const QString& settingsPath, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The seams: dialogs and the browser. Tests replace both.
+    std::unique_ptr<Prompter> prompter;
+    std::function<void(const QUrl&)> openUrl;
+
+    const int appVersionMajor = 1;
+    const int appVersionMinor = 1;
+
+    // Handlers.
+    void RefreshDeviceGrids();
+    void DrawGridDiscovererDblClick(const QModelIndex& index);
+    void LabelUaktualnienieClick();
+    void LabelUaktualnienieFirmwareClick();
+
+    QString StatusText() const;
+    DiscoveryService& Discovery() { return *discovery_; }
+    const Settings& CurrentSettings() const { return settings_; }
+    DeviceGridModel& GridModel() { return *gridModel_; }
+
+    // Components, by their classic names.
+    QTabWidget* PageControl = nullptr;
+    QWidget* TabSheetUpdate = nullptr;
+    QWidget* TabSheetWave = nullptr;
+    QWidget* TabSheetDiscoverer = nullptr;
+    QWidget* TabSheetAbout = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+
+    QLabel* Label7 = nullptr;
+    QStackedWidget* Notebook = nullptr;
+    QPushButton* ButtonPrev = nullptr;
+    QPushButton* ButtonNext = nullptr;
+    LinkLabel* LabelUaktualnienieFirmware = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label29 = nullptr;
+    QTableView* DrawGridReset = nullptr;
+    QPushButton* ButtonReset = nullptr;
+    QTableView* DrawGrid = nullptr;
+
+    QLabel* LabelWaveHeading = nullptr;
+    QStackedWidget* WaveNotebook = nullptr;
+    QPushButton* ButtonWavePrev = nullptr;
+    QPushButton* ButtonWaveNext = nullptr;
+
+    QLabel* LabelDiscoverer = nullptr;
+    QTableView* DrawGridDiscoverer = nullptr;
+    QLabel* LabelDiscovererHint = nullptr;
+
+    QLabel* Label26 = nullptr;
+    QLabel* LabelVersion = nullptr;
+    QLabel* LabelAbout = nullptr;
+    LinkLabel* LabelUaktualnienie = nullptr;
+
+private:
+    void BuildUpdatePage();
+    void BuildWavePage();
+    void BuildDiscovererPage();
+    void BuildAboutPage();
+    void FormCreate();
+
+    Globals& globals_;
+    IniFile settingsFile_;
+    Settings settings_;
+    std::unique_ptr<DeviceGridModel> gridModel_;
+    std::unique_ptr<DiscoveryService> discovery_;
+};
+
+// Host part of the maker's web pages and the text of the About page.
+QString MakerHost();
+QString MakerAbout();

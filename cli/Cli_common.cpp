@@ -1,0 +1,71 @@
+#include "Cli_common.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+std::atomic<bool> interrupted{false};
+
+void OnSignal(int)
+{
+    interrupted = true;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+int Fail(const QString& reason, int code)
+{
+    std::fprintf(stderr, "norvane-cli: %s\n", reason.toUtf8().constData());
+    return code;
+}
+
+void PrintLine(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QString Printable(const QString& text)
+{
+    QString safe = text;
+    for (QChar& c : safe) {
+        if (!c.isPrint() && c != QLatin1Char(' '))
+            c = QLatin1Char('?');
+    }
+    return safe;
+}
+
+void QuitOnInterrupt()
+{
+    if (signalPipe[0] >= 0)
+        return;
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char drain[16];
+        while (::read(signalPipe[0], drain, sizeof drain) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action{};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+bool Interrupted()
+{
+    return interrupted;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Settings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+// What every command gets: its own arguments and the settings.
+struct CliContext final
+{
+    QStringList arguments;  // the command's arguments, command name first
+    Settings settings;
+    QString settingsPath;
+};
+
+// A failure: one line on standard error, "norvane-cli: <reason>".
+int Fail(const QString& reason, int code = 1);
+
+// Prints a line of text as UTF-8 on standard output.
+void PrintLine(const QString& text);
+
+// Makes a text that came from the network safe to print: control characters
+// could otherwise drive the terminal.
+QString Printable(const QString& text);
+
+// Ends the event loop on Ctrl-C or SIGTERM; the command then cleans up on its
+// normal path. Returns true once a signal has arrived.
+void QuitOnInterrupt();
+bool Interrupted();
+
+int CommandDiscover(const CliContext& context);

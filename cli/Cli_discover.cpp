@@ -1,0 +1,99 @@
+#include "Cli_common.h"
+
+#include "Discovery_reply.h"
+#include "Discovery_service.h"
+#include "Lista_urzadzen.h"
+#include "Tick_clock.h"
+#include "Udp_broadcast.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+void PrintTable(const ListaUrzadzen& list)
+{
+    const int nameWidth = kDeviceNameMax + 1;
+    PrintLine(QStringLiteral("%1  %2  %3  %4")
+                  .arg(QStringLiteral("L.p."), 4)
+                  .arg(QStringLiteral("Nazwa centrali"), -nameWidth)
+                  .arg(QStringLiteral("IP centrali"), -15)
+                  .arg(QStringLiteral("MAC adres")));
+    for (int i = 0; i < list.Count(); ++i) {
+        PrintLine(QStringLiteral("%1  %2  %3  %4")
+                      .arg(i + 1, 4)
+                      .arg(Printable(DecodeDeviceText(list.Name(i))), -nameWidth)
+                      .arg(list.Ip(i), -15)
+                      .arg(Printable(DecodeDeviceText(list.Mac(i)))));
+    }
+}
+
+} // namespace
+
+int CommandDiscover(const CliContext& context)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Finds the exchanges on the network and lists them."));
+    const QCommandLineOption watch(QStringLiteral("watch"),
+                                   QStringLiteral("Keep listening and reprint the list whenever it changes, "
+                                                  "until Ctrl-C."));
+    const QCommandLineOption wait(QStringLiteral("wait"),
+                                  QStringLiteral("How long to collect replies to the query (default 2000)."),
+                                  QStringLiteral("ms"), QStringLiteral("2000"));
+    parser.addOptions({watch, wait});
+    parser.addHelpOption();
+    if (!parser.parse(context.arguments))
+        return Fail(parser.errorText(), 2);
+    if (parser.isSet(QStringLiteral("help"))) {
+        PrintLine(parser.helpText().replace(QCoreApplication::applicationName(),
+                                            QStringLiteral("norvane-cli discover")));
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(QStringLiteral("discover takes no arguments: %1").arg(parser.positionalArguments().first()), 2);
+    bool waitOk = false;
+    const int waitMs = parser.value(wait).toInt(&waitOk);
+    if (!waitOk || waitMs < 0)
+        return Fail(QStringLiteral("--wait needs a number of milliseconds"), 2);
+
+    SystemTickClock clock;
+    UdpBroadcast socket;
+    if (!socket.Open(context.settings.discoveryPort, context.settings.discoveryAddress))
+        return Fail(QStringLiteral("cannot open the discovery socket for %1:%2")
+                        .arg(context.settings.discoveryAddress)
+                        .arg(context.settings.discoveryPort));
+    ListaUrzadzen list(clock);
+    DiscoveryService discovery(socket, list, clock);
+    // Query at once rather than five seconds after start.
+    discovery.lastQueryTick = clock.Now() - discovery.queryInterval - 1;
+    QuitOnInterrupt();
+
+    if (parser.isSet(watch)) {
+        const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+        auto show = [&] {
+            if (terminal)
+                std::fputs("\x1b[H\x1b[2J", stdout);
+            else
+                PrintLine(QString());
+            PrintTable(list);
+        };
+        QObject::connect(&discovery, &DiscoveryService::devicesChanged, show);
+        discovery.Start();
+        show();
+        QCoreApplication::exec();
+        discovery.Stop();
+        return 0;
+    }
+
+    discovery.Start();
+    QTimer::singleShot(waitMs, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    discovery.Stop();
+    if (Interrupted())
+        return Fail(QStringLiteral("interrupted"), 130);
+    PrintTable(list);
+    return 0;
+}

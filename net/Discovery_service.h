@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Lista_urzadzen.h"
+#include "Tick_clock.h"
+#include "Udp_broadcast.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+// Runs discovery: a query every five seconds, every reply into the device
+// list, rows expired after ten seconds. Each pass keeps the classic order
+// (search notice, query or receive, status text, expiry), but passes run only
+// when something happens: the socket has a datagram, the next query is due,
+// a row is about to expire, or the restart notice's deadline comes.
+class DiscoveryService final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DiscoveryService)
+
+public:
+    static constexpr std::uint32_t kQueryIntervalMs = 5000;
+    // Replies handled in one pass before the window gets to paint; a burst of
+    // replies to one query is taken in a few passes, not one per pass.
+    static constexpr int kRepliesPerPass = 256;
+
+    DiscoveryService(UdpBroadcast& socket, ListaUrzadzen& list, const TickClock& clock,
+                     QObject* parent = nullptr);
+    ~DiscoveryService() override;
+
+    // Watches the socket and arms the timers; the first pass runs at once.
+    void Start();
+    void Stop();
+
+    // One pass, in the classic order. Public so tests can step it.
+    void RunPass();
+    // Runs a pass from the event loop as soon as possible.
+    void RequestPass();
+
+    // The restart notice closes in the first receive pass at or after this tick.
+    void SetRestartDeadline(std::uint32_t tick);
+    std::uint32_t RestartDeadline() const { return restartDeadline_; }
+
+    // Answers whether the "searching" notice belongs on the status bar now
+    // (the update wizard waiting for a restarted exchange).
+    std::function<bool()> searchNoticeWanted;
+
+    std::uint32_t queryInterval = kQueryIntervalMs;
+    std::uint32_t lastQueryTick = 0;
+    std::array<std::uint8_t, 4> lastReplyIp{};
+    int unansweredQueries = 10;
+
+Q_SIGNALS:
+    void devicesChanged();                     // the grids need a refresh
+    void statusTextRequested(const QString& text);
+    void restartDeadlineReached();
+    void querySent();
+
+private:
+    void ScheduleNextPass();
+    bool HandleReplies();
+
+    UdpBroadcast& socket_;
+    ListaUrzadzen& list_;
+    const TickClock& clock_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer passTimer_;
+    std::uint32_t restartDeadline_ = 0;
+    bool deadlineArmed_ = false;
+    bool running_ = false;
+};
+
+inline const QString kSearchNoticeText = QStringLiteral("Wyszukiwanie centrali w sieci Ethernet");

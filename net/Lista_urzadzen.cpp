@@ -1,0 +1,75 @@
+#include "Lista_urzadzen.h"
+
+#include <algorithm>
+#include <cstring>
+
+int ListaUrzadzen::CompareNames(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    // memcmp compares as unsigned char.
+    const int byBytes = common > 0 ? std::memcmp(a.constData(), b.constData(), static_cast<size_t>(common)) : 0;
+    if (byBytes != 0)
+        return byBytes < 0 ? -1 : 1;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+void ListaUrzadzen::AddOrUpdate(const QByteArray& name, const QString& ip, const QByteArray& mac)
+{
+    if (Count() == capacity_) {
+        try {
+            rows_.reserve(static_cast<size_t>(capacity_) + kCapacityStep);
+        } catch (const std::bad_alloc&) {
+            return;  // no room: this reply is dropped, the list keeps working
+        }
+        capacity_ += kCapacityStep;
+    }
+    const std::uint32_t now = clock_.Now();
+    size_t insertAt = 0;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const int order = CompareNames(rows_[i].name, name);
+        if (order == 0) {
+            rows_[i].lastSeen = now;
+            rows_[i].ip = ip;
+            rows_[i].mac = mac;
+            return;
+        }
+        if (order < 0)
+            insertAt = i + 1;
+    }
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt), DeviceInfo{name, ip, mac, now});
+}
+
+void ListaUrzadzen::MarkExpired(int i)
+{
+    if (i < 0 || i >= Count())
+        return;
+    rows_[static_cast<size_t>(i)].lastSeen = clock_.Now() - kExpiryMs;
+}
+
+bool ListaUrzadzen::ExpireOld()
+{
+    bool removed = false;
+    for (size_t i = 0; i < rows_.size();) {
+        // The age as an unsigned difference stays right across the tick's wrap.
+        if (TickSince(clock_.Now(), rows_[i].lastSeen) > kExpiryMs) {
+            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
+std::optional<std::uint32_t> ListaUrzadzen::NextExpiryIn() const
+{
+    if (rows_.empty())
+        return std::nullopt;
+    const std::uint32_t now = clock_.Now();
+    std::uint32_t soonest = kExpiryMs + 1;
+    for (const DeviceInfo& row : rows_) {
+        const std::uint32_t age = TickSince(now, row.lastSeen);
+        soonest = std::min(soonest, age > kExpiryMs ? 0u : kExpiryMs + 1 - age);
+    }
+    return soonest;
+}
