@@ -16,6 +16,13 @@ bool UdpBroadcast::Open(std::uint16_t port, const QString& address)
     const int on = 1;
     if (::setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
         return false;
+    // Every exchange on the network answers the same query at once; room for
+    // a thousand small replies keeps a burst from being dropped before it is
+    // read. The forced size needs privileges; the plain one is capped by the
+    // system but is the best an ordinary user gets.
+    const int receiveBuffer = 2 << 20;
+    if (::setsockopt(socket_, SOL_SOCKET, SO_RCVBUFFORCE, &receiveBuffer, sizeof receiveBuffer) != 0)
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     destination_ = {};
     destination_.sin_family = AF_INET;
     destination_.sin_port = htons(port);

@@ -1,0 +1,105 @@
+#include "Settings.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettings final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void missingFileGivesDefaults()
+    {
+        const Settings s = Settings::Load(QStringLiteral("/nonexistent/norvane-service.INI"));
+        QCOMPARE(s.bootLoaderAddress, QStringLiteral("230.10.10.11"));
+        QCOMPARE(s.bootLoaderPort, 16388);
+        QCOMPARE(s.discoveryAddress, QStringLiteral("255.255.255.255"));
+        QCOMPARE(s.discoveryPort, 30303);
+        QCOMPARE(s.restartPort, 80);
+        QCOMPARE(s.ftpUserName, QStringLiteral("ftp"));
+        QCOMPARE(s.ftpPassword, QStringLiteral("quillbext"));
+        QCOMPARE(s.ftpPort, 21);
+    }
+
+    void values_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("discoveryPort");
+        QTest::addColumn<QString>("password");
+
+        const QString dflt = QStringLiteral("230.10.10.11");
+        const QString pass = QStringLiteral("quillbext");
+        QTest::newRow("address set") << QByteArray("[Net]\r\nAddress=192.168.1.255\r\n")
+                                     << QStringLiteral("192.168.1.255") << 30303 << pass;
+        QTest::newRow("any letter case, blanks") << QByteArray("[nET]\n  address =  10.0.0.7  \n")
+                                                 << QStringLiteral("10.0.0.7") << 30303 << pass;
+        QTest::newRow("key in another section") << QByteArray("[Other]\nAddress=10.0.0.7\n") << dflt << 30303
+                                                << pass;
+        QTest::newRow("junk address") << QByteArray("[Net]\nAddress=230.10.10\n") << dflt << 30303 << pass;
+        QTest::newRow("octet over 255") << QByteArray("[Net]\nAddress=230.10.10.256\n") << dflt << 30303 << pass;
+        QTest::newRow("empty address") << QByteArray("[Net]\nAddress=\n") << dflt << 30303 << pass;
+        QTest::newRow("port ok") << QByteArray("[Net]\nDiscoveryPort=40000\n") << dflt << 40000 << pass;
+        QTest::newRow("port 0") << QByteArray("[Net]\nDiscoveryPort=0\n") << dflt << 30303 << pass;
+        QTest::newRow("port too big") << QByteArray("[Net]\nDiscoveryPort=65536\n") << dflt << 30303 << pass;
+        QTest::newRow("port junk") << QByteArray("[Net]\nDiscoveryPort=80a\n") << dflt << 30303 << pass;
+        QTest::newRow("first key wins") << QByteArray("[Net]\nAddress=1.2.3.4\nAddress=5.6.7.8\n")
+                                        << QStringLiteral("1.2.3.4") << 30303 << pass;
+        QTest::newRow("password verbatim") << QByteArray("[Ftp]\nPassword=a,b\\c;d\n") << dflt << 30303
+                                           << QStringLiteral("a,b\\c;d");
+        QTest::newRow("password quoted") << QByteArray("[Ftp]\nPassword=\" sp ace \"\n") << dflt << 30303
+                                         << QStringLiteral(" sp ace ");
+        QTest::newRow("comments and garbage") << QByteArray("\xEF\xBB\xBF; c\n#c\n[Net\nnoequals\n=x\n[Net]\n"
+                                                            "Address=9.9.9.9\n")
+                                              << QStringLiteral("9.9.9.9") << 30303 << pass;
+        QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe[\x01]=\n\n\x80", 10) << dflt << 30303 << pass;
+    }
+
+    void values()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, address);
+        QFETCH(int, discoveryPort);
+        QFETCH(QString, password);
+        const Settings s = Settings::FromIni(IniFile::FromText(ini));
+        QCOMPARE(s.bootLoaderAddress, address);
+        QCOMPARE(int(s.discoveryPort), discoveryPort);
+        QCOMPARE(s.ftpPassword, password);
+    }
+
+    void fileOnDisk()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("norvane-service.INI"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Net]\r\nAddress=192.168.1.255\r\n[Ftp]\r\nUserName=serwis\r\n");
+        file.close();
+        const Settings s = Settings::Load(path);
+        QCOMPARE(s.bootLoaderAddress, QStringLiteral("192.168.1.255"));
+        QCOMPARE(s.ftpUserName, QStringLiteral("serwis"));
+        // A directory where the file should be is just a missing file.
+        QCOMPARE(Settings::Load(dir.path()).bootLoaderAddress, QStringLiteral("230.10.10.11"));
+    }
+
+    void pathBesideExecutable_data()
+    {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("no extension") << QStringLiteral("/opt/nv/norvane-service")
+                                      << QStringLiteral("/opt/nv/norvane-service.INI");
+        QTest::newRow("extension replaced") << QStringLiteral("/opt/nv/Serwis.exe")
+                                            << QStringLiteral("/opt/nv/Serwis.INI");
+        QTest::newRow("dotted folder") << QStringLiteral("/opt/nv.1/tool.bin") << QStringLiteral("/opt/nv.1/tool.INI");
+    }
+
+    void pathBesideExecutable()
+    {
+        QFETCH(QString, executable);
+        QFETCH(QString, settings);
+        QCOMPARE(Settings::PathBeside(executable), settings);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"

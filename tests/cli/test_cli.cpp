@@ -1,0 +1,94 @@
+#include "Sim_process.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct Run final
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run RunCli(const QStringList& arguments)
+{
+    QProcess cli;
+    cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")), arguments);
+    Run run;
+    if (!cli.waitForFinished(20000)) {
+        cli.kill();
+        cli.waitForFinished();
+        return run;
+    }
+    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.out = QString::fromUtf8(cli.readAllStandardOutput());
+    run.err = QString::fromUtf8(cli.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestCli final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void discoverListsTheExchanges()
+    {
+        SimProcess sim;
+        QVERIFY(sim.Start({QStringLiteral("--exchange"), QStringLiteral("ZETA,00:00:00:00:00:0Z,127.0.0.9"),
+                           QStringLiteral("--exchange"), QStringLiteral("ALFA,00:00:00:00:00:0A,127.0.0.8"),
+                           // A hostile name must not reach the terminal as an escape sequence.
+                           QStringLiteral("--exchange"), QStringLiteral("\x1b]0;pwn\x07,11:22,127.0.0.7")}));
+        SettingsFile settings(LoopbackSettings(sim.DiscoveryPort()));
+        const Run run = RunCli({QStringLiteral("--settings"), settings.Path(), QStringLiteral("discover"),
+                                QStringLiteral("--wait"), QStringLiteral("500")});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[0].contains(QStringLiteral("Nazwa centrali")));
+        QVERIFY(lines[1].contains(QStringLiteral("?]0;pwn?")));
+        QVERIFY(lines[2].contains(QStringLiteral("ALFA")) && lines[2].contains(QStringLiteral("127.0.0.8"))
+                && lines[2].contains(QStringLiteral("00:00:00:00:00:0A")));
+        QVERIFY(lines[3].contains(QStringLiteral("ZETA")) && lines[3].contains(QStringLiteral("127.0.0.9")));
+        QVERIFY(!run.out.contains(QLatin1Char('\x1b')));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no command") << QStringList{} << QStringLiteral("no command");
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("fly")} << QStringLiteral("unknown command");
+        QTest::newRow("missing settings file")
+            << QStringList{QStringLiteral("--settings"), QStringLiteral("/nonexistent.INI"), QStringLiteral("discover")}
+            << QStringLiteral("settings file not found");
+        QTest::newRow("bad wait") << QStringList{QStringLiteral("discover"), QStringLiteral("--wait"), QStringLiteral("x")}
+                                  << QStringLiteral("--wait");
+        QTest::newRow("stray argument") << QStringList{QStringLiteral("discover"), QStringLiteral("extra")}
+                                        << QStringLiteral("no arguments");
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        const Run run = RunCli(arguments);
+        QVERIFY(run.exitCode > 0);
+        QVERIFY2(run.err.startsWith(QStringLiteral("norvane-cli: ")) && run.err.contains(reason), qPrintable(run.err));
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    }
+
+    void help()
+    {
+        const Run run = RunCli({QStringLiteral("--help")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains(QStringLiteral("discover")));
+        QCOMPARE(RunCli({QStringLiteral("discover"), QStringLiteral("--help")}).exitCode, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"

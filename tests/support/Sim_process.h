@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Runs norvane-exchange-sim on loopback for one test and talks to it over
+// its standard input.
+class SimProcess final
+{
+public:
+    ~SimProcess() { Stop(); }
+
+    static QString BinDir()
+    {
+        const QByteArray dir = qgetenv("NORVANE_BIN_DIR");
+        return dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
+    }
+
+    // Starts it on a free discovery port; false if it did not come up.
+    bool Start(const QStringList& arguments)
+    {
+        process_.setProgram(QDir(BinDir()).filePath(QStringLiteral("norvane-exchange-sim")));
+        process_.setArguments(QStringList{QStringLiteral("--discovery-port"), QStringLiteral("0")} + arguments);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        if (!process_.waitForStarted(5000))
+            return false;
+        while (process_.waitForReadyRead(5000) || process_.canReadLine()) {
+            while (process_.canReadLine()) {
+                const QByteArray line = process_.readLine().trimmed();
+                if (line.startsWith("discovery "))
+                    discoveryPort_ = static_cast<quint16>(line.mid(10).toUInt());
+                if (line == "ready")
+                    return discoveryPort_ != 0;
+            }
+        }
+        return false;
+    }
+
+    // Sends one control line and waits for its acknowledgement.
+    bool Command(const QByteArray& line)
+    {
+        process_.write(line + '\n');
+        const QByteArray expected = "ok " + line;
+        while (process_.waitForReadyRead(5000) || process_.canReadLine()) {
+            while (process_.canReadLine()) {
+                if (process_.readLine().trimmed() == expected)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void Stop()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.write("quit\n");
+            if (!process_.waitForFinished(2000)) {
+                process_.kill();
+                process_.waitForFinished(2000);
+            }
+        }
+    }
+
+    quint16 DiscoveryPort() const { return discoveryPort_; }
+
+private:
+    QProcess process_;
+    quint16 discoveryPort_ = 0;
+};
+
+// A settings file in a temporary folder.
+class SettingsFile final
+{
+public:
+    explicit SettingsFile(const QByteArray& text)
+    {
+        path_ = dir_.filePath(QStringLiteral("norvane-service.INI"));
+        QFile file(path_);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+    }
+    QString Path() const { return path_; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// Settings that point discovery at the simulator on loopback.
+inline QByteArray LoopbackSettings(quint16 discoveryPort)
+{
+    return "[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + QByteArray::number(discoveryPort) + "\n";
+}
