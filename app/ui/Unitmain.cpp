@@ -2,6 +2,7 @@
 
 #include "Dialog_prompter.h"
 #include "Link_label.h"
+#include "Page_control.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTableView>
 
 #ifndef NORVANE_MAKER_HOST
@@ -97,10 +97,8 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
     StatusBar->addWidget(StatusPanel0);
     setStatusBar(StatusBar);
 
-    PageControl = new QTabWidget(central);
+    PageControl = new TPageControl(central);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->setUsesScrollButtons(true);
-    PageControl->tabBar()->setCursor(Qt::PointingHandCursor);
     PageControl->setGeometry(0, 0, kClientSize.width(), kClientSize.height() - StatusBar->sizeHint().height());
 
     TabSheetUpdate = new QWidget;

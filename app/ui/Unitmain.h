@@ -20,7 +20,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QStatusBar;
-class QTabWidget;
+class TPageControl;
 class QTableView;
 
 inline const QString kApplicationTitle = QStringLiteral("Program serwisowy centrali WWW");
@@ -59,7 +59,7 @@ public:
     DeviceGridModel& GridModel() { return *gridModel_; }
 
     // Components, by their classic names.
-    QTabWidget* PageControl = nullptr;
+    TPageControl* PageControl = nullptr;
     QWidget* TabSheetUpdate = nullptr;
     QWidget* TabSheetWave = nullptr;
     QWidget* TabSheetDiscoverer = nullptr;

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTabWidget>
+#include "Page_control.h"
 #include <QTableView>
 
 namespace {
@@ -79,6 +79,30 @@ private Q_SLOTS:
         QCOMPARE(f.ButtonPrev->text(), QStringLiteral("&Wróć"));
         // Started elsewhere, the program works from its own folder.
         QCOMPARE(QDir::currentPath(), QDir(QCoreApplication::applicationDirPath()).canonicalPath());
+    }
+
+    void tabStripWrapsAndAsksBeforeLeaving()
+    {
+        Harness h(9);
+        TPageControl* tabs = h.form->PageControl;
+        // Four long captions take two rows; the current tab's row touches the page.
+        const int rowOfAbout = tabs->tabRect(3).top();
+        QVERIFY(tabs->tabRect(0).top() < rowOfAbout);
+        QCOMPARE(tabs->tabRect(2).top(), rowOfAbout);
+        for (int i = 0; i < tabs->count(); ++i)
+            QVERIFY(tabs->rect().contains(tabs->tabRect(i)));
+
+        bool allow = false;
+        int asked = 0;
+        tabs->onChanging = [&] { ++asked; return allow; };
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(asked, 1);
+        QCOMPARE(tabs->currentWidget(), h.form->TabSheetAbout);
+        allow = true;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(tabs->currentWidget(), h.form->TabSheetUpdate);
+        // Now the first row is the one next to the page.
+        QVERIFY(tabs->tabRect(0).top() > tabs->tabRect(3).top());
     }
 
     void updateLinks()
