@@ -218,6 +218,9 @@ void TFormMain::FormCreate()
     // through the one model.
     connect(discovery_.get(), &DiscoveryService::devicesChanged, this, &TFormMain::RefreshDeviceGrids);
     connect(discovery_.get(), &DiscoveryService::statusTextRequested, StatusPanel0, &QLabel::setText);
+    // While the update wizard waits for the restarted exchange (its page 5),
+    // a silent network is announced on the status bar.
+    discovery_->searchNoticeWanted = [this] { return Notebook->currentIndex() == 5; };
     discovery_->Start();
 
     Notebook->setCurrentIndex(0);

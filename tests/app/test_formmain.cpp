@@ -204,7 +204,7 @@ private Q_SLOTS:
         Harness h(sim.DiscoveryPort());
         TFormMain& f = *h.form;
         // The update wizard waiting for its exchange.
-        f.Discovery().searchNoticeWanted = [] { return true; };
+        f.Notebook->setCurrentIndex(5);
         QTRY_COMPARE(h.globals.listaUrzadzen.Count(), 1);
         QTRY_COMPARE(f.StatusText(), QString());
 
