@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+// Boot-loader command codes (byte 6 of a request and of its reply).
+enum BootLoaderCommand : std::uint8_t {
+    CommandQuery = 3,
+    CommandWriteData = 4,
+    CommandRun = 9,
+};
+
+// Status bits of a reply (bytes 16..17, big-endian).
+enum BootLoaderStatus : std::uint16_t {
+    StatusMissingType4 = 0x0002,
+    StatusComplete = 0x0008,
+    StatusChecksumError = 0x0040,
+    StatusFramingError = 0x0200,
+    StatusFrameLengthError = 0x0800,
+    StatusNotInLoaderMode = 0x1000,
+    StatusErrorMask = 0x0A42,
+};
+
+// Where the reply fields sit.
+inline constexpr int kReplySequenceOffset = 4;
+inline constexpr int kReplyCommandOffset = 6;
+inline constexpr int kReplyLoaderIdOffset = 10;
+inline constexpr int kReplyStatusOffset = 16;
+// Replies shorter than this lack the status word and are not used.
+inline constexpr int kReplyMinimumLength = 18;
+inline constexpr int kChunkSize = 24;
+inline constexpr int kRequestHeaderSize = 6;
+
+// The boot-loader state shared by the main thread (which builds and sends
+// every request and handles replies) and the receive thread (which only
+// checks a reply's sequence number and fills the reply buffer while the main
+// thread waits for it).
+class BootLoaderState final
+{
+    Q_DISABLE_COPY_MOVE(BootLoaderState)
+
+public:
+    BootLoaderState() = default;
+
+    std::array<std::uint8_t, 256> txBuffer{};
+    // The locked loader; 00 00 means none.
+    std::array<std::uint8_t, 2> loaderId{};
+    // The number the next request carries; wraps 65535 -> 0. Written by the
+    // main thread, read by the receive thread.
+    std::atomic<std::uint16_t> sequence{0};
+    // False until the first request has been built: no reply is accepted before.
+    std::atomic<bool> requestBuilt{false};
+
+    // The latest accepted datagram, zero-terminated, its length and sender.
+    std::array<std::uint8_t, 257> replyBuffer{};
+    int replyLength = 0;
+    std::uint32_t replySender = 0;  // IPv4, network order
+
+    // Programming.
+    std::array<std::uint8_t, kChunkSize> chunk{};
+    std::int32_t remaining = 0;
+    std::int32_t retryCount = 0;
+
+    bool LoaderLocked() const { return loaderId[0] != 0 || loaderId[1] != 0; }
+
+    // Writes 5A A5, the loader id and the sequence number into txBuffer and
+    // advances the sequence; returns 6. With no loader locked it builds
+    // nothing and returns 0.
+    int BuildHeader();
+    // The same header with whatever loaderId holds (00 00 before a loader is
+    // locked): only the query is sent so.
+    int BuildHeaderAnyLoader();
+
+    // Whether the receive thread hands a reply with sequence number `s` on:
+    // only the answer to the most recently built request passes.
+    bool AcceptsSequence(std::uint16_t s) const
+    {
+        return requestBuilt.load() && s == static_cast<std::uint16_t>(sequence.load() - 1);
+    }
+};

@@ -1,0 +1,178 @@
+#include "Programming_session.h"
+
+#include <algorithm>
+#include <cstring>
+
+QString ProgrammingErrorText(std::uint16_t status)
+{
+    QString text = QStringLiteral("Programming error\r\n  ");
+    if (status & StatusFrameLengthError)
+        text += QStringLiteral("  record frame length error\r\n");
+    if (status & StatusFramingError)
+        text += QStringLiteral("  record framing error\r\n");
+    if (status & StatusChecksumError)
+        text += QStringLiteral("  record checksum error\r\n");
+    if (status & StatusMissingType4)
+        text += QStringLiteral("  missing Type 4 record\r\n");
+    return text + QStringLiteral("Programming Aborted");
+}
+
+ProgrammingSession::ProgrammingSession(UdpBootLoader& socket, BootLoaderState& state, FirmwareImage& firmware,
+                                       const TickClock& clock, QObject* parent)
+    : QObject(parent), socket_(socket), state_(state), firmware_(firmware), clock_(clock)
+{
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &ProgrammingSession::OnProgrammingTimeout);
+}
+
+void ProgrammingSession::SendQuery()
+{
+    state_.BuildHeaderAnyLoader();
+    state_.txBuffer[6] = CommandQuery;
+    socket_.Send(state_.txBuffer.data(), kRequestHeaderSize + 1);
+    nextQueryTime = clock_.Now() + kQueryRepeatMs;
+}
+
+void ProgrammingSession::SendDataPacket()
+{
+    if (state_.BuildHeader() == 0)
+        return;
+    state_.txBuffer[6] = CommandWriteData;
+    std::memcpy(state_.txBuffer.data() + 7, state_.chunk.data(), kChunkSize);
+    socket_.Send(state_.txBuffer.data(), kRequestHeaderSize + 1 + kChunkSize);
+}
+
+void ProgrammingSession::SendRun()
+{
+    if (state_.BuildHeader() == 0)
+        return;
+    state_.txBuffer[6] = CommandRun;
+    socket_.Send(state_.txBuffer.data(), kRequestHeaderSize + 1);
+}
+
+void ProgrammingSession::ClearLoader()
+{
+    state_.loaderId = {0, 0};
+    loaderAddress_ = 0;
+}
+
+void ProgrammingSession::BeginRun()
+{
+    progressPosition = 0;
+    state_.remaining = static_cast<std::int32_t>(std::min<std::uint32_t>(firmware_.programSize, INT32_MAX));
+    programmingFailed = false;
+    progressMaximum = state_.remaining;
+    resendCount = 0;
+    Q_EMIT progressChanged(progressPosition, progressMaximum);
+    StartProgramming();
+}
+
+int ProgrammingSession::ReadNextChunk()
+{
+    const int want = std::clamp<std::int32_t>(state_.remaining, 0, kChunkSize);
+    const int n = firmware_.ReadProgramChunk(reinterpret_cast<char*>(state_.chunk.data()), want);
+    // A short last chunk is padded with zeros: stale bytes of the previous
+    // chunk could read as the start of another record.
+    if (n > 0 && n < kChunkSize)
+        std::memset(state_.chunk.data() + n, 0, static_cast<size_t>(kChunkSize - n));
+    return n;
+}
+
+void ProgrammingSession::StartProgramming()
+{
+    timer_.stop();
+    timer_.setInterval(chunkTimeout);
+    firmware_.SeekProgramStart();
+    const int n = ReadNextChunk();
+    if (n > 0) {
+        state_.remaining -= n;
+        SendDataPacket();
+        timer_.start(chunkTimeout);
+        state_.retryCount = 0;
+    }
+}
+
+void ProgrammingSession::OnBootLoaderReply()
+{
+    const auto& reply = state_.replyBuffer;
+    // Too short to carry a loader id and a status: not a loader's answer.
+    if (state_.replyLength < kReplyMinimumLength)
+        return;
+    const std::array<std::uint8_t, 2> id{reply[kReplyLoaderIdOffset], reply[kReplyLoaderIdOffset + 1]};
+    if (!state_.LoaderLocked()) {
+        state_.loaderId = id;
+        loaderAddress_ = state_.replySender;
+        Q_EMIT pageRefreshNeeded();
+    }
+    // Only the locked loader, answering from where it first answered, counts.
+    if (id != state_.loaderId || state_.replySender != loaderAddress_)
+        return;
+    const auto status = static_cast<std::uint16_t>(reply[kReplyStatusOffset] << 8 | reply[kReplyStatusOffset + 1]);
+    switch (reply[kReplyCommandOffset]) {
+    case CommandQuery:
+        SendQuery();
+        break;
+    case CommandWriteData:
+        ProgrammingStep(status);
+        break;
+    case CommandRun:
+        Q_EMIT runAcknowledged();
+        break;
+    default:
+        break;
+    }
+}
+
+void ProgrammingSession::ProgrammingStep(std::uint16_t status)
+{
+    timer_.stop();
+    if (status & StatusNotInLoaderMode) {
+        labelProgramming = kProgrammingNotInLoaderMode;
+        programmingFailed = true;
+        Q_EMIT pageRefreshNeeded();
+        return;
+    }
+    if (status & StatusErrorMask) {
+        labelProgramming = ProgrammingErrorText(status);
+        programmingFailed = true;
+        Q_EMIT pageRefreshNeeded();
+        return;
+    }
+    const int n = ReadNextChunk();
+    if (n > 0) {
+        progressPosition = progressMaximum - state_.remaining;
+        state_.remaining -= n;
+        SendDataPacket();
+        timer_.start(chunkTimeout);
+        state_.retryCount = 0;
+        Q_EMIT progressChanged(progressPosition, progressMaximum);
+        return;
+    }
+    if (state_.remaining <= 0 && (status & StatusComplete)) {
+        progressPosition = progressMaximum;
+        labelProgramming = kProgrammingCompleted;
+        Q_EMIT progressChanged(progressPosition, progressMaximum);
+    } else {
+        // The data ran out without the loader confirming a complete program:
+        // that is a failed run and must read as one.
+        programmingFailed = true;
+        labelProgramming = kProgrammingIncomplete;
+    }
+    Q_EMIT pageRefreshNeeded();
+}
+
+void ProgrammingSession::OnProgrammingTimeout()
+{
+    timer_.stop();
+    ++state_.retryCount;
+    if (state_.retryCount < kMaxSendings) {
+        ++resendCount;
+        SendDataPacket();
+        timer_.start(chunkTimeout);
+        return;
+    }
+    labelProgramming = kProgrammingTimeout;
+    programmingFailed = true;
+    Q_EMIT pageRefreshNeeded();
+}

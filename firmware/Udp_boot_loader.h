@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include <netinet/in.h>
+
+// The boot-loader channel: an unbound, non-blocking IPv4 UDP socket; every
+// request goes to the group address. The system gives it a local port at the
+// first send and the loader answers to that port. A plain socket rather than
+// a Qt one: the main thread sends on it while the receive thread reads it.
+class UdpBootLoader final
+{
+public:
+    UdpBootLoader() = default;
+    ~UdpBootLoader() { Close(); }
+    UdpBootLoader(const UdpBootLoader&) = delete;
+    UdpBootLoader& operator=(const UdpBootLoader&) = delete;
+
+    bool Open(const QString& address, std::uint16_t port);
+    void Close();
+
+    // One datagram to the destination: bytes sent, or -1.
+    int Send(const void* data, int length);
+    // One datagram without waiting: its length, 0 when none waits, -1 on any
+    // other error. `sender` (optional) gets the sender's IPv4 address in
+    // network order. A datagram longer than `capacity` is dropped with -1.
+    int Receive(void* buffer, int capacity, std::uint32_t* sender = nullptr);
+    // Waits up to `timeoutMs` for a datagram; true when one is waiting.
+    bool WaitReadable(int timeoutMs) const;
+
+    int Descriptor() const { return socket_; }
+    bool isOpen = false;
+
+private:
+    int socket_ = -1;
+    sockaddr_in destination_{};
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Boot_loader_globals.h"
+#include "Udp_boot_loader.h"
+
+#include <QThread>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+// Receives the boot loader's replies. It waits on the socket (a short
+// time-out lets it see a stop request), keeps only the answer to the most
+// recent request, and hands that answer to the main thread, waiting until
+// the main thread's handler has run: the reply buffer is written only here
+// and read only by the handler while this thread waits.
+class TCRecvThread final : public QThread
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TCRecvThread)
+
+public:
+    // `handler` runs on `context`'s thread for every accepted reply.
+    TCRecvThread(UdpBootLoader& socket, BootLoaderState& state, QObject* context, std::function<void()> handler);
+    ~TCRecvThread() override;
+
+    // Asks the loop to end and waits for it; safe to call twice.
+    void Stop();
+
+    // How long one wait on the socket may last before the stop request is
+    // looked at again.
+    static constexpr int kWaitMs = 50;
+
+protected:
+    void run() override;
+
+private:
+    void HandOff();
+
+    UdpBootLoader& socket_;
+    BootLoaderState& state_;
+    QObject* context_;
+    std::function<void()> handler_;
+    std::array<std::uint8_t, 256> buffer_{};
+    int received_ = 0;
+};

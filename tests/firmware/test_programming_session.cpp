@@ -1,0 +1,251 @@
+#include "Loader_rig.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+constexpr std::uint16_t kId = 0x4E56;
+
+QByteArray ChunkOf(const QByteArray& request)
+{
+    return request.mid(7);
+}
+
+} // namespace
+
+class TestProgrammingSession final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void queryLocksTheFirstLoader()
+    {
+        LoaderRig rig(QByteArray(24, 'p'));
+        QSignalSpy refresh(&rig.session, &ProgrammingSession::pageRefreshNeeded);
+        rig.session.SendQuery();
+        const QByteArray query = rig.NextRequest();
+        QCOMPARE(query.size(), 7);
+        QCOMPARE(query.left(4), QByteArray("\x5A\xA5\x00\x00", 4));
+        QCOMPARE(query.at(6), char(CommandQuery));
+        QCOMPARE(rig.session.nextQueryTime, 1500u);
+
+        rig.Reply(LoaderRig::SequenceOf(query), CommandQuery, kId, 0);
+        QCOMPARE(refresh.count(), 1);
+        QCOMPARE(rig.state.loaderId, (std::array<std::uint8_t, 2>{0x4E, 0x56}));
+        // The locked loader's answer is met by the next query at once, now with its id.
+        const QByteArray next = rig.NextRequest();
+        QCOMPARE(next.left(4), QByteArray("\x5A\xA5\x4E\x56"));
+        QCOMPARE(LoaderRig::SequenceOf(next), static_cast<std::uint16_t>(LoaderRig::SequenceOf(query) + 1));
+
+        // A too-short answer never locks.
+        rig.session.ClearLoader();
+        rig.Reply(LoaderRig::SequenceOf(next), CommandQuery, 0x1111, 0, "127.0.0.1", 17);
+        QVERIFY(!rig.state.LoaderLocked());
+    }
+
+    void chunking_data()
+    {
+        QTest::addColumn<int>("programSize");
+        QTest::addColumn<bool>("completeOnLast");
+        QTest::addColumn<QList<int>>("chunks");
+        QTest::addColumn<bool>("succeeded");
+
+        QTest::newRow("24 x 1") << 24 << true << QList<int>{24} << true;
+        QTest::newRow("24 x 3") << 72 << true << QList<int>{24, 24, 24} << true;
+        QTest::newRow("50 = 24 + 24 + 2") << 50 << true << QList<int>{24, 24, 2} << true;
+        QTest::newRow("no complete flag") << 72 << false << QList<int>{24, 24, 24} << false;
+        QTest::newRow("one byte") << 1 << true << QList<int>{1} << true;
+    }
+
+    void chunking()
+    {
+        QFETCH(int, programSize);
+        QFETCH(bool, completeOnLast);
+        QFETCH(QList<int>, chunks);
+        QFETCH(bool, succeeded);
+        const QByteArray program = FirmwareFixture::Random(programSize, 7);
+        LoaderRig rig(program);
+        QSignalSpy refresh(&rig.session, &ProgrammingSession::pageRefreshNeeded);
+        rig.Lock(kId);
+        QByteArray request = rig.Start();
+        QCOMPARE(rig.session.progressMaximum, programSize);
+
+        QByteArray received;
+        qint64 acknowledged = 0;
+        for (int i = 0; i < chunks.size(); ++i) {
+            QCOMPARE(request.size(), 31);
+            QCOMPARE(request.left(4), QByteArray("\x5A\xA5\x4E\x56"));
+            QCOMPARE(request.at(6), char(CommandWriteData));
+            received += ChunkOf(request).left(chunks[i]);
+            // The unused tail of a short chunk is zeros, not the previous chunk's bytes.
+            QCOMPARE(ChunkOf(request).mid(chunks[i]), QByteArray(24 - chunks[i], '\0'));
+            QCOMPARE(rig.session.progressPosition, acknowledged);
+            QVERIFY(rig.session.Timer().isActive());
+            const bool last = i + 1 == chunks.size();
+            rig.Reply(LoaderRig::SequenceOf(request), CommandWriteData, kId,
+                      last && completeOnLast ? StatusComplete : 0);
+            acknowledged += chunks[i];
+            if (!last)
+                request = rig.NextRequest();
+        }
+        QVERIFY(rig.NoRequest());
+        QCOMPARE(received, program);
+        QVERIFY(!rig.session.Timer().isActive());
+        QCOMPARE(rig.session.Succeeded(), succeeded);
+        QCOMPARE(rig.session.programmingFailed, !succeeded);
+        QCOMPARE(rig.session.labelProgramming,
+                 succeeded ? QStringLiteral("Aktualizacja programu centrali zakończona.\r\n\r\nKliknij 'Dalej' aby "
+                                            "uruchomić program centrali. Następnie centrala zostanie wyszukana w "
+                                            "sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.")
+                           : QStringLiteral("Aktualizacja programu centrali nie powiodła się.\r\n\r\nWróć i ponów "
+                                            "aktualizację oprogramowania"));
+        QCOMPARE(rig.session.progressPosition, succeeded ? programSize : programSize - chunks.last());
+        QCOMPARE(refresh.count(), 2);  // the lock, and the end of the run
+    }
+
+    void fileEndsBeforeItsSize()
+    {
+        LoaderRig rig(FirmwareFixture::Random(48, 8));
+        rig.Lock(kId);
+        QByteArray request = rig.Start();
+        QFile::resize(rig.path, 15 + 30);  // cut while the run is on
+        rig.Reply(LoaderRig::SequenceOf(request), CommandWriteData, kId, 0);
+        request = rig.NextRequest();
+        QCOMPARE(ChunkOf(request), rig.fixture.program.mid(24, 6) + QByteArray(18, '\0'));
+        rig.Reply(LoaderRig::SequenceOf(request), CommandWriteData, kId, StatusComplete);
+        QVERIFY(rig.session.programmingFailed);
+        QVERIFY(rig.session.labelProgramming.startsWith(QStringLiteral("Aktualizacja programu centrali nie")));
+    }
+
+    void loaderStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("frame length + checksum")
+            << 0x0840
+            << QStringLiteral("Programming error\r\n    record frame length error\r\n  record checksum error\r\n"
+                              "Programming Aborted");
+        QTest::newRow("all four")
+            << 0x0A42
+            << QStringLiteral("Programming error\r\n    record frame length error\r\n  record framing error\r\n"
+                              "  record checksum error\r\n  missing Type 4 record\r\nProgramming Aborted");
+        QTest::newRow("missing type 4 with complete")
+            << (0x0002 | 0x0008) << QStringLiteral("Programming error\r\n    missing Type 4 record\r\nProgramming Aborted");
+        QTest::newRow("not in loader mode wins")
+            << (0x1000 | 0x0840)
+            << QStringLiteral("Error - System not in Loader Mode\r\n\r\nWróć i ponów aktualizację oprogramowania");
+    }
+
+    void loaderStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, label);
+        LoaderRig rig(FirmwareFixture::Random(72, 9));
+        rig.Lock(kId);
+        const QByteArray request = rig.Start();
+        rig.Reply(LoaderRig::SequenceOf(request), CommandWriteData, kId, static_cast<std::uint16_t>(status));
+        QCOMPARE(rig.session.labelProgramming, label);
+        QVERIFY(rig.session.programmingFailed);
+        QVERIFY(!rig.session.Timer().isActive());
+        QVERIFY(rig.NoRequest());
+        QCOMPARE(rig.session.progressPosition, 0);
+    }
+
+    void othersAreIgnored_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<int>("length");
+        QTest::newRow("second loader") << 0x1111 << QByteArray("127.0.0.1") << 18;
+        QTest::newRow("right id, other sender") << int(kId) << QByteArray("127.0.0.9") << 18;
+        QTest::newRow("too short for a status") << int(kId) << QByteArray("127.0.0.1") << 17;
+    }
+
+    void othersAreIgnored()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, from);
+        QFETCH(int, length);
+        LoaderRig rig(FirmwareFixture::Random(48, 10));
+        rig.Lock(kId);
+        const QByteArray request = rig.Start();
+        rig.Reply(LoaderRig::SequenceOf(request), CommandWriteData, static_cast<std::uint16_t>(id), StatusChecksumError,
+                  from.constData(), length);
+        QVERIFY(!rig.session.programmingFailed);
+        QVERIFY(rig.session.labelProgramming.isEmpty());
+        QVERIFY(rig.session.Timer().isActive());
+        QVERIFY(rig.NoRequest());
+        QCOMPARE(rig.state.loaderId, (std::array<std::uint8_t, 2>{0x4E, 0x56}));
+        // The real loader's answer still moves the run on.
+        rig.Reply(LoaderRig::SequenceOf(request), CommandWriteData, kId, 0);
+        QCOMPARE(ChunkOf(rig.NextRequest()), rig.fixture.program.mid(24, 24));
+    }
+
+    void resendsThenGivesUp()
+    {
+        LoaderRig rig(FirmwareFixture::Random(48, 11));
+        rig.session.chunkTimeout = 5;
+        rig.Lock(kId);
+        QSignalSpy refresh(&rig.session, &ProgrammingSession::pageRefreshNeeded);
+        QList<QByteArray> requests{rig.Start()};
+        QTRY_VERIFY(rig.session.programmingFailed);
+        while (rig.loader.hasPendingDatagrams())
+            requests << rig.NextRequest();
+        QCOMPARE(requests.size(), 5);  // the first sending and four more
+        for (int i = 1; i < requests.size(); ++i) {
+            QCOMPARE(ChunkOf(requests[i]), ChunkOf(requests[0]));
+            QCOMPARE(LoaderRig::SequenceOf(requests[i]), static_cast<std::uint16_t>(LoaderRig::SequenceOf(requests[0]) + i));
+        }
+        QCOMPARE(rig.session.labelProgramming, QStringLiteral("FAILED - Comms Timeout Error Programming RIR"));
+        QCOMPARE(refresh.count(), 1);
+        QCOMPARE(rig.session.resendCount, 4);
+    }
+
+    void resendThenAcknowledged()
+    {
+        LoaderRig rig(FirmwareFixture::Random(48, 12));
+        rig.session.chunkTimeout = 5;
+        rig.Lock(kId);
+        const QByteArray first = rig.Start();
+        QTRY_VERIFY(rig.loader.hasPendingDatagrams());
+        // Take every re-sending so far (no events run while reading them).
+        QByteArray again;
+        while (rig.loader.hasPendingDatagrams() || rig.loader.waitForReadyRead(20))
+            again = rig.NextRequest();
+        QCOMPARE(ChunkOf(again), ChunkOf(first));
+        rig.session.chunkTimeout = 60000;
+        // The answer to the latest sending continues the run.
+        rig.Reply(LoaderRig::SequenceOf(again), CommandWriteData, kId, 0);
+        QCOMPARE(ChunkOf(rig.NextRequest()), rig.fixture.program.mid(24));
+        QCOMPARE(rig.state.retryCount, 0);
+    }
+
+    void run()
+    {
+        LoaderRig rig(QByteArray(24, 'p'));
+        QSignalSpy ran(&rig.session, &ProgrammingSession::runAcknowledged);
+        rig.session.SendRun();  // no loader locked: nothing goes out
+        QVERIFY(rig.NoRequest());
+        rig.Lock(kId);
+        rig.session.SendRun();
+        const QByteArray request = rig.NextRequest();
+        QCOMPARE(request.size(), 7);
+        QCOMPARE(request.at(6), char(CommandRun));
+        rig.Reply(LoaderRig::SequenceOf(request), CommandRun, kId, 0);
+        QCOMPARE(ran.count(), 1);
+    }
+
+    void emptyProgramSendsNothing()
+    {
+        LoaderRig rig(QByteArray{});
+        rig.Lock(kId);
+        QVERIFY(rig.image.OpenForProgramming(rig.path).ok);
+        rig.session.BeginRun();
+        QVERIFY(rig.NoRequest());
+        QVERIFY(!rig.session.Timer().isActive());
+        QVERIFY(rig.session.Succeeded());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgrammingSession)
+#include "test_programming_session.moc"
