@@ -31,3 +31,5 @@ void QuitOnInterrupt();
 bool Interrupted();
 
 int CommandDiscover(const CliContext& context);
+int CommandInfo(const CliContext& context);
+int CommandProgram(const CliContext& context);

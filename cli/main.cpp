@@ -17,6 +17,9 @@ const char* const kUsage =
     "\n"
     "Commands:\n"
     "  discover [--watch] [--wait MS]   list the exchanges answering on the network\n"
+    "  info FILE.nvf                    show a firmware file's version and sizes, and check it\n"
+    "  program FILE.nvf [--chunk-timeout MS] [--wait-loader MS]\n"
+    "                                   write the firmware to an exchange in its boot loader\n"
     "\n"
     "Options:\n"
     "  --settings FILE   read this settings file instead of the one beside norvane-service\n"
@@ -55,6 +58,8 @@ int main(int argc, char* argv[])
 
     const std::map<QString, std::function<int(const CliContext&)>> commands = {
         {QStringLiteral("discover"), CommandDiscover},
+        {QStringLiteral("info"), CommandInfo},
+        {QStringLiteral("program"), CommandProgram},
     };
     const auto command = commands.find(arguments.first());
     if (command == commands.end())
