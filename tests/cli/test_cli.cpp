@@ -81,6 +81,43 @@ private Q_SLOTS:
         QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
     }
 
+    void info_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("expected");
+        QByteArray header(15, '\0');
+        header[3] = 2;   // version 2.05
+        header[5] = 5;
+        header[7] = 3;   // 3 program bytes
+        header[11] = 2;  // 2 configuration bytes
+        QTest::newRow("well formed") << header + "abcde" << 0
+                                     << QStringList{QStringLiteral("2.05"), QStringLiteral("3 bajtów"),
+                                                    QStringLiteral("2 bajtów"), QStringLiteral("Well formed")};
+        QTest::newRow("one byte short") << header + "abcd" << 1
+                                        << QStringList{QStringLiteral("2.05"),
+                                                       QStringLiteral("nieporawidłowy rozmiar lub format")};
+        QTest::newRow("missing") << QByteArray() << 1 << QStringList{QStringLiteral("Nie mogę otworzyć")};
+    }
+
+    void info()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fw.nvf"));
+        if (!file.isEmpty()) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file);
+        }
+        const Run run = RunCli({QStringLiteral("info"), path});
+        QCOMPARE(run.exitCode, exitCode);
+        for (const QString& text : expected)
+            QVERIFY2((run.out + run.err).contains(text), qPrintable(run.out + run.err));
+    }
+
     void help()
     {
         const Run run = RunCli({QStringLiteral("--help")});
