@@ -4,16 +4,26 @@
 // Control lines on standard input (one per line):
 //   stop NAME / start NAME   one exchange stops or resumes answering discovery
 //   silent / answer          the whole unit stops or resumes answering
+//   loader-on / loader-off   the boot loader answers or not; on starts afresh
+//   save                     write the received program to the --record file
+//   stats                    one line of boot loader counters
 //   quit
+#include "Sim_boot_loader.h"
 #include "Sim_discovery.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -50,12 +60,70 @@ bool ParseExchange(const QString& spec, int index, SimExchange* exchange, QStrin
     return true;
 }
 
-void Control(const QString& line, std::vector<SimExchange>& exchanges, SimDiscovery& discovery)
+// The boot loader, where its socket goes and where its program is kept.
+struct LoaderSetup final
+{
+    SimBootLoader& loader;
+    QString address;
+    quint16 port = 0;
+    QString group;
+    QString record;
+};
+
+bool SaveProgram(const LoaderSetup& setup, QString* error)
+{
+    QSaveFile file(setup.record);
+    const std::vector<char>& program = setup.loader.Program();
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(program.data(), static_cast<qint64>(program.size())) != static_cast<qint64>(program.size())
+        || !file.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(setup.record, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// The socket opens at start when a loader option asks for it, otherwise
+// here: a simulator started without the loader must not hold its fixed port.
+bool OpenLoader(LoaderSetup& setup, QString* error)
+{
+    if (setup.loader.Listening())
+        return true;
+    if (!setup.loader.Listen(setup.address, setup.port, setup.group, error))
+        return false;
+    Out() << "loader " << setup.loader.Port() << Qt::endl;
+    return true;
+}
+
+void Control(const QString& line, std::vector<SimExchange>& exchanges, SimDiscovery& discovery, LoaderSetup& setup)
 {
     const QString command = line.section(QLatin1Char(' '), 0, 0);
     const QByteArray argument = line.section(QLatin1Char(' '), 1).toLatin1();
+    SimBootLoader& loader = setup.loader;
+    QString error;
     if (command == QLatin1String("quit")) {
         QCoreApplication::quit();
+    } else if (command == QLatin1String("loader-on")) {
+        if (!OpenLoader(setup, &error)) {
+            Out() << "error " << line << ": " << error << Qt::endl;
+            return;
+        }
+        loader.SetOn(true);
+    } else if (command == QLatin1String("loader-off")) {
+        loader.SetOn(false);
+    } else if (command == QLatin1String("save")) {
+        if (setup.record.isEmpty())
+            error = QStringLiteral("no --record file");
+        else
+            SaveProgram(setup, &error);
+        if (!error.isEmpty()) {
+            Out() << "error " << line << ": " << error << Qt::endl;
+            return;
+        }
+    } else if (command == QLatin1String("stats")) {
+        Out() << "stats chunks=" << loader.Chunks() << " resends=" << loader.Resends()
+              << " bytes=" << loader.Program().size() << " complete=" << (loader.ProgramComplete() ? 1 : 0)
+              << " queries=" << loader.Queries() << " runs=" << loader.Runs() << Qt::endl;
     } else if (command == QLatin1String("silent") || command == QLatin1String("answer")) {
         discovery.answering = command == QLatin1String("answer");
     } else if (command == QLatin1String("stop") || command == QLatin1String("start")) {
@@ -68,6 +136,39 @@ void Control(const QString& line, std::vector<SimExchange>& exchanges, SimDiscov
         return;
     }
     Out() << "ok " << line << Qt::endl;
+}
+
+// Option values are checked before anything starts: a typo must not quietly
+// run a different test.
+bool ParseId(const QString& text, quint16* id)
+{
+    const auto hexDigit = [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); };
+    if (text.size() != 4 || !std::all_of(text.begin(), text.end(), hexDigit))
+        return false;
+    *id = text.toUShort(nullptr, 16);
+    return *id != 0;  // 0000 means "not locked yet"
+}
+
+bool ParseProbability(const QString& text, double* probability)
+{
+    bool ok = false;
+    *probability = text.toDouble(&ok);
+    return ok && *probability >= 0 && *probability <= 1;
+}
+
+bool ParseCount(const QString& text, qint64 least, qint64* value)
+{
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    return ok && *value >= least;
+}
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
 } // namespace
@@ -92,8 +193,111 @@ int main(int argc, char* argv[])
     const QCommandLineOption count(QStringLiteral("count"),
                                    QStringLiteral("Add N exchanges named CENTRALA 0001.. on 127.1.x.y."),
                                    QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({listen, discoveryPort, exchangeOption, count});
+    const QCommandLineOption loaderOption(QStringLiteral("loader"),
+                                          QStringLiteral("Start with the boot loader answering."));
+    const QCommandLineOption loaderAddress(QStringLiteral("loader-address"),
+                                           QStringLiteral("Boot loader's own address."), QStringLiteral("address"),
+                                           QStringLiteral("127.0.0.1"));
+    const QCommandLineOption loaderPort(QStringLiteral("loader-port"),
+                                        QStringLiteral("Boot loader port (0 picks a free one)."),
+                                        QStringLiteral("port"), QStringLiteral("16388"));
+    const QCommandLineOption group(QStringLiteral("group"),
+                                   QStringLiteral("Multicast group the boot loader joins as well (private "
+                                                  "network namespaces only)."),
+                                   QStringLiteral("address"));
+    const QCommandLineOption loaderId(QStringLiteral("loader-id"), QStringLiteral("Boot loader id, 4 hex digits."),
+                                      QStringLiteral("hex"), QStringLiteral("4E56"));
+    const QCommandLineOption secondLoaderId(
+        QStringLiteral("second-loader-id"),
+        QStringLiteral("A second boot loader on the same socket with this id; it keeps nothing."),
+        QStringLiteral("hex"));
+    const QCommandLineOption programSize(
+        QStringLiteral("program-size"),
+        QStringLiteral("Program length in bytes: the last chunk's padding is cut and the complete bit set."),
+        QStringLiteral("n"));
+    const QCommandLineOption record(QStringLiteral("record"),
+                                    QStringLiteral("Write the received program here (on completion, save, exit)."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed for the random faults."),
+                                  QStringLiteral("s"), QStringLiteral("1"));
+    const QCommandLineOption dropRequests(QStringLiteral("drop-requests"),
+                                          QStringLiteral("Probability a boot loader request is lost."),
+                                          QStringLiteral("p"), QStringLiteral("0"));
+    const QCommandLineOption dropReplies(QStringLiteral("drop-replies"),
+                                         QStringLiteral("Probability a boot loader reply is lost."),
+                                         QStringLiteral("p"), QStringLiteral("0"));
+    const QCommandLineOption duplicateReplies(QStringLiteral("duplicate-replies"),
+                                              QStringLiteral("Probability a boot loader reply is sent twice."),
+                                              QStringLiteral("p"), QStringLiteral("0"));
+    const QCommandLineOption lateReplies(QStringLiteral("late-replies"),
+                                         QStringLiteral("Probability a boot loader reply is held back."),
+                                         QStringLiteral("p"), QStringLiteral("0"));
+    const QCommandLineOption lateMs(QStringLiteral("late-ms"), QStringLiteral("How long a late reply is held."),
+                                    QStringLiteral("ms"), QStringLiteral("1000"));
+    const QCommandLineOption errorOnChunk(QStringLiteral("error-on-chunk"),
+                                          QStringLiteral("Answer the N-th new chunk with --error-status."),
+                                          QStringLiteral("n"));
+    const QCommandLineOption errorStatus(QStringLiteral("error-status"),
+                                         QStringLiteral("Status word for --error-on-chunk, hex."),
+                                         QStringLiteral("hex"), QStringLiteral("0040"));
+    const QCommandLineOption notInLoaderMode(QStringLiteral("not-in-loader-mode"),
+                                             QStringLiteral("Every data reply says 'not in loader mode'."));
+    const QCommandLineOption neverComplete(QStringLiteral("never-complete"),
+                                           QStringLiteral("Never set the complete bit."));
+    const QCommandLineOption stopAfterChunks(QStringLiteral("stop-after-chunks"),
+                                             QStringLiteral("Stop answering after N new chunks."),
+                                             QStringLiteral("n"));
+    parser.addOptions({listen, discoveryPort, exchangeOption, count, loaderOption, loaderAddress, loaderPort, group,
+                       loaderId, secondLoaderId, programSize, record, seed, dropRequests, dropReplies,
+                       duplicateReplies, lateReplies, lateMs, errorOnChunk, errorStatus, notInLoaderMode,
+                       neverComplete, stopAfterChunks});
     parser.process(app);
+    const auto bad = [&parser](const QCommandLineOption& option) {
+        std::fprintf(stderr, "norvane-exchange-sim: bad --%s %s\n", qPrintable(option.names().constFirst()),
+                     qPrintable(parser.value(option)));
+        return 2;
+    };
+
+    quint16 firstId = 0;
+    quint16 secondId = 0;
+    if (!ParseId(parser.value(loaderId), &firstId))
+        return bad(loaderId);
+    if (parser.isSet(secondLoaderId) && (!ParseId(parser.value(secondLoaderId), &secondId) || secondId == firstId))
+        return bad(secondLoaderId);
+    bool numberOk = false;
+    const uint loaderPortNumber = parser.value(loaderPort).toUInt(&numberOk);
+    if (!numberOk || loaderPortNumber > 65535)
+        return bad(loaderPort);
+    qint64 size = 0;
+    if (parser.isSet(programSize) && !ParseCount(parser.value(programSize), 1, &size))
+        return bad(programSize);
+    SimLoaderFaults faults;
+    faults.seed = parser.value(seed).toUInt(&numberOk);
+    if (!numberOk)
+        return bad(seed);
+    const std::pair<const QCommandLineOption*, double*> probabilities[] = {
+        {&dropRequests, &faults.dropRequests},
+        {&dropReplies, &faults.dropReplies},
+        {&duplicateReplies, &faults.duplicateReplies},
+        {&lateReplies, &faults.lateReplies},
+    };
+    for (const auto& [option, probability] : probabilities) {
+        if (!ParseProbability(parser.value(*option), probability))
+            return bad(*option);
+    }
+    qint64 number = 0;
+    if (!ParseCount(parser.value(lateMs), 0, &number) || number > 24 * 3600 * 1000)
+        return bad(lateMs);
+    faults.lateMs = static_cast<int>(number);
+    if (parser.isSet(errorOnChunk) && !ParseCount(parser.value(errorOnChunk), 1, &faults.errorOnChunk))
+        return bad(errorOnChunk);
+    faults.errorStatus = parser.value(errorStatus).toUShort(&numberOk, 16);
+    if (!numberOk)
+        return bad(errorStatus);
+    if (parser.isSet(stopAfterChunks) && !ParseCount(parser.value(stopAfterChunks), 1, &faults.stopAfterChunks))
+        return bad(stopAfterChunks);
+    faults.notInLoaderMode = parser.isSet(notInLoaderMode);
+    faults.neverComplete = parser.isSet(neverComplete);
 
     std::vector<SimExchange> exchanges;
     QString error;
@@ -132,6 +336,40 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    SimBootLoader loader(firstId);
+    loader.SetSecondId(secondId);
+    loader.SetProgramSize(size);
+    loader.SetFaults(faults);
+    LoaderSetup setup{loader, parser.value(loaderAddress), static_cast<quint16>(loaderPortNumber),
+                      parser.value(group), parser.value(record)};
+    if ((parser.isSet(loaderOption) || parser.isSet(loaderPort) || parser.isSet(group))
+        && !loader.Listen(setup.address, setup.port, setup.group, &error)) {
+        std::fprintf(stderr, "norvane-exchange-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    loader.SetOn(parser.isSet(loaderOption));
+    // The exchange leaves its loader here and starts the new program; for now
+    // only the line tests wait for.
+    QObject::connect(&loader, &SimBootLoader::runReceived, &app, [] { Out() << "run" << Qt::endl; });
+    QObject::connect(&loader, &SimBootLoader::programReceived, &app, [&setup] {
+        QString saveError;
+        if (!setup.record.isEmpty() && !SaveProgram(setup, &saveError))
+            std::fprintf(stderr, "norvane-exchange-sim: %s\n", qPrintable(saveError));
+    });
+
+    // Killed politely, it still leaves the recorded program behind.
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        struct sigaction action{};
+        action.sa_handler = OnSignal;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    }
+    std::unique_ptr<QSocketNotifier> signalled;
+    if (signalPipe[0] >= 0) {
+        signalled = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalled.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    }
+
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         static QByteArray pending;
@@ -147,12 +385,19 @@ int main(int argc, char* argv[])
             const QString line = QString::fromUtf8(pending.left(end)).trimmed();
             pending.remove(0, end + 1);
             if (!line.isEmpty())
-                Control(line, exchanges, discovery);
+                Control(line, exchanges, discovery, setup);
         }
     });
 
     Out() << "discovery " << discovery.Port() << Qt::endl;
     Out() << "exchanges " << exchanges.size() << Qt::endl;
+    if (loader.Listening())
+        Out() << "loader " << loader.Port() << Qt::endl;
     Out() << "ready" << Qt::endl;
-    return app.exec();
+    const int status = app.exec();
+    if (!setup.record.isEmpty() && !SaveProgram(setup, &error)) {
+        std::fprintf(stderr, "norvane-exchange-sim: %s\n", qPrintable(error));
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
