@@ -34,6 +34,8 @@ public:
                 const QByteArray line = process_.readLine().trimmed();
                 if (line.startsWith("discovery "))
                     discoveryPort_ = static_cast<quint16>(line.mid(10).toUInt());
+                if (line.startsWith("loader "))
+                    loaderPort_ = static_cast<quint16>(line.mid(7).toUInt());
                 if (line == "ready")
                     return discoveryPort_ != 0;
             }
@@ -67,10 +69,28 @@ public:
     }
 
     quint16 DiscoveryPort() const { return discoveryPort_; }
+    quint16 LoaderPort() const { return loaderPort_; }
+
+    // Sends a control line and returns the lines printed before its "ok".
+    QByteArrayList Query(const QByteArray& line)
+    {
+        process_.write(line + '\n');
+        QByteArrayList lines;
+        while (process_.waitForReadyRead(5000) || process_.canReadLine()) {
+            while (process_.canReadLine()) {
+                const QByteArray got = process_.readLine().trimmed();
+                if (got == "ok " + line)
+                    return lines;
+                lines << got;
+            }
+        }
+        return lines;
+    }
 
 private:
     QProcess process_;
     quint16 discoveryPort_ = 0;
+    quint16 loaderPort_ = 0;
 };
 
 // A settings file in a temporary folder.

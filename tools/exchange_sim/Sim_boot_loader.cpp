@@ -212,7 +212,10 @@ quint16 SimBootLoader::WriteData(const unsigned char* request, bool* received)
     ++lastSerial_;
 
     const size_t before = program_.size();
-    const bool resend = sameData && lastReply_ != LastReply::Delivered;
+    const bool late = faults_.resendAfterMs > 0 && sinceLastChunk_.isValid()
+                      && sinceLastChunk_.elapsed() >= faults_.resendAfterMs;
+    const bool resend = sameData && (lastReply_ != LastReply::Delivered || late);
+    sinceLastChunk_.start();
     if (resend) {
         // The tool never saw our answer and sent the chunk again: it replaces
         // the copy already taken.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
@@ -22,6 +23,10 @@ struct SimLoaderFaults final
     double duplicateReplies = 0;
     double lateReplies = 0;
     int lateMs = 1000;
+    // Equal data this long (or longer) after the previous chunk is the
+    // tool's re-send even if our answer went out: it may have reached the
+    // tool after its time-out on a loaded machine. 0: off.
+    int resendAfterMs = 0;
     qint64 errorOnChunk = 0;  // 1-based among new chunks; 0: never
     quint16 errorStatus = 0x0040;
     bool notInLoaderMode = false;
@@ -119,6 +124,7 @@ private:
     size_t lastStart_ = 0;
     quint16 lastStatus_ = 0;
     LastReply lastReply_ = LastReply::Delivered;
+    QElapsedTimer sinceLastChunk_;
     quint64 lastSerial_ = 0;
 
     qint64 chunks_ = 0;

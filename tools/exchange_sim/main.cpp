@@ -234,6 +234,10 @@ int main(int argc, char* argv[])
                                          QStringLiteral("p"), QStringLiteral("0"));
     const QCommandLineOption lateMs(QStringLiteral("late-ms"), QStringLiteral("How long a late reply is held."),
                                     QStringLiteral("ms"), QStringLiteral("1000"));
+    const QCommandLineOption resendAfter(
+        QStringLiteral("resend-after"),
+        QStringLiteral("Equal data at least this long after the previous chunk is a re-send (the tool's time-out)."),
+        QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption errorOnChunk(QStringLiteral("error-on-chunk"),
                                           QStringLiteral("Answer the N-th new chunk with --error-status."),
                                           QStringLiteral("n"));
@@ -249,7 +253,7 @@ int main(int argc, char* argv[])
                                              QStringLiteral("n"));
     parser.addOptions({listen, discoveryPort, exchangeOption, count, loaderOption, loaderAddress, loaderPort, group,
                        loaderId, secondLoaderId, programSize, record, seed, dropRequests, dropReplies,
-                       duplicateReplies, lateReplies, lateMs, errorOnChunk, errorStatus, notInLoaderMode,
+                       duplicateReplies, lateReplies, lateMs, resendAfter, errorOnChunk, errorStatus, notInLoaderMode,
                        neverComplete, stopAfterChunks});
     parser.process(app);
     const auto bad = [&parser](const QCommandLineOption& option) {
@@ -289,6 +293,9 @@ int main(int argc, char* argv[])
     if (!ParseCount(parser.value(lateMs), 0, &number) || number > 24 * 3600 * 1000)
         return bad(lateMs);
     faults.lateMs = static_cast<int>(number);
+    if (!ParseCount(parser.value(resendAfter), 0, &number) || number > 24 * 3600 * 1000)
+        return bad(resendAfter);
+    faults.resendAfterMs = static_cast<int>(number);
     if (parser.isSet(errorOnChunk) && !ParseCount(parser.value(errorOnChunk), 1, &faults.errorOnChunk))
         return bad(errorOnChunk);
     faults.errorStatus = parser.value(errorStatus).toUShort(&numberOk, 16);
