@@ -1,0 +1,180 @@
+#include "Config_upload.h"
+
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+ConfigUpload::ConfigUpload(const TickClock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
+
+ConfigUpload::~ConfigUpload()
+{
+    if (process_) {
+        process_->disconnect(this);
+        process_->kill();
+        process_->waitForFinished(2000);
+    }
+    Cleanup();
+}
+
+QString ConfigUpload::ResolveProgram(const QString& program)
+{
+    if (program.contains(QLatin1Char('/')))
+        return program;
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(program);
+    return QFileInfo(beside).isExecutable() ? beside : program;
+}
+
+bool ConfigUpload::PrepareImage(FirmwareImage& firmware)
+{
+    Cleanup();
+    uploadRunning = true;
+    uploadSucceeded = false;
+    // A folder only we can enter, so no one can plant a link at the
+    // predictable image name.
+    folder_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("norvane-XXXXXX")));
+    if (!folder_->isValid()) {
+        folder_.reset();
+        uploadRunning = false;  // nothing runs: the wizard stays where it is
+        return false;
+    }
+    imagePath_ = folder_->filePath(QStringLiteral("~%1.tmp").arg(clock_.Now()));
+    QFile image(imagePath_);
+    if (!image.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        Cleanup();
+        uploadRunning = false;
+        return false;
+    }
+    firmware.CopyConfigPart(image);
+    image.close();
+    return true;
+}
+
+void ConfigUpload::Run(const QString& host, const Client& client)
+{
+    uploadRunning = true;
+    closeRequested = false;
+    broken_ = false;
+    sawGreeting = false;
+    sawLogin = false;
+    pending_.clear();
+
+    QFile script;
+    bool written = false;
+    if (folder_ && !imagePath_.isEmpty()) {
+        scriptPath_ = folder_->filePath(QStringLiteral("%1.scr").arg(QRandomGenerator::system()->generate()));
+        script.setFileName(scriptPath_);
+        // Created owner-only: it holds the password.
+        if (script.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            const QByteArray lines = client.userName.toUtf8() + "\r\n" + client.password.toUtf8() + "\r\n"
+                                     + "put \"" + QFile::encodeName(imagePath_) + "\"\r\n" + "bye\r\n";
+            written = script.write(lines) == lines.size();
+            script.close();
+        }
+    }
+    if (!written) {
+        Finish(kUploadPrepareFailed, false);
+        return;
+    }
+    // Only a dotted address ever reaches the client, and as one argument.
+    if (!IsDottedIPv4(host)) {
+        Finish(kUploadFailed, false);
+        return;
+    }
+
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    process_->setProgram(ResolveProgram(client.program));
+    QStringList arguments{QStringLiteral("-s:") + scriptPath_, host};
+    if (client.port != 21)
+        arguments << QString::number(client.port);
+    process_->setArguments(arguments);
+    connect(process_.get(), &QProcess::readyReadStandardOutput, this, &ConfigUpload::OnOutput);
+    connect(process_.get(), &QProcess::finished, this, &ConfigUpload::OnClientFinished);
+    connect(process_.get(), &QProcess::errorOccurred, this, &ConfigUpload::OnClientError);
+    process_->start(QIODevice::ReadOnly);
+}
+
+void ConfigUpload::OnOutput()
+{
+    pending_ += process_->readAllStandardOutput();
+    qsizetype end;
+    while ((end = pending_.indexOf('\n')) >= 0) {
+        TestLine(pending_.left(end));
+        pending_.remove(0, end + 1);
+    }
+}
+
+void ConfigUpload::TestLine(const QByteArray& line)
+{
+    if (line.contains("przerwane"))
+        broken_ = true;
+    if (line.startsWith("220 "))
+        sawGreeting = true;
+    if (line.startsWith("230 "))
+        sawLogin = true;
+}
+
+void ConfigUpload::OnClientFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (!uploadRunning)
+        return;
+    OnOutput();
+    if (!pending_.isEmpty())
+        TestLine(pending_);  // the last line may have no line end
+    if (closeRequested)
+        Finish(kUploadStopped, false);
+    else if (status != QProcess::NormalExit || exitCode != 0)
+        Finish(kUploadFailed, false);
+    else if (broken_)
+        Finish(kUploadBroken, false);
+    else
+        Finish(kUploadSucceeded, true);
+}
+
+void ConfigUpload::OnClientError(QProcess::ProcessError error)
+{
+    if (error == QProcess::FailedToStart && uploadRunning)
+        Finish(kUploadStartFailed, false);
+}
+
+void ConfigUpload::RequestStop()
+{
+    closeRequested = true;
+    if (!uploadRunning)
+        return;
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        process_->disconnect(this);
+        process_->kill();
+        process_->waitForFinished(2000);
+    }
+    Finish(kUploadStopped, false);
+}
+
+void ConfigUpload::Finish(const QString& label, bool succeeded)
+{
+    labelKonf = label;
+    uploadSucceeded = succeeded;
+    uploadRunning = false;
+    Cleanup();
+    Q_EMIT finished();
+}
+
+void ConfigUpload::Cleanup()
+{
+    if (process_ && process_->state() == QProcess::NotRunning) {
+        process_->disconnect(this);
+        process_.release()->deleteLater();
+    }
+    if (!scriptPath_.isEmpty())
+        QFile::remove(scriptPath_);
+    if (!imagePath_.isEmpty())
+        QFile::remove(imagePath_);
+    scriptPath_.clear();
+    imagePath_.clear();
+    folder_.reset();  // removes the folder
+}

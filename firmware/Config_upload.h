@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Firmware_image.h"
+#include "Tick_clock.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QTemporaryDir;
+
+inline const QString kUploadPrepareFailed =
+    QStringLiteral("Nie udało się przygotować sesji aktualizacji interfejsu konfiguracyjnego centrali");
+inline const QString kUploadStartFailed = QStringLiteral(
+    "Uruchamianie narzędzia do aktualizacji interfejsu konfiguracyjnego centrali nie powiodło się");
+inline const QString kUploadStopped = QStringLiteral("Proces aktualizacji interfejsu konfiguracyjnego został przerwany.");
+inline const QString kUploadBroken =
+    QStringLiteral("Z powodu błędu interfejs konfiguracyjny nie został prawidłowo zaktualizowany");
+inline const QString kUploadSucceeded = QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie");
+inline const QString kUploadFailed =
+    QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu konfiguracyjnego centrali");
+
+// Uploads the configuration part of a firmware file to the exchange's FTP
+// server with a script-driven command-line client: the part goes to an image
+// file "~<tick>.tmp", a four-line script (user, password, put, bye) drives
+// the client, and the client's output is watched line by line. The outcome
+// is the client's exit code and whether any line says "przerwane".
+//
+// Both files live in a private folder of our own (owner-only), never at a
+// guessable name in the shared temporary folder, and both are deleted
+// whatever happens. The password is only ever in the script file.
+class ConfigUpload final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConfigUpload)
+
+public:
+    struct Client final
+    {
+        QString program;  // the client; a bare name is looked for beside our program first, then on PATH
+        QString userName;
+        QString password;
+        std::uint16_t port = 21;  // passed to the client only when not 21
+    };
+
+    explicit ConfigUpload(const TickClock& clock, QObject* parent = nullptr);
+    ~ConfigUpload() override;
+
+    // Writes the configuration part of the open firmware stream to the image
+    // file. False (and nothing to show) when the file cannot be made.
+    bool PrepareImage(FirmwareImage& firmware);
+    // Runs the client against `host` (a dotted IPv4 address) for the image
+    // prepared last; finished() reports the end. The image is deleted then.
+    void Run(const QString& host, const Client& client);
+    // The window is closing: end the client and clean up.
+    void RequestStop();
+
+    bool uploadRunning = false;
+    bool uploadSucceeded = false;
+    bool closeRequested = false;
+    QString labelKonf;
+    // What the dialogue showed; the outcome does not depend on these.
+    bool sawGreeting = false;
+    bool sawLogin = false;
+
+    QString ImagePath() const { return imagePath_; }
+    QString ScriptPath() const { return scriptPath_; }
+    QProcess::ProcessState ClientState() const { return process_ ? process_->state() : QProcess::NotRunning; }
+
+    // Where a client named without a folder is found.
+    static QString ResolveProgram(const QString& program);
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void OnOutput();
+    void TestLine(const QByteArray& line);
+    void OnClientFinished(int exitCode, QProcess::ExitStatus status);
+    void OnClientError(QProcess::ProcessError error);
+    void Finish(const QString& label, bool succeeded);
+    void Cleanup();
+
+    const TickClock& clock_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<QProcess> process_;
+    QString imagePath_;
+    QString scriptPath_;
+    QByteArray pending_;  // output after the last complete line
+    bool broken_ = false;
+};

@@ -1,0 +1,179 @@
+#include "Config_upload.h"
+#include "Firmware_fixture.h"
+#include "Sim_process.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+struct UploadRig final
+{
+    UploadRig()
+    {
+        fixture.program = "PROGRAM";
+        fixture.config = FirmwareFixture::Random(3000, 77);
+        path = dir.filePath(QStringLiteral("fw.nvf"));
+        FirmwareFixture::Write(path, fixture.Bytes());
+        image.OpenForProgramming(path);
+        record = dir.filePath(QStringLiteral("record.txt"));
+        qputenv("FAKE_FTP_RECORD", QFile::encodeName(record));
+        client.program = QDir(SimProcess::BinDir()).filePath(QStringLiteral("fake_ftp_client"));
+        client.userName = QStringLiteral("serwis");
+        client.password = QStringLiteral("tajne,haslo");
+    }
+
+    ~UploadRig()
+    {
+        for (const char* name : {"FAKE_FTP_OUTPUT", "FAKE_FTP_PIECE", "FAKE_FTP_EXIT", "FAKE_FTP_HANG", "FAKE_FTP_RECORD"})
+            qunsetenv(name);
+    }
+
+    // Prepares and runs; waits for the end.
+    bool Upload(const QString& host = QStringLiteral("127.0.0.1"))
+    {
+        if (!upload.PrepareImage(image))
+            return false;
+        image_ = upload.ImagePath();
+        QSignalSpy done(&upload, &ConfigUpload::finished);
+        upload.Run(host, client);
+        return done.count() > 0 || done.wait(10000);
+    }
+
+    QString Recorded() const
+    {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QString record;
+    FirmwareFixture fixture;
+    FirmwareImage image;
+    ManualTickClock clock{4242};
+    ConfigUpload upload{clock};
+    ConfigUpload::Client client;
+    QString image_;
+};
+
+} // namespace
+
+class TestConfigUpload final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void outcome_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<int>("piece");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("label");
+
+        QTest::newRow("silent success") << QByteArray() << 0 << 0 << kUploadSucceeded;
+        QTest::newRow("dialogue") << QByteArray("220 ready\\n230 Login successful.\\n226 Transfer complete.\\n") << 0
+                                  << 0 << kUploadSucceeded;
+        QTest::newRow("przerwane mid-line") << QByteArray("220 ready\\nPolaczenie przerwane przez host\\n") << 0 << 0
+                                            << kUploadBroken;
+        QTest::newRow("przerwane, no line end") << QByteArray("226 ok\\nprzesylanie przerwane") << 0 << 0
+                                                << kUploadBroken;
+        QTest::newRow("przerwane split over reads") << QByteArray("220 ready\\nzostalo przerwane\\n") << 3 << 0
+                                                    << kUploadBroken;
+        QTest::newRow("exit 1 with good output") << QByteArray("226 Transfer complete.\\n") << 0 << 1
+                                                 << kUploadFailed;
+    }
+
+    void outcome()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(int, piece);
+        QFETCH(int, exitCode);
+        QFETCH(QString, label);
+        UploadRig rig;
+        qputenv("FAKE_FTP_OUTPUT", output);
+        qputenv("FAKE_FTP_PIECE", QByteArray::number(piece));
+        qputenv("FAKE_FTP_EXIT", QByteArray::number(exitCode));
+        QVERIFY(rig.Upload());
+        QCOMPARE(rig.upload.labelKonf, label);
+        QCOMPARE(rig.upload.uploadSucceeded, label == kUploadSucceeded);
+        QVERIFY(!rig.upload.uploadRunning);
+    }
+
+    void scriptAndFiles()
+    {
+        UploadRig rig;
+        rig.client.port = 2121;
+        QVERIFY(rig.Upload(QStringLiteral("192.168.0.5")));
+        const QString recorded = rig.Recorded();
+        QVERIFY2(recorded.contains(QStringLiteral("arg 192.168.0.5\narg 2121\n")), qPrintable(recorded));
+        QVERIFY(recorded.contains(QStringLiteral("mode 600\n")));
+        QVERIFY(recorded.contains(QStringLiteral("script serwis\r\ntajne,haslo\r\nput \"%1\"\r\nbye\r\n").arg(rig.image_)));
+        QVERIFY(QFileInfo(rig.image_).fileName() == QStringLiteral("~4242.tmp"));
+        // The password is never on the command line.
+        for (const QString& line : recorded.split(QLatin1Char('\n')))
+            QVERIFY(!line.startsWith(QStringLiteral("arg")) || !line.contains(QStringLiteral("tajne")));
+        // Both files, and their folder, are gone.
+        QVERIFY(!QFileInfo::exists(rig.image_));
+        QVERIFY(!QFileInfo::exists(QFileInfo(rig.image_).path()));
+    }
+
+    void imageHoldsTheConfigurationPart()
+    {
+        UploadRig rig;
+        QVERIFY(rig.upload.PrepareImage(rig.image));
+        QFile image(rig.upload.ImagePath());
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        QCOMPARE(image.readAll(), rig.fixture.config);
+        QCOMPARE(QFileInfo(QFileInfo(image).path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions{});
+    }
+
+    void missingClient()
+    {
+        UploadRig rig;
+        rig.client.program = rig.dir.filePath(QStringLiteral("no-such-client"));
+        QVERIFY(rig.Upload());
+        QCOMPARE(rig.upload.labelKonf, kUploadStartFailed);
+        QVERIFY(!QFileInfo::exists(rig.image_));
+    }
+
+    void notAnAddress()
+    {
+        UploadRig rig;
+        QVERIFY(rig.Upload(QStringLiteral("-oProxyCommand=x")));
+        QCOMPARE(rig.upload.labelKonf, kUploadFailed);
+        QVERIFY(rig.Recorded().isEmpty());  // the client never ran
+    }
+
+    void stopEndsTheClient()
+    {
+        UploadRig rig;
+        qputenv("FAKE_FTP_OUTPUT", "220 ready\\n");
+        qputenv("FAKE_FTP_HANG", "1");
+        QVERIFY(rig.upload.PrepareImage(rig.image));
+        const QString image = rig.upload.ImagePath();
+        QSignalSpy done(&rig.upload, &ConfigUpload::finished);
+        rig.upload.Run(QStringLiteral("127.0.0.1"), rig.client);
+        QTRY_COMPARE(rig.upload.ClientState(), QProcess::Running);
+        QTRY_VERIFY(rig.upload.sawGreeting);
+        rig.upload.RequestStop();
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(rig.upload.labelKonf, kUploadStopped);
+        QVERIFY(!rig.upload.uploadRunning);
+        QVERIFY(!QFileInfo::exists(image));
+    }
+
+    void againUsesFreshNames()
+    {
+        UploadRig rig;
+        QVERIFY(rig.Upload());
+        const QString first = rig.image_;
+        rig.clock.Advance(10);
+        QVERIFY(rig.Upload());
+        QVERIFY(rig.image_ != first);
+        QCOMPARE(rig.upload.labelKonf, kUploadSucceeded);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfigUpload)
+#include "test_config_upload.moc"
