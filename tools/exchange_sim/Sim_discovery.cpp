@@ -71,7 +71,7 @@ void SimDiscovery::OnReadable()
         if (!answering)
             continue;
         for (const SimExchange& exchange : exchanges_) {
-            if (!exchange.answering)
+            if (!exchange.answering || exchange.running != SimExchange::Running::Program)
                 continue;
             const QByteArray reply = exchange.DiscoveryReply();
             iovec io{const_cast<char*>(reply.constData()), static_cast<size_t>(reply.size())};

@@ -12,6 +12,11 @@ struct SimExchange final
     QByteArray mac;      // 17 characters
     in_addr address{};   // replies leave from this loopback address
     bool answering = true;
+    // Where it is on its way through an update: a restart takes it to its
+    // boot loader, Run back to its program. Only the program answers
+    // discovery.
+    enum class Running { Program, Loader, Starting };
+    Running running = Running::Program;
 
     // Name blank-padded to 15 bytes, CR LF, MAC: what a real exchange sends.
     QByteArray DiscoveryReply() const

@@ -7,12 +7,21 @@
 //   loader-on / loader-off   the boot loader answers or not; on starts afresh
 //   save                     write the received program to the --record file
 //   stats                    one line of boot loader counters
+//   uploads                  "upload NAME SIZE SHA256" per file the FTP server took
+//   connections              "connection ADDRESS open|closed HEX" per restart connection
 //   quit
+//
+// With --restart-port an update goes the whole way: the restart command over
+// TCP takes an exchange from its program to its boot loader ("restart NAME
+// HEX"), Run takes it back ("back NAME" once it answers discovery again).
 #include "Sim_boot_loader.h"
 #include "Sim_discovery.h"
+#include "Sim_ftp.h"
+#include "Sim_restart.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -95,10 +104,23 @@ bool OpenLoader(LoaderSetup& setup, QString* error)
     return true;
 }
 
-void Control(const QString& line, std::vector<SimExchange>& exchanges, SimDiscovery& discovery, LoaderSetup& setup)
+// What the control lines act on; restart and FTP only when asked for.
+struct Simulation final
+{
+    std::vector<SimExchange>& exchanges;
+    SimDiscovery& discovery;
+    LoaderSetup& setup;
+    const SimRestart* restart = nullptr;
+    const SimFtp* ftp = nullptr;
+};
+
+void Control(const QString& line, Simulation& simulation)
 {
     const QString command = line.section(QLatin1Char(' '), 0, 0);
     const QByteArray argument = line.section(QLatin1Char(' '), 1).toLatin1();
+    std::vector<SimExchange>& exchanges = simulation.exchanges;
+    SimDiscovery& discovery = simulation.discovery;
+    LoaderSetup& setup = simulation.setup;
     SimBootLoader& loader = setup.loader;
     QString error;
     if (command == QLatin1String("quit")) {
@@ -124,6 +146,18 @@ void Control(const QString& line, std::vector<SimExchange>& exchanges, SimDiscov
         Out() << "stats chunks=" << loader.Chunks() << " resends=" << loader.Resends()
               << " bytes=" << loader.Program().size() << " complete=" << (loader.ProgramComplete() ? 1 : 0)
               << " queries=" << loader.Queries() << " runs=" << loader.Runs() << Qt::endl;
+    } else if (command == QLatin1String("uploads")) {
+        if (simulation.ftp) {
+            for (const QString& upload : simulation.ftp->Uploads())
+                Out() << upload << Qt::endl;
+        }
+    } else if (command == QLatin1String("connections")) {
+        if (simulation.restart) {
+            for (const SimRestart::Connection& connection : simulation.restart->Connections()) {
+                Out() << "connection " << connection.address << (connection.open ? " open " : " closed ")
+                      << (connection.received.isEmpty() ? QByteArray("-") : connection.received.toHex()) << Qt::endl;
+            }
+        }
     } else if (command == QLatin1String("silent") || command == QLatin1String("answer")) {
         discovery.answering = command == QLatin1String("answer");
     } else if (command == QLatin1String("stop") || command == QLatin1String("start")) {
@@ -161,6 +195,19 @@ bool ParseCount(const QString& text, qint64 least, qint64* value)
     bool ok = false;
     *value = text.toLongLong(&ok);
     return ok && *value >= least;
+}
+
+bool ParsePort(const QString& text, quint16* port)
+{
+    bool ok = false;
+    const uint number = text.toUInt(&ok);
+    *port = static_cast<quint16>(number);
+    return ok && number <= 65535;
+}
+
+QString AddressOf(const SimExchange& exchange, const QString& listen)
+{
+    return exchange.address.s_addr == 0 ? listen : QHostAddress(ntohl(exchange.address.s_addr)).toString();
 }
 
 int signalPipe[2] = {-1, -1};
@@ -251,10 +298,39 @@ int main(int argc, char* argv[])
     const QCommandLineOption stopAfterChunks(QStringLiteral("stop-after-chunks"),
                                              QStringLiteral("Stop answering after N new chunks."),
                                              QStringLiteral("n"));
+    const QCommandLineOption restartPort(
+        QStringLiteral("restart-port"),
+        QStringLiteral("Take the restart command on this TCP port at every exchange's address (0 picks a free one)."),
+        QStringLiteral("port"), QStringLiteral("80"));
+    const QCommandLineOption noRestart(QStringLiteral("no-restart"),
+                                       QStringLiteral("Take the restart command but stay in the program."));
+    const QCommandLineOption backAfter(QStringLiteral("back-after"),
+                                       QStringLiteral("How long after Run the exchange answers discovery again."),
+                                       QStringLiteral("ms"), QStringLiteral("2000"));
+    const QCommandLineOption ftpPort(QStringLiteral("ftp-port"),
+                                     QStringLiteral("Serve FTP on this port at the first exchange's address (0 picks "
+                                                    "a free one)."),
+                                     QStringLiteral("port"), QStringLiteral("21"));
+    const QCommandLineOption ftpUser(QStringLiteral("ftp-user"), QStringLiteral("FTP user name."),
+                                     QStringLiteral("name"), QStringLiteral("ftp"));
+    const QCommandLineOption ftpPassword(QStringLiteral("ftp-password"), QStringLiteral("FTP password."),
+                                         QStringLiteral("password"), QStringLiteral("quillbext"));
+    const QCommandLineOption ftpDir(QStringLiteral("ftp-dir"),
+                                    QStringLiteral("Where uploads land (default: a temporary folder)."),
+                                    QStringLiteral("dir"));
+    const QCommandLineOption ftpRefuseLogin(QStringLiteral("ftp-refuse-login"),
+                                            QStringLiteral("The FTP server refuses the login."));
+    const QCommandLineOption ftpFailTransfer(QStringLiteral("ftp-fail-transfer"),
+                                             QStringLiteral("The FTP server refuses to store (550)."));
+    const QCommandLineOption ftpPython(QStringLiteral("ftp-python"),
+                                       QStringLiteral("Python to run pyftpdlib with (default python3, then "
+                                                      "/usr/bin/python3)."),
+                                       QStringLiteral("program"));
     parser.addOptions({listen, discoveryPort, exchangeOption, count, loaderOption, loaderAddress, loaderPort, group,
                        loaderId, secondLoaderId, programSize, record, seed, dropRequests, dropReplies,
                        duplicateReplies, lateReplies, lateMs, resendAfter, errorOnChunk, errorStatus, notInLoaderMode,
-                       neverComplete, stopAfterChunks});
+                       neverComplete, stopAfterChunks, restartPort, noRestart, backAfter, ftpPort, ftpUser,
+                       ftpPassword, ftpDir, ftpRefuseLogin, ftpFailTransfer, ftpPython});
     parser.process(app);
     const auto bad = [&parser](const QCommandLineOption& option) {
         std::fprintf(stderr, "norvane-exchange-sim: bad --%s %s\n", qPrintable(option.names().constFirst()),
@@ -306,6 +382,32 @@ int main(int argc, char* argv[])
     faults.notInLoaderMode = parser.isSet(notInLoaderMode);
     faults.neverComplete = parser.isSet(neverComplete);
 
+    // Like the loader, restart and FTP take their (fixed, privileged) ports
+    // only when asked for.
+    const bool restartWanted = parser.isSet(restartPort) || parser.isSet(noRestart);
+    quint16 restartPortNumber = 0;
+    if (!ParsePort(parser.value(restartPort), &restartPortNumber))
+        return bad(restartPort);
+    if (!ParseCount(parser.value(backAfter), 0, &number) || number > 24 * 3600 * 1000)
+        return bad(backAfter);
+    const int backAfterMs = static_cast<int>(number);
+    const bool ftpWanted = parser.isSet(ftpPort) || parser.isSet(ftpUser) || parser.isSet(ftpPassword)
+                           || parser.isSet(ftpDir) || parser.isSet(ftpRefuseLogin) || parser.isSet(ftpFailTransfer)
+                           || parser.isSet(ftpPython);
+    SimFtpSetup ftpSetup;
+    if (!ParsePort(parser.value(ftpPort), &ftpSetup.port))
+        return bad(ftpPort);
+    ftpSetup.user = parser.value(ftpUser);
+    if (ftpSetup.user.isEmpty())
+        return bad(ftpUser);
+    ftpSetup.password = parser.value(ftpPassword);
+    if (ftpSetup.password.isEmpty())  // pyftpdlib takes no user without one
+        return bad(ftpPassword);
+    ftpSetup.dir = parser.value(ftpDir);
+    ftpSetup.python = parser.value(ftpPython);
+    ftpSetup.refuseLogin = parser.isSet(ftpRefuseLogin);
+    ftpSetup.failTransfer = parser.isSet(ftpFailTransfer);
+
     std::vector<SimExchange> exchanges;
     QString error;
     for (const QString& spec : parser.values(exchangeOption)) {
@@ -349,20 +451,57 @@ int main(int argc, char* argv[])
     loader.SetFaults(faults);
     LoaderSetup setup{loader, parser.value(loaderAddress), static_cast<quint16>(loaderPortNumber),
                       parser.value(group), parser.value(record)};
-    if ((parser.isSet(loaderOption) || parser.isSet(loaderPort) || parser.isSet(group))
+    // A restart turns the loader on at once, so its socket must be there.
+    if ((parser.isSet(loaderOption) || parser.isSet(loaderPort) || parser.isSet(group) || restartWanted)
         && !loader.Listen(setup.address, setup.port, setup.group, &error)) {
         std::fprintf(stderr, "norvane-exchange-sim: %s\n", qPrintable(error));
         return 1;
     }
     loader.SetOn(parser.isSet(loaderOption));
-    // The exchange leaves its loader here and starts the new program; for now
-    // only the line tests wait for.
+    // With a restart port the exchange also leaves its loader here (SimRestart).
     QObject::connect(&loader, &SimBootLoader::runReceived, &app, [] { Out() << "run" << Qt::endl; });
     QObject::connect(&loader, &SimBootLoader::programReceived, &app, [&setup] {
         QString saveError;
         if (!setup.record.isEmpty() && !SaveProgram(setup, &saveError))
             std::fprintf(stderr, "norvane-exchange-sim: %s\n", qPrintable(saveError));
     });
+
+    std::unique_ptr<SimRestart> restart;
+    if (restartWanted) {
+        restart = std::make_unique<SimRestart>(exchanges, loader);
+        restart->SetRestarting(!parser.isSet(noRestart));
+        restart->SetBackAfter(backAfterMs);
+        if (!restart->Listen(parser.value(listen), restartPortNumber, &error)) {
+            std::fprintf(stderr, "norvane-exchange-sim: %s\n", qPrintable(error));
+            return 1;
+        }
+        QObject::connect(restart.get(), &SimRestart::commandTaken, &app,
+                         [](const QByteArray& name, const QByteArray& command) {
+                             Out() << "restart " << name << ' ' << command.toHex() << Qt::endl;
+                         });
+        QObject::connect(restart.get(), &SimRestart::back, &app,
+                         [](const QByteArray& name) { Out() << "back " << name << Qt::endl; });
+    }
+
+    // One server, on the first exchange's address: the one the tool updates
+    // in a test, and a thousand Python processes would be no help.
+    std::unique_ptr<SimFtp> ftp;
+    bool ftpServing = false;
+    if (ftpWanted) {
+        ftp = std::make_unique<SimFtp>();
+        ftpSetup.address = AddressOf(exchanges.front(), parser.value(listen));
+        switch (ftp->Start(ftpSetup, &error)) {
+        case SimFtp::Started::Serving:
+            ftpServing = true;
+            break;
+        case SimFtp::Started::Unavailable:
+            std::fprintf(stderr, "norvane-exchange-sim: no FTP server: %s\n", qPrintable(error));
+            break;
+        case SimFtp::Started::Failed:
+            std::fprintf(stderr, "norvane-exchange-sim: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
 
     // Killed politely, it still leaves the recorded program behind.
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -377,6 +516,7 @@ int main(int argc, char* argv[])
         QObject::connect(signalled.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     }
 
+    Simulation simulation{exchanges, discovery, setup, restart.get(), ftp.get()};
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         static QByteArray pending;
@@ -392,7 +532,7 @@ int main(int argc, char* argv[])
             const QString line = QString::fromUtf8(pending.left(end)).trimmed();
             pending.remove(0, end + 1);
             if (!line.isEmpty())
-                Control(line, exchanges, discovery, setup);
+                Control(line, simulation);
         }
     });
 
@@ -400,6 +540,12 @@ int main(int argc, char* argv[])
     Out() << "exchanges " << exchanges.size() << Qt::endl;
     if (loader.Listening())
         Out() << "loader " << loader.Port() << Qt::endl;
+    if (restart)
+        Out() << "restart " << restart->Port() << Qt::endl;
+    if (ftp && ftpServing)
+        Out() << "ftp " << ftp->Port() << Qt::endl;
+    else if (ftp)
+        Out() << "ftp unavailable" << Qt::endl;
     Out() << "ready" << Qt::endl;
     const int status = app.exec();
     if (!setup.record.isEmpty() && !SaveProgram(setup, &error)) {
