@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Boot_loader_globals.h"
 #include "Lista_urzadzen.h"
+#include "Tcp_conn.h"
 #include "Tick_clock.h"
+#include "Udp_boot_loader.h"
 #include "Udp_broadcast.h"
 
 #include <QtGlobal>
@@ -17,6 +20,9 @@ public:
     explicit Globals(const TickClock& clock) : clock(clock), listaUrzadzen(clock) {}
 
     const TickClock& clock;
+    TCP_Conn tcpConn;
     UdpBroadcast udpBroadcast;
     ListaUrzadzen listaUrzadzen;
+    UdpBootLoader udpBootLoader;
+    BootLoaderState bootLoaderState;
 };

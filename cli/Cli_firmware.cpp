@@ -207,6 +207,24 @@ int CommandProgram(const CliContext& context)
 
     QObject::connect(&session, &ProgrammingSession::progressChanged,
                      [&](qint64 position, qint64 maximum) { progress.Show(position, maximum, session.resendCount); });
+    auto checkFinished = [&] {
+        if (stage != Stage::Programming || !session.Finished())
+            return;
+        progress.Show(session.progressPosition, session.progressMaximum, session.resendCount, true);
+        progress.End();
+        if (!session.Succeeded()) {
+            finish(1, Plain(session.labelProgramming).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
+            return;
+        }
+        PrintLine(QStringLiteral("Programmed %1 bytes in %2 s (%3 re-sent); starting the new program ...")
+                      .arg(session.progressMaximum)
+                      .arg(progress.Seconds(), 0, 'f', 1)
+                      .arg(session.resendCount));
+        stage = Stage::Running;
+        session.SendRun();
+        repeat.start(1000);
+        giveUp.start(5000);
+    };
     QObject::connect(&session, &ProgrammingSession::pageRefreshNeeded, [&] {
         if (stage == Stage::Searching && state.LoaderLocked()) {
             PrintLine(QStringLiteral("Boot loader %1 answered; programming ...")
@@ -214,25 +232,16 @@ int CommandProgram(const CliContext& context)
             stage = Stage::Programming;
             repeat.stop();
             giveUp.stop();
-            session.BeginRun();
+            // Start once the reply handler has returned: it still answers the
+            // locking reply with a query, and a run started inside it would
+            // have its first chunk's answer overtaken by that query.
+            QTimer::singleShot(0, [&] {
+                session.BeginRun();
+                checkFinished();  // an empty program part is finished at once
+            });
+            return;
         }
-        // Also right after the start: an empty program part is finished at once.
-        if (stage == Stage::Programming && session.Finished()) {
-            progress.Show(session.progressPosition, session.progressMaximum, session.resendCount, true);
-            progress.End();
-            if (!session.Succeeded()) {
-                finish(1, Plain(session.labelProgramming).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
-                return;
-            }
-            PrintLine(QStringLiteral("Programmed %1 bytes in %2 s (%3 re-sent); starting the new program ...")
-                          .arg(session.progressMaximum)
-                          .arg(progress.Seconds(), 0, 'f', 1)
-                          .arg(session.resendCount));
-            stage = Stage::Running;
-            session.SendRun();
-            repeat.start(1000);
-            giveUp.start(5000);
-        }
+        checkFinished();
     });
     QObject::connect(&session, &ProgrammingSession::runAcknowledged, [&] {
         if (stage == Stage::Running)

@@ -3,9 +3,13 @@
 #include "Dialog_prompter.h"
 #include "Link_label.h"
 #include "Page_control.h"
+#include "Unitcrecvthread.h"
+#include "Unitrestart.h"
+#include "Update_wizard.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -110,6 +114,7 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
     PageControl->addTab(TabSheetDiscoverer, QStringLiteral("Centrale Norvane dostępne w sieci"));
     PageControl->addTab(TabSheetAbout, QStringLiteral("O programie"));
 
+    FormRestart = new TFormRestart(this);
     BuildUpdatePage();
     BuildWavePage();
     BuildDiscovererPage();
@@ -121,53 +126,81 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
 
 TFormMain::~TFormMain()
 {
+    // The receive thread hands replies to the update page: it stops first.
+    if (recvThread_)
+        recvThread_->Stop();
     discovery_->Stop();
+    delete FormRestart;
+}
+
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    UpdatePage->UpdateWizardPage();
+}
+
+bool TFormMain::PageControlChanging()
+{
+    return UpdatePage->TabChangeAllowed();
+}
+
+bool TFormMain::FormCloseQuery()
+{
+    const TUpdateWizardPage::CloseQuestion question = UpdatePage->CloseQuery();
+    if (!question.text.isEmpty()
+        && prompter->Ask(question.text, question.caption, Prompter::Icon::Question, Prompter::Yes | Prompter::No,
+                         Prompter::No)
+               != Prompter::Yes)
+        return false;
+    closeRequested = true;
+    UpdatePage->CloseAccepted();
+    return true;
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    if (FormRestart != nullptr)
+        FormRestart->close();
+    event->accept();
 }
 
 void TFormMain::BuildUpdatePage()
 {
-    Label7 = MakeLabel(QStringLiteral("Aktualizacja oprogramowania centrali Norvane"), TabSheetUpdate,
-                       QRect(12, 8, 350, 16));
-    QFont bold = Label7->font();
-    bold.setBold(true);
-    Label7->setFont(bold);
-
-    Notebook = new QStackedWidget(TabSheetUpdate);
-    Notebook->setObjectName(QStringLiteral("Notebook"));
-    Notebook->setGeometry(0, 28, 376, 290);
-    for (int i = 0; i < 8; ++i)
-        AddNotebookPage(Notebook);
-
-    QWidget* page0 = Notebook->widget(0);
-    LabelUaktualnienieFirmware = new LinkLabel(QStringLiteral("Pobierz najnowszą wersję firmware"), page0);
-    LabelUaktualnienieFirmware->setGeometry(12, 100, 250, 16);
-    connect(LabelUaktualnienieFirmware, &LinkLabel::clicked, this, &TFormMain::LabelUaktualnienieFirmwareClick);
-
-    QWidget* page2 = Notebook->widget(2);
-    Label11 = MakeLabel(QStringLiteral("Wybierz centralę do aktualizacji z poniższej listy i naciśnij przycisk "
-                                       "'Reset'. Jeśli centrali nie ma na liście, naciśnij i przytrzymaj przez "
-                                       "10 sek. przycisk RESET w centrali."),
-                        page2, QRect(12, 0, 350, 44), true);
-    Label29 = MakeLabel(QStringLiteral("Centrale dostępne w sieci:"), page2, QRect(12, 48, 200, 14));
-    DrawGridReset = MakeGrid(page2, QRect(12, 64, 341, 81), gridModel_.get());
-    DrawGridReset->setObjectName(QStringLiteral("DrawGridReset"));
-    ButtonReset = MakeButton(QStringLiteral("&Reset"), page2, QRect(278, 150, 75, 25));
-
-    QWidget* page5 = Notebook->widget(5);
-    DrawGrid = MakeGrid(page5, QRect(12, 64, 341, 85), gridModel_.get());
-    DrawGrid->setObjectName(QStringLiteral("DrawGrid"));
-
-    ButtonPrev = MakeButton(QStringLiteral("&Wróć"), TabSheetUpdate, QRect(198, 326, 80, 25));
-    ButtonNext = MakeButton(QStringLiteral("&Dalej"), TabSheetUpdate, QRect(284, 326, 80, 25));
-    ButtonPrev->setEnabled(false);
-    ButtonNext->setEnabled(false);
+    UpdateWizardContext context{globals_.listaUrzadzen,
+                                globals_.tcpConn,
+                                *discovery_,
+                                *gridModel_,
+                                globals_.bootLoaderState,
+                                globals_.udpBootLoader,
+                                settings_,
+                                globals_.clock,
+                                [this]() -> Prompter& { return *prompter; },
+                                FormRestart};
+    UpdatePage = new TUpdateWizardPage(context, TabSheetUpdate);
+    UpdatePage->setGeometry(TabSheetUpdate->rect());
+    UpdatePage->isActiveTab = [this] { return PageControl->currentWidget() == TabSheetUpdate; };
+    UpdatePage->openFirmwareDownload = [this] { LabelUaktualnienieFirmwareClick(); };
+    connect(UpdatePage, &TUpdateWizardPage::statusTextRequested, this,
+            [this](const QString& text) { StatusPanel0->setText(text); });
+    connect(UpdatePage, &TUpdateWizardPage::closeWindowRequested, this, &QWidget::close);
+    Notebook = UpdatePage->Notebook;
+    ButtonPrev = UpdatePage->ButtonPrev;
+    ButtonNext = UpdatePage->ButtonNext;
+    LabelUaktualnienieFirmware = UpdatePage->LabelUaktualnienieFirmware;
+    DrawGridReset = UpdatePage->DrawGridReset;
+    ButtonReset = UpdatePage->ButtonReset;
+    DrawGrid = UpdatePage->DrawGrid;
 }
 
 void TFormMain::BuildWavePage()
 {
     LabelWaveHeading = MakeLabel(QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"), TabSheetWave,
                                  QRect(12, 8, 350, 16));
-    LabelWaveHeading->setFont(Label7->font());
+    LabelWaveHeading->setFont(UpdatePage->Label7->font());
     WaveNotebook = new QStackedWidget(TabSheetWave);
     WaveNotebook->setObjectName(QStringLiteral("WaveNotebook"));
     WaveNotebook->setGeometry(0, 28, 376, 290);
@@ -183,7 +216,7 @@ void TFormMain::BuildDiscovererPage()
 {
     LabelDiscoverer = MakeLabel(QStringLiteral("Centrale wykryte w sieci"), TabSheetDiscoverer,
                                 QRect(12, 10, 345, 16));
-    LabelDiscoverer->setFont(Label7->font());
+    LabelDiscoverer->setFont(UpdatePage->Label7->font());
     DrawGridDiscoverer = MakeGrid(TabSheetDiscoverer, QRect(12, 30, 345, 165), gridModel_.get());
     DrawGridDiscoverer->setObjectName(QStringLiteral("DrawGridDiscoverer"));
     connect(DrawGridDiscoverer, &QTableView::doubleClicked, this, &TFormMain::DrawGridDiscovererDblClick);
@@ -220,10 +253,18 @@ void TFormMain::FormCreate()
     connect(discovery_.get(), &DiscoveryService::statusTextRequested, StatusPanel0, &QLabel::setText);
     // While the update wizard waits for the restarted exchange (its page 5),
     // a silent network is announced on the status bar.
-    discovery_->searchNoticeWanted = [this] { return Notebook->currentIndex() == 5; };
+    discovery_->searchNoticeWanted = [this] { return Notebook->currentIndex() == TUpdateWizardPage::PageSearch; };
+    connect(discovery_.get(), &DiscoveryService::restartDeadlineReached, FormRestart, &QWidget::close);
+    PageControl->onChanging = [this] { return PageControlChanging(); };
+
+    // The boot-loader channel and its receive thread.
+    globals_.udpBootLoader.Open(settings_.bootLoaderAddress, settings_.bootLoaderPort);
+    globals_.bootLoaderState.loaderId = {0, 0};
+    recvThread_ = std::make_unique<TCRecvThread>(globals_.udpBootLoader, globals_.bootLoaderState, UpdatePage,
+                                                 [page = UpdatePage] { page->Session().OnBootLoaderReply(); });
+    recvThread_->start();
     discovery_->Start();
 
-    Notebook->setCurrentIndex(0);
     WaveNotebook->setCurrentIndex(0);
     LabelAbout->setText(MakerAbout());
     QDir::setCurrent(QCoreApplication::applicationDirPath());

@@ -17,6 +17,9 @@
 
 class LinkLabel;
 class QLabel;
+class TCRecvThread;
+class TFormRestart;
+class TUpdateWizardPage;
 class QPushButton;
 class QStackedWidget;
 class QStatusBar;
@@ -58,7 +61,15 @@ public:
     const Settings& CurrentSettings() const { return settings_; }
     DeviceGridModel& GridModel() { return *gridModel_; }
 
-    // Components, by their classic names.
+    TUpdateWizardPage* UpdatePage = nullptr;
+    TFormRestart* FormRestart = nullptr;
+
+    // Guards of a running update.
+    bool PageControlChanging();
+    bool FormCloseQuery();
+    bool closeRequested = false;
+
+    // Components, by their classic names (the update wizard's live in UpdatePage).
     TPageControl* PageControl = nullptr;
     QWidget* TabSheetUpdate = nullptr;
     QWidget* TabSheetWave = nullptr;
@@ -67,13 +78,10 @@ public:
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel0 = nullptr;
 
-    QLabel* Label7 = nullptr;
     QStackedWidget* Notebook = nullptr;
     QPushButton* ButtonPrev = nullptr;
     QPushButton* ButtonNext = nullptr;
     LinkLabel* LabelUaktualnienieFirmware = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label29 = nullptr;
     QTableView* DrawGridReset = nullptr;
     QPushButton* ButtonReset = nullptr;
     QTableView* DrawGrid = nullptr;
@@ -92,6 +100,10 @@ public:
     QLabel* LabelAbout = nullptr;
     LinkLabel* LabelUaktualnienie = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildUpdatePage();
     void BuildWavePage();
@@ -104,6 +116,7 @@ private:
     Settings settings_;
     std::unique_ptr<DeviceGridModel> gridModel_;
     std::unique_ptr<DiscoveryService> discovery_;
+    std::unique_ptr<TCRecvThread> recvThread_;
 };
 
 // Host part of the maker's web pages and the text of the About page.

@@ -165,19 +165,20 @@ private Q_SLOTS:
         SimProcess sim;
         QVERIFY(sim.Start({QStringLiteral("--loader"), QStringLiteral("--loader-port"), QStringLiteral("0"),
                            QStringLiteral("--program-size"), QString::number(fixture.program.size()),
-                           QStringLiteral("--record"), recordPath, QStringLiteral("--seed"), QStringLiteral("4"),
-                           QStringLiteral("--drop-replies"), QStringLiteral("0.05"), QStringLiteral("--resend-after"),
-                           QStringLiteral("50")}));
+                           QStringLiteral("--record"), recordPath}));
         SettingsFile settings("[Net]\nAddress=127.0.0.1\nBootLoaderPort=" + QByteArray::number(sim.LoaderPort()) + "\n");
         QProcess cli;
         cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")),
                   {QStringLiteral("--settings"), settings.Path(), QStringLiteral("program"), firmwarePath,
-                   QStringLiteral("--chunk-timeout"), QStringLiteral("50")});
+                   QStringLiteral("--chunk-timeout"), QStringLiteral("2000")});
         QVERIFY(cli.waitForFinished(30000));
         const QString out = QString::fromUtf8(cli.readAllStandardOutput());
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QVERIFY2(cli.exitCode() == 0, qPrintable(out + err));
         QVERIFY(out.contains(QStringLiteral("starting firmware 2.05")));
+        // On a clean line nothing is sent twice (the first chunk is not lost
+        // behind the query that answered the locking reply).
+        QVERIFY2(out.contains(QStringLiteral("(0 re-sent)")), qPrintable(out));
         QVERIFY(err.contains(QStringLiteral("%1/%1 bytes").arg(fixture.program.size())));
         const QByteArrayList stats = sim.Query("stats");
         QVERIFY(std::any_of(stats.begin(), stats.end(), [](const QByteArray& l) { return l.contains("runs=1"); }));

@@ -1,0 +1,693 @@
+#include "Update_wizard.h"
+
+#include "Discovery_reply.h"
+#include "Link_label.h"
+#include "Unitrestart.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+namespace {
+
+constexpr int kProgressRest = 80;    // left edge of a travelling picture at rest
+constexpr int kProgressTurn = 230;   // beyond this it starts again
+constexpr int kFtpProgressMax = 40;
+constexpr int kIconExchange = 3;
+constexpr int kIconComputer = 4;
+constexpr int kIconDataSheet = 5;
+constexpr int kIconFailure = 6;
+constexpr int kIconSuccess = 7;
+constexpr int kIconTableSheet = 21;
+constexpr int kIconSearchFirst = 22;
+
+const QString kFirewallText = QStringLiteral(
+    "Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall blokuje komunikację z "
+    "programem serwisowym. Sprawdź ustawienia Firewall na swoim komputerze.");
+const QByteArray kRestartCommand("CENTR /@\r\n\r\n");
+
+QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry, bool wrap = true)
+{
+    auto* label = new QLabel(LabelText(text), parent);
+    label->setGeometry(geometry);
+    label->setWordWrap(wrap);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QLabel* MakeBold(const QString& text, QWidget* parent, const QRect& geometry, Qt::Alignment align = Qt::AlignLeft)
+{
+    QLabel* label = MakeLabel(text, parent, geometry);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setAlignment(align | Qt::AlignTop);
+    return label;
+}
+
+// Pictures come from the icon list; until it draws them, a picture is a
+// label that remembers its icon index.
+QLabel* MakePicture(QWidget* parent, const QRect& geometry, int index)
+{
+    auto* picture = new QLabel(parent);
+    picture->setGeometry(geometry);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setProperty("imageIndex", index);
+    return picture;
+}
+
+void SetImageIndex(QLabel* picture, int index)
+{
+    picture->setProperty("imageIndex", index);
+    picture->setText(index == kIconSuccess ? QStringLiteral("✔") : index == kIconFailure ? QStringLiteral("⛔")
+                                                                                         : QString());
+}
+
+QPushButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QTableView* MakeGrid(QWidget* parent, const QRect& geometry, DeviceGridModel& model, const char* name)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setGeometry(geometry);
+    SetupDeviceGrid(grid, &model);
+    return grid;
+}
+
+void MoveLeft(QWidget* widget, int left)
+{
+    widget->move(left, widget->y());
+}
+
+// Moves a travelling picture one step, back to its rest once past the end.
+void Travel(QWidget* picture)
+{
+    const int left = picture->x() + 10;
+    MoveLeft(picture, left > kProgressTurn ? kProgressRest : left);
+}
+
+} // namespace
+
+QString LabelText(const QString& text)
+{
+    QString shown = text;
+    return shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+int ImageIndex(const QLabel* picture)
+{
+    return picture->property("imageIndex").toInt();
+}
+
+TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget* parent)
+    : QWidget(parent),
+      context_(context),
+      session_(context.bootLoader, context.state, firmware_, context.clock),
+      upload_(context.clock)
+{
+    BuildPages();
+
+    connect(&session_, &ProgrammingSession::pageRefreshNeeded, this, &TUpdateWizardPage::UpdateWizardPage);
+    connect(&session_, &ProgrammingSession::progressChanged, this, [this](qint64 position, qint64 maximum) {
+        ProgressBarProgramming->setMaximum(static_cast<int>(maximum));
+        ProgressBarProgramming->setValue(static_cast<int>(position));
+    });
+    connect(&session_, &ProgrammingSession::runAcknowledged, this, &TUpdateWizardPage::OnRunAcknowledged);
+    connect(&upload_, &ConfigUpload::finished, this, &TUpdateWizardPage::OnUploadFinished);
+
+    timerWizzard_.setInterval(kWizardTimerMs);
+    connect(&timerWizzard_, &QTimer::timeout, this, &TUpdateWizardPage::TimerWizzardTimer);
+    timerWizzard_.start();
+    timerWinsock_.setInterval(kWinsockTimerMs);
+    connect(&timerWinsock_, &QTimer::timeout, this, &TUpdateWizardPage::TimerWinsockTimer);
+
+    Notebook->setCurrentIndex(PageFile);
+}
+
+TUpdateWizardPage::~TUpdateWizardPage()
+{
+    SetWaitCursor(false);
+}
+
+void TUpdateWizardPage::BuildPages()
+{
+    Label7 = MakeBold(QStringLiteral("Aktualizacja oprogramowania centrali Norvane"), this, QRect(12, 8, 350, 16));
+    Notebook = new QStackedWidget(this);
+    Notebook->setObjectName(QStringLiteral("Notebook"));
+    Notebook->setGeometry(0, 28, 376, 292);
+    QWidget* pages[8];
+    for (QWidget*& page : pages) {
+        page = new QWidget(Notebook);
+        Notebook->addWidget(page);
+    }
+    ButtonPrev = MakeButton(QStringLiteral("&Wróć"), this, QRect(198, 326, 80, 25));
+    ButtonNext = MakeButton(QStringLiteral("&Dalej"), this, QRect(284, 326, 80, 25));
+    connect(ButtonPrev, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonPrevClick);
+    connect(ButtonNext, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonNextClick);
+
+    // 0: the firmware file.
+    QWidget* p = pages[PageFile];
+    Label1 = MakeLabel(QStringLiteral("Wskaż plik Firmware dla centrali (*.nvf)"), p, QRect(12, 20, 350, 16));
+    EditFirmware = new QLineEdit(p);
+    EditFirmware->setGeometry(12, 40, 258, 23);
+    ButtonFirmware = MakeButton(QStringLiteral("&Przeglądaj"), p, QRect(278, 39, 84, 25));
+    LabelUaktualnienieFirmware = new LinkLabel(QStringLiteral("Pobierz najnowszą wersję firmware"), p);
+    LabelUaktualnienieFirmware->setGeometry(12, 80, 250, 16);
+    connect(EditFirmware, &QLineEdit::textChanged, this, &TUpdateWizardPage::EditFirmwareChange);
+    connect(ButtonFirmware, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonFirmwareClick);
+    connect(LabelUaktualnienieFirmware, &LinkLabel::clicked, this, &TUpdateWizardPage::LabelUaktualnienieFirmwareClick);
+    MakePicture(p, QRect(250, 150, 110, 110), kIconExchange);
+
+    // 1: version and sizes.
+    p = pages[PageVersion];
+    Label8 = MakeLabel(QStringLiteral("Wersja Firmware"), p, QRect(12, 12, 300, 16));
+    LabelWersjaFirmware = MakeBold(QStringLiteral("-.-"), p, QRect(12, 30, 300, 16));
+    Label9 = MakeLabel(QStringLiteral("Rozmiar programu centrali"), p, QRect(12, 60, 300, 16));
+    LabelRozmiarProgram = MakeBold(QStringLiteral("0"), p, QRect(12, 78, 300, 16));
+    Label10 = MakeLabel(QStringLiteral("Rozmiar modułu konfiguracyjnego centrali"), p, QRect(12, 108, 300, 16));
+    LabelRozmiarInterjejsKonf = MakeBold(QStringLiteral("0"), p, QRect(12, 126, 300, 16));
+
+    // 2: choose the exchange and restart it into its loader.
+    p = pages[PageRestart];
+    Label11 = MakeLabel(QStringLiteral("Wybierz centralę do aktualizacji z poniższej listy i naciśnij przycisk "
+                                       "'Reset'. Jeśli centrali nie ma na liście, naciśnij i przytrzymaj przez 10 "
+                                       "sek. przycisk RESET w centrali."),
+                        p, QRect(12, 0, 352, 44));
+    Label29 = MakeLabel(QStringLiteral("Centrale dostępne w sieci:"), p, QRect(12, 48, 200, 14), false);
+    DrawGridReset = MakeGrid(p, QRect(12, 64, 341, 81), context_.gridModel, "DrawGridReset");
+    ButtonReset = MakeButton(QStringLiteral("&Reset"), p, QRect(278, 150, 75, 25));
+    connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
+    LabelZnaleziono = MakeBold(QString(), p, QRect(12, 180, 352, 16), Qt::AlignHCenter);
+    LabelZnaleziono->hide();
+    LabelWyszukiwanie = MakeLabel(QStringLiteral("Wyszukiwanie centrali..."), p, QRect(50, 198, 314, 40));
+    LabelWyszukiwanie->hide();
+    AlphaImageCentralaReset = MakePicture(p, QRect(12, 190, 32, 32), kIconSearchFirst);
+    AlphaImageCentralaReset->hide();
+
+    // 3: the warning before programming.
+    p = pages[PageWarning];
+    Label12 = MakeLabel(QStringLiteral("Za chwilę nastąpi aktualizacja oprogramowania centrali. Przed aktualizacją "
+                                       "upewnij się, że centrala ma stały dopływ energii elektrycznej."),
+                        p, QRect(12, 20, 352, 48));
+    Label13 = MakeBold(QStringLiteral("Kliknij teraz Dalej aby rozpocząć aktualizację."), p, QRect(12, 80, 352, 16));
+
+    // 4: programming.
+    p = pages[PageProgramming];
+    Label15 = MakeLabel(QStringLiteral("Postęp aktualizacji oprogramowania"), p, QRect(12, 12, 352, 16));
+    ProgressBarProgramming = new QProgressBar(p);
+    ProgressBarProgramming->setGeometry(12, 32, 350, 16);
+    ProgressBarProgramming->setTextVisible(false);
+    ProgressBarProgramming->setRange(0, 100);
+    ProgressBarProgramming->setValue(0);
+    MakePicture(p, QRect(12, 60, 64, 64), kIconComputer);
+    MakePicture(p, QRect(290, 60, 64, 64), kIconExchange);
+    AlphaImageProgress = MakePicture(p, QRect(kProgressRest, 76, 32, 32), kIconDataSheet);
+    LabelProgramming = MakeLabel(QString(), p, QRect(12, 135, 310, 110));
+    AlphaImageFirmwareStatus = MakePicture(p, QRect(326, 135, 32, 32), -1);
+
+    // 5: find the exchange again.
+    p = pages[PageSearch];
+    LabelAktualizowanaCentrala = MakeLabel(QString(), p, QRect(12, 4, 352, 16), false);
+    LabelWyszukiwanieInterfejs = MakeBold(QString(), p, QRect(12, 24, 352, 16), Qt::AlignHCenter);
+    LabelWyszInterfejsHint = MakeLabel(QStringLiteral("Kliknij 'Dalej' aby rozpocząć aktualizację interfejsu "
+                                                      "konfiguracyjnego centrali."),
+                                       p, QRect(12, 44, 352, 30));
+    AlphaImageCentralaWyszukiwanie = MakePicture(p, QRect(172, 80, 32, 32), kIconSearchFirst);
+    LabelAktualizacja = MakeLabel(QStringLiteral("Aktualizowana centrala"), p, QRect(12, 160, 150, 16), false);
+    DrawGrid = MakeGrid(p, QRect(12, 64, 341, 85), context_.gridModel, "DrawGrid");
+    connect(DrawGrid, &QTableView::clicked, this, &TUpdateWizardPage::DrawGridClick);
+    LabelNazwaCentrali = MakeLabel(QStringLiteral("Nazwa"), p, QRect(12, 182, 60, 16), false);
+    EditNazwaCentrali = new QLineEdit(p);
+    EditNazwaCentrali->setGeometry(72, 178, 120, 23);
+    EditNazwaCentrali->setReadOnly(true);
+    LabelIpCentrali = MakeLabel(QStringLiteral("Adres IP"), p, QRect(200, 182, 60, 16), false);
+    EditIp = new QLineEdit(p);
+    EditIp->setGeometry(252, 178, 110, 23);
+    EditIp->setReadOnly(true);
+    LabelAktualizacjaWybor = MakeLabel(QStringLiteral("Wybierz centralę do aktualizacji interfejsu "
+                                                      "konfiguracyjnego, następnie kliknij przycisk 'Dalej'."),
+                                       p, QRect(12, 206, 352, 30));
+    LabelAktualizacjaReset = MakeLabel(
+        QStringLiteral("Jeśli centrali nie ma na liście, zrestartuj ją poprzez wciśnięcie i przytrzymanie przez 3 "
+                       "sek. przycisku 'Reset' znajdującego się na panelu centrali lub odłącz zasilanie na kilka "
+                       "sekund."),
+        p, QRect(12, 238, 352, 44));
+
+    // 6: the configuration upload.
+    p = pages[PageUpload];
+    LabelAktualizacjaInterfejsu = MakeBold(QStringLiteral("Aktualizacja interfejsu konfiguracyjnego"), p,
+                                           QRect(12, 12, 352, 16));
+    LabelAktualizacjaInterfejsuOpis = MakeLabel(QStringLiteral("Proces ten może potrwać kilka minut"), p,
+                                                QRect(12, 30, 352, 16));
+    ProgressBarFtp = new QProgressBar(p);
+    ProgressBarFtp->setGeometry(12, 52, 350, 16);
+    ProgressBarFtp->setTextVisible(false);
+    ProgressBarFtp->setRange(0, kFtpProgressMax);
+    MakePicture(p, QRect(12, 80, 64, 64), kIconComputer);
+    MakePicture(p, QRect(290, 80, 64, 64), kIconExchange);
+    AlphaImageWWWProgress = MakePicture(p, QRect(kProgressRest, 96, 32, 32), kIconTableSheet);
+    LabelKonf = MakeLabel(QString(), p, QRect(12, 155, 310, 80));
+    AlphaImageWWWStatus = MakePicture(p, QRect(326, 155, 32, 32), -1);
+
+    // 7: done.
+    p = pages[PageDone];
+    Label18 = MakeBold(QStringLiteral("Aktualizacja oprogramowania centrali została zakończona pomyślnie."), p,
+                       QRect(12, 20, 352, 32));
+    LabelKoniec = MakeLabel(QString(), p, QRect(12, 60, 300, 100));
+    SetImageIndex(MakePicture(p, QRect(320, 60, 32, 32), kIconSuccess), kIconSuccess);
+}
+
+// ---------------------------------------------------------------------------
+// Next and Back
+
+void TUpdateWizardPage::ButtonNextClick()
+{
+    switch (Notebook->currentIndex()) {
+    case PageFile: {
+        const FirmwareResult result = firmware_.ValidateFirmwareFile(EditFirmware->text());
+        if (!result.ok) {
+            context_.prompter().Ask(result.text, result.caption, Prompter::Icon::Error, Prompter::Ok, Prompter::Ok);
+            break;
+        }
+        LabelWersjaFirmware->setText(firmware_.VersionText());
+        LabelRozmiarProgram->setText(FirmwareImage::SizeText(firmware_.programSize));
+        LabelRozmiarInterjejsKonf->setText(FirmwareImage::SizeText(firmware_.configSize));
+        Notebook->setCurrentIndex(PageVersion);
+        break;
+    }
+    case PageVersion:
+        session_.ClearLoader();
+        session_.SendQuery();
+        Notebook->setCurrentIndex(PageRestart);
+        firewallCountdown = -1;
+        selectedKey.clear();
+        break;
+    case PageRestart:
+        Notebook->setCurrentIndex(PageWarning);
+        StartProgrammingRun();
+        break;
+    case PageWarning:
+        StartProgrammingRun();
+        break;
+    case PageProgramming:
+        context_.discovery.SetRestartDeadline(context_.clock.Now() + kRestartNoticeMs);
+        EditNazwaCentrali->clear();
+        EditIp->clear();
+        if (context_.list.ExpireOld())
+            RefreshDeviceGrids();
+        if (!Chosen() && context_.formRestart != nullptr)
+            context_.formRestart->show();
+        RefreshDeviceGrids();
+        session_.SendRun();
+        AlphaImageCentralaWyszukiwanie->show();
+        ShowExchangeChoice(!Chosen());
+        LabelAktualizowanaCentrala->setText(Chosen() ? QStringLiteral("Aktualizowana centrala: \"%1\"").arg(selectedName)
+                                                     : QStringLiteral("Centrale dostępne w sieci:"));
+        LabelWyszInterfejsHint->hide();
+        break;
+    case PageSearch:
+        StartConfigUpload(UploadHost());
+        break;
+    case PageUpload:
+        Notebook->setCurrentIndex(PageDone);
+        LabelKoniec->setText(LabelText(QStringLiteral("Program centrali zaktualizowano do wersji %1.%2\r\n\r\n\r\n"
+                                                      "Kliknij przycisk 'Zakończ' aby zamknąć aplikację.")
+                                           .arg(firmware_.versionMajor)
+                                           .arg(firmware_.versionMinor, 2, 10, QLatin1Char('0'))));
+        ButtonNext->setText(QStringLiteral("&Zakończ"));
+        break;
+    case PageDone:
+        Q_EMIT closeWindowRequested();
+        return;
+    }
+    UpdateWizardPage();
+}
+
+void TUpdateWizardPage::StartProgrammingRun()
+{
+    ProgressBarProgramming->setValue(0);
+    const FirmwareResult opened = firmware_.OpenForProgramming(EditFirmware->text());
+    if (!opened.ok) {
+        context_.prompter().Ask(opened.text, opened.caption, Prompter::Icon::Error, Prompter::Ok, Prompter::Ok);
+    } else {
+        session_.labelProgramming =
+            Chosen() ? QStringLiteral("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\"")
+                           .arg(selectedName)
+                     : QStringLiteral("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: bez nazwy");
+        ProgressBarProgramming->setMaximum(static_cast<int>(std::min<std::uint32_t>(firmware_.programSize, INT32_MAX)));
+        session_.BeginRun();
+        SetImageIndex(AlphaImageFirmwareStatus, -1);
+        Notebook->setCurrentIndex(PageProgramming);
+    }
+    AlphaImageCentralaWyszukiwanie->hide();
+}
+
+void TUpdateWizardPage::ButtonPrevClick()
+{
+    switch (Notebook->currentIndex()) {
+    case PageVersion:
+        Notebook->setCurrentIndex(PageFile);
+        break;
+    case PageRestart:
+    case PageWarning:
+        Notebook->setCurrentIndex(PageVersion);
+        break;
+    case PageProgramming:
+        if (context_.state.remaining == 0 && !session_.programmingFailed) {
+            const Prompter::Button answer = context_.prompter().Ask(
+                QStringLiteral("Zaprogramowano już centralę. Czy chcesz zaprogramować ją jeszcze raz?"),
+                QStringLiteral("Programowanie ukończone"), Prompter::Icon::Question, Prompter::Yes | Prompter::No,
+                Prompter::No);
+            if (answer != Prompter::Yes)
+                break;
+        }
+        Notebook->setCurrentIndex(PageVersion);
+        break;
+    case PageUpload:
+        EditNazwaCentrali->clear();
+        EditIp->clear();
+        context_.list.ExpireOld();
+        RefreshDeviceGrids();
+        Notebook->setCurrentIndex(PageSearch);
+        break;
+    default:
+        break;
+    }
+    UpdateWizardPage();
+}
+
+// ---------------------------------------------------------------------------
+// The refresh
+
+void TUpdateWizardPage::UpdateWizardPage()
+{
+    const int page = Notebook->currentIndex();
+    if (page != PageSearch)
+        Q_EMIT statusTextRequested(QString());
+
+    switch (page) {
+    case PageFile:
+        ButtonPrev->setEnabled(false);
+        ButtonNext->setEnabled(!EditFirmware->text().isEmpty());
+        break;
+    case PageVersion:
+    case PageWarning:
+        ButtonPrev->setEnabled(true);
+        ButtonNext->setEnabled(true);
+        break;
+    case PageRestart: {
+        const bool locked = context_.state.LoaderLocked();
+        ButtonPrev->setEnabled(true);
+        ButtonNext->setEnabled(locked);
+        ButtonReset->setEnabled(!locked);
+        if (!locked) {
+            LabelWyszukiwanie->move(LabelWyszukiwanie->x(), 198);
+            LabelWyszukiwanie->setText(QStringLiteral("Wyszukiwanie centrali..."));
+            LabelWyszukiwanie->hide();
+            LabelZnaleziono->hide();
+            AlphaImageCentralaReset->hide();
+            exchangePrepared = false;
+        } else {
+            LabelWyszukiwanie->move(LabelWyszukiwanie->x(), 218);
+            LabelWyszukiwanie->setText(LabelText(QStringLiteral(
+                "Kliknij 'Dalej' aby przejść do aktualizacji oprogramowania centrali.\r\nUWAGA! W trakcie "
+                "aktualizacji nie odłączaj centrali.")));
+            LabelZnaleziono->setText(Chosen() ? QStringLiteral("Centrala \"%1\" przygotowana do aktualizacji")
+                                                    .arg(selectedName)
+                                              : QStringLiteral("Centrala BEZ NAZWY przygotowana do aktualizacji"));
+            LabelZnaleziono->show();
+            AlphaImageCentralaReset->hide();
+            exchangePrepared = true;
+        }
+        break;
+    }
+    case PageProgramming: {
+        const bool finished = ProgressBarProgramming->value() == ProgressBarProgramming->maximum()
+                              || session_.programmingFailed;
+        LabelProgramming->setText(LabelText(session_.labelProgramming));
+        if (finished)
+            SetImageIndex(AlphaImageFirmwareStatus, session_.programmingFailed ? kIconFailure : kIconSuccess);
+        SetWaitCursor(!finished);
+        ButtonPrev->setEnabled(finished);
+        ButtonNext->setEnabled(ProgressBarProgramming->value() == ProgressBarProgramming->maximum());
+        break;
+    }
+    case PageSearch:
+        ButtonPrev->setEnabled(false);
+        LabelWyszukiwanieInterfejs->setText(QStringLiteral("Trwa wyszukiwanie..."));
+        // Only an address the upload may use enables Next.
+        ButtonNext->setEnabled(!Chosen() && IsDottedIPv4(EditIp->text()));
+        break;
+    case PageUpload:
+        if (upload_.uploadSucceeded) {
+            LabelAktualizacjaInterfejsu->setText(kUploadSucceeded);
+            if (!upload_.uploadRunning)
+                SetImageIndex(AlphaImageWWWStatus, kIconSuccess);
+            LabelAktualizacjaInterfejsuOpis->hide();
+        } else {
+            LabelAktualizacjaInterfejsu->setText(QStringLiteral("Aktualizacja interfejsu konfiguracyjnego"));
+            if (!upload_.uploadRunning)
+                SetImageIndex(AlphaImageWWWStatus, kIconFailure);
+            LabelAktualizacjaInterfejsuOpis->show();
+        }
+        ButtonPrev->setEnabled(!upload_.uploadRunning);
+        ButtonNext->setEnabled(upload_.uploadSucceeded && !upload_.uploadRunning);
+        break;
+    case PageDone:
+        ButtonPrev->setEnabled(false);
+        ButtonNext->setEnabled(true);
+        break;
+    }
+    if (page != PageProgramming)
+        SetWaitCursor(upload_.uploadRunning);
+
+    if (!isActiveTab || isActiveTab()) {
+        if (ButtonNext->isEnabled())
+            ButtonNext->setFocus();
+        else if (ButtonPrev->isEnabled())
+            ButtonPrev->setFocus();
+    }
+}
+
+void TUpdateWizardPage::ShowExchangeChoice(bool visible)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{DrawGrid, LabelAktualizacja, LabelNazwaCentrali,
+                                                      EditNazwaCentrali, LabelIpCentrali, EditIp,
+                                                      LabelAktualizacjaWybor, LabelAktualizacjaReset})
+        w->setVisible(visible);
+}
+
+void TUpdateWizardPage::SetWaitCursor(bool on)
+{
+    if (on == waitCursor_)
+        return;
+    waitCursor_ = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TUpdateWizardPage::RefreshDeviceGrids()
+{
+    context_.gridModel.Refresh();
+}
+
+// ---------------------------------------------------------------------------
+// Choosing, restarting and finding the exchange
+
+void TUpdateWizardPage::DrawGridClick(const QModelIndex& index)
+{
+    if (context_.list.Count() > 0 && index.isValid() && index.row() < context_.list.Count()) {
+        // Blanks and control characters around the name are not part of it.
+        QString name = DecodeDeviceText(context_.list.Name(index.row()));
+        while (!name.isEmpty() && (name.front().isSpace() || name.front().category() == QChar::Other_Control))
+            name.remove(0, 1);
+        while (!name.isEmpty() && (name.back().isSpace() || name.back().category() == QChar::Other_Control))
+            name.chop(1);
+        EditNazwaCentrali->setText(name);
+        EditIp->setText(context_.list.Ip(index.row()));
+    }
+    UpdateWizardPage();
+}
+
+void TUpdateWizardPage::ButtonResetClick()
+{
+    if (context_.list.Count() == 0)
+        return;
+    const QModelIndex current = DrawGridReset->currentIndex();
+    const int r = current.isValid() ? current.row() : 0;
+    if (r >= context_.list.Count())
+        return;
+    selectedKey = DecodeDeviceText(context_.list.Name(r)).left(63);
+    selectedName = selectedKey.section(QLatin1Char(' '), 0, 0).left(31);
+    const Prompter::Button answer = context_.prompter().Ask(
+        QStringLiteral("Wybrano centralę \"%1\" do aktualizacji oprogramowania").arg(selectedName),
+        QStringLiteral("Wybór centrali"), Prompter::Icon::Question, Prompter::Ok | Prompter::Cancel, Prompter::Ok);
+    if (answer != Prompter::Ok)
+        return;
+    if (!context_.tcp.Open(context_.list.Ip(r), context_.settings.restartPort))
+        return;
+    context_.tcp.Queue(kRestartCommand.constData(), static_cast<int>(kRestartCommand.size()));
+    timerWinsock_.start();
+    context_.list.MarkExpired(r);
+    ButtonReset->setEnabled(false);
+    LabelWyszukiwanie->show();
+    AlphaImageCentralaReset->show();
+}
+
+void TUpdateWizardPage::TimerWinsockTimer()
+{
+    if (context_.tcp.IsIdle()) {
+        ButtonReset->setEnabled(context_.tcp.IsIdle() && context_.list.Count() > 0 && !context_.state.LoaderLocked());
+        timerWinsock_.stop();
+        firewallCountdown = 5;
+    }
+    context_.tcp.Poll();
+}
+
+void TUpdateWizardPage::TimerWizzardTimer()
+{
+    switch (Notebook->currentIndex()) {
+    case PageRestart:
+        if (!context_.state.LoaderLocked()) {
+            if (static_cast<std::int32_t>(context_.clock.Now() - session_.nextQueryTime) >= 0)
+                session_.SendQuery();
+            if (firewallCountdown >= 0)
+                ++firewallCountdown;
+            if (firewallCountdown == kFirewallTick)
+                context_.prompter().Ask(kFirewallText, QStringLiteral("Błąd komunikacji"), Prompter::Icon::Information,
+                                        Prompter::Ok, Prompter::Ok);
+        } else {
+            firewallCountdown = -1;
+        }
+        ButtonReset->setEnabled(context_.tcp.IsIdle() && context_.list.Count() > 0 && !context_.state.LoaderLocked());
+        break;
+    case PageProgramming:
+        if (ProgressBarProgramming->value() < ProgressBarProgramming->maximum() && !session_.programmingFailed)
+            Travel(AlphaImageProgress);
+        else if (AlphaImageProgress->x() != kProgressRest)
+            MoveLeft(AlphaImageProgress, kProgressRest);
+        break;
+    case PageSearch:
+        for (int i = 0; i < context_.list.Count(); ++i) {
+            if (DecodeDeviceText(context_.list.Name(i)) == selectedKey && Chosen()) {
+                selectedIp = context_.list.Ip(i);
+                LabelWyszukiwanieInterfejs->setText(QStringLiteral("Wykryto centralę."));
+                LabelWyszInterfejsHint->show();
+                AlphaImageCentralaWyszukiwanie->hide();
+                ButtonNext->setEnabled(true);
+                break;
+            }
+        }
+        break;
+    case PageUpload:
+        if (upload_.uploadRunning) {
+            ProgressBarFtp->setValue(ProgressBarFtp->value() >= ProgressBarFtp->maximum() ? 1
+                                                                                           : ProgressBarFtp->value() + 1);
+            Travel(AlphaImageWWWProgress);
+        } else {
+            ProgressBarFtp->setValue(ProgressBarFtp->maximum());
+            MoveLeft(AlphaImageWWWProgress, kProgressRest);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TUpdateWizardPage::OnRunAcknowledged()
+{
+    Notebook->setCurrentIndex(PageSearch);
+    UpdateWizardPage();
+    // The status-bar notice is due at once if the network has been silent.
+    context_.discovery.RequestPass();
+}
+
+// ---------------------------------------------------------------------------
+// The firmware file and the upload
+
+void TUpdateWizardPage::ButtonFirmwareClick()
+{
+    const QString path = context_.prompter().OpenFile(
+        {QString(), QStringLiteral("Plik Firmware Centrali Norvane (*.nvf)"), QStringLiteral("nvf"), EditFirmware->text()});
+    if (!path.isEmpty())
+        EditFirmware->setText(path);
+}
+
+void TUpdateWizardPage::EditFirmwareChange()
+{
+    UpdateWizardPage();
+}
+
+void TUpdateWizardPage::LabelUaktualnienieFirmwareClick()
+{
+    if (openFirmwareDownload)
+        openFirmwareDownload();
+}
+
+QString TUpdateWizardPage::UploadHost() const
+{
+    return Chosen() ? selectedIp : EditIp->text();
+}
+
+void TUpdateWizardPage::StartConfigUpload(const QString& host)
+{
+    SetImageIndex(AlphaImageWWWStatus, -1);
+    if (!upload_.PrepareImage(firmware_))
+        return;  // no image file: nothing to upload, the wizard stays on page 5
+    upload_.uploadSucceeded = false;
+    Notebook->setCurrentIndex(PageUpload);
+    UpdateWizardPage();
+    const Settings& s = context_.settings;
+    upload_.Run(host, {s.ftpClient, s.ftpUserName, s.ftpPassword, s.ftpPort});
+}
+
+void TUpdateWizardPage::OnUploadFinished()
+{
+    LabelKonf->setText(LabelText(upload_.labelKonf));
+    UpdateWizardPage();
+}
+
+// ---------------------------------------------------------------------------
+// Guards
+
+TUpdateWizardPage::CloseQuestion TUpdateWizardPage::CloseQuery() const
+{
+    const int position = ProgressBarProgramming->value();
+    const int maximum = ProgressBarProgramming->maximum();
+    const bool failed = session_.programmingFailed;
+    const bool lastPage = Notebook->currentIndex() == PageDone;
+    if (position > 0 && position < maximum && !failed)
+        return {QStringLiteral("Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach "
+                               "skutkować uszkodzeniem centrali.\r\nCzy na pewno chcesz zamknąć program?"),
+                QStringLiteral("Programowanie w trakcie...")};
+    if (position == maximum && maximum > 0 && !failed && !lastPage)
+        return {QStringLiteral("Nie zaktualizowano modułu konfiguracyjnego centrali. Przerwanie aktualizacji może "
+                               "spowodować zablokowanie dostępu do konfiguracji centrali.\r\nCzy na pewno chcesz "
+                               "zamknąć program?"),
+                QStringLiteral("Centrala przygotowana do aktualizacji")};
+    if (exchangePrepared && !lastPage)
+        return {QStringLiteral("Czy chcesz przerwać proces aktualizacji?\r\nAby ponownie uruchomic centralę, "
+                               "konieczne będzie odłączenie jej od zasilania na 10 sek."),
+                QStringLiteral("Centrala przygotowana do aktualizacji")};
+    return {};
+}
+
+void TUpdateWizardPage::CloseAccepted()
+{
+    upload_.RequestStop();
+    session_.Timer().stop();
+    SetWaitCursor(false);
+}

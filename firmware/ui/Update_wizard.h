@@ -1,0 +1,196 @@
+#pragma once
+
+#include "Boot_loader_globals.h"
+#include "Config_upload.h"
+#include "Device_grid.h"
+#include "Discovery_service.h"
+#include "Firmware_image.h"
+#include "Lista_urzadzen.h"
+#include "Programming_session.h"
+#include "Prompter.h"
+#include "Settings.h"
+#include "Tcp_conn.h"
+#include "Tick_clock.h"
+
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class LinkLabel;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class TFormRestart;
+
+// What the update wizard works with; owned by the main window and its globals.
+struct UpdateWizardContext final
+{
+    ListaUrzadzen& list;
+    TCP_Conn& tcp;
+    DiscoveryService& discovery;
+    DeviceGridModel& gridModel;
+    BootLoaderState& state;
+    UdpBootLoader& bootLoader;
+    const Settings& settings;
+    const TickClock& clock;
+    std::function<Prompter&()> prompter;
+    TFormRestart* formRestart = nullptr;
+};
+
+// The firmware update tab: an eight-page wizard from choosing the .nvf file
+// to the final page, with the restart command, the programming run, the
+// search for the restarted exchange and the configuration upload. Protocol
+// and file work is done by the logic classes; this page decides what is
+// shown and enabled after every event (UpdateWizardPage).
+class TUpdateWizardPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TUpdateWizardPage)
+
+public:
+    enum Page { PageFile, PageVersion, PageRestart, PageWarning, PageProgramming, PageSearch, PageUpload, PageDone };
+    static constexpr int kWizardTimerMs = 250;
+    static constexpr int kWinsockTimerMs = 100;
+    static constexpr std::uint32_t kRestartNoticeMs = 10000;
+    static constexpr int kFirewallTick = 21;
+
+    TUpdateWizardPage(const UpdateWizardContext& context, QWidget* parent = nullptr);
+    ~TUpdateWizardPage() override;
+
+    // Handlers.
+    void ButtonNextClick();
+    void ButtonPrevClick();
+    void UpdateWizardPage();
+    void ShowExchangeChoice(bool visible);
+    void DrawGridClick(const QModelIndex& index);
+    void ButtonResetClick();
+    void TimerWinsockTimer();
+    void TimerWizzardTimer();
+    void ButtonFirmwareClick();
+    void EditFirmwareChange();
+    void LabelUaktualnienieFirmwareClick();
+
+    // The question to ask before the window closes, or an empty text when
+    // it may close without one.
+    struct CloseQuestion final
+    {
+        QString text;
+        QString caption;
+    };
+    CloseQuestion CloseQuery() const;
+    // The window agreed to close: a running upload is ended.
+    void CloseAccepted();
+    // Other tabs may be chosen only while the wizard is on its first page.
+    bool TabChangeAllowed() const { return Notebook->currentIndex() == PageFile; }
+
+    ProgrammingSession& Session() { return session_; }
+    FirmwareImage& Firmware() { return firmware_; }
+    ConfigUpload& Upload() { return upload_; }
+    QTimer& TimerWizzard() { return timerWizzard_; }
+    QTimer& TimerWinsock() { return timerWinsock_; }
+
+    // Wizard state.
+    QString selectedKey;
+    QString selectedName;
+    QString selectedIp;
+    bool exchangePrepared = false;
+    int firewallCountdown = -1;
+
+    // Asked whether the update tab is the one showing (keyboard focus rule).
+    std::function<bool()> isActiveTab;
+    // The link to the firmware download page was clicked.
+    std::function<void()> openFirmwareDownload;
+
+    // Components.
+    QLabel* Label7 = nullptr;
+    QStackedWidget* Notebook = nullptr;
+    QPushButton* ButtonPrev = nullptr;
+    QPushButton* ButtonNext = nullptr;
+    // Page 0
+    QLabel* Label1 = nullptr;
+    QLineEdit* EditFirmware = nullptr;
+    QPushButton* ButtonFirmware = nullptr;
+    LinkLabel* LabelUaktualnienieFirmware = nullptr;
+    // Page 1
+    QLabel* Label8 = nullptr;
+    QLabel* LabelWersjaFirmware = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* LabelRozmiarProgram = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* LabelRozmiarInterjejsKonf = nullptr;
+    // Page 2
+    QLabel* Label11 = nullptr;
+    QLabel* Label29 = nullptr;
+    QTableView* DrawGridReset = nullptr;
+    QPushButton* ButtonReset = nullptr;
+    QLabel* LabelZnaleziono = nullptr;
+    QLabel* LabelWyszukiwanie = nullptr;
+    QLabel* AlphaImageCentralaReset = nullptr;
+    // Page 3
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    // Page 4
+    QLabel* Label15 = nullptr;
+    QProgressBar* ProgressBarProgramming = nullptr;
+    QLabel* LabelProgramming = nullptr;
+    QLabel* AlphaImageProgress = nullptr;
+    QLabel* AlphaImageFirmwareStatus = nullptr;
+    // Page 5
+    QLabel* LabelAktualizowanaCentrala = nullptr;
+    QLabel* LabelWyszukiwanieInterfejs = nullptr;
+    QLabel* LabelWyszInterfejsHint = nullptr;
+    QLabel* AlphaImageCentralaWyszukiwanie = nullptr;
+    QTableView* DrawGrid = nullptr;
+    QLabel* LabelAktualizacja = nullptr;
+    QLabel* LabelNazwaCentrali = nullptr;
+    QLineEdit* EditNazwaCentrali = nullptr;
+    QLabel* LabelIpCentrali = nullptr;
+    QLineEdit* EditIp = nullptr;
+    QLabel* LabelAktualizacjaWybor = nullptr;
+    QLabel* LabelAktualizacjaReset = nullptr;
+    // Page 6
+    QLabel* LabelAktualizacjaInterfejsu = nullptr;
+    QLabel* LabelAktualizacjaInterfejsuOpis = nullptr;
+    QProgressBar* ProgressBarFtp = nullptr;
+    QLabel* LabelKonf = nullptr;
+    QLabel* AlphaImageWWWProgress = nullptr;
+    QLabel* AlphaImageWWWStatus = nullptr;
+    // Page 7
+    QLabel* Label18 = nullptr;
+    QLabel* LabelKoniec = nullptr;
+
+Q_SIGNALS:
+    // The status bar's text (cleared by every refresh off page 5).
+    void statusTextRequested(const QString& text);
+    // Next on the last page: the window should close.
+    void closeWindowRequested();
+
+private:
+    void BuildPages();
+    void StartProgrammingRun();
+    void StartConfigUpload(const QString& host);
+    void OnUploadFinished();
+    void OnRunAcknowledged();
+    void RefreshDeviceGrids();
+    void SetWaitCursor(bool on);
+    bool Chosen() const { return !selectedKey.isEmpty(); }
+    QString UploadHost() const;
+
+    UpdateWizardContext context_;
+    FirmwareImage firmware_;
+    ProgrammingSession session_;
+    ConfigUpload upload_;
+    QTimer timerWizzard_;
+    QTimer timerWinsock_;
+    bool waitCursor_ = false;
+};
+
+// A text with CR LF line ends as a label shows it.
+QString LabelText(const QString& text);
+// The icon index a picture shows (-1 for none).
+int ImageIndex(const QLabel* picture);
