@@ -36,7 +36,7 @@ bool ConfigUpload::PrepareImage(FirmwareImage& firmware)
     uploadSucceeded = false;
     // A folder only we can enter, so no one can plant a link at the
     // predictable image name.
-    folder_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("norvane-XXXXXX")));
+    folder_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("norvane-upload-XXXXXX")));
     if (!folder_->isValid()) {
         folder_.reset();
         uploadRunning = false;  // nothing runs: the wizard stays where it is

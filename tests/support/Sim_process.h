@@ -36,6 +36,10 @@ public:
                     discoveryPort_ = static_cast<quint16>(line.mid(10).toUInt());
                 if (line.startsWith("loader "))
                     loaderPort_ = static_cast<quint16>(line.mid(7).toUInt());
+                if (line.startsWith("restart ") && line.count(' ') == 1)
+                    restartPort_ = static_cast<quint16>(line.mid(8).toUInt());
+                if (line.startsWith("ftp ") && line != "ftp unavailable")
+                    ftpPort_ = static_cast<quint16>(line.mid(4).toUInt());
                 if (line == "ready")
                     return discoveryPort_ != 0;
             }
@@ -70,6 +74,8 @@ public:
 
     quint16 DiscoveryPort() const { return discoveryPort_; }
     quint16 LoaderPort() const { return loaderPort_; }
+    quint16 RestartPort() const { return restartPort_; }
+    quint16 FtpPort() const { return ftpPort_; }
 
     // Sends a control line and returns the lines printed before its "ok".
     QByteArrayList Query(const QByteArray& line)
@@ -91,6 +97,8 @@ private:
     QProcess process_;
     quint16 discoveryPort_ = 0;
     quint16 loaderPort_ = 0;
+    quint16 restartPort_ = 0;
+    quint16 ftpPort_ = 0;
 };
 
 // A settings file in a temporary folder.

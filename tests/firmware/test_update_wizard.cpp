@@ -1,0 +1,366 @@
+// The update wizard in the real window, against the simulated exchange on
+// loopback: restart over TCP, programming, run, the exchange found again,
+// the configuration upload over FTP; and its failures and guards.
+#include "Firmware_fixture.h"
+#include "Page_control.h"
+#include "Scripted_prompter.h"
+#include "Sim_process.h"
+#include "Unitmain.h"
+#include "Unitrestart.h"
+#include "Update_wizard.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+QStringList NorvaneTempFolders()
+{
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("norvane-upload-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// The simulator's "upload ..." lines (other lines may come in between).
+QByteArrayList Uploads(SimProcess& sim)
+{
+    QByteArrayList uploads;
+    for (const QByteArray& line : sim.Query("uploads")) {
+        if (line.startsWith("upload "))
+            uploads << line;
+    }
+    return uploads;
+}
+
+struct Road final
+{
+    // `simArguments` come after the ones every road needs.
+    explicit Road(const QStringList& simArguments, const QByteArray& extraSettings = {})
+    {
+        fixture.program = FirmwareFixture::Random(24 * 40 + 5, 31);
+        fixture.config = FirmwareFixture::Random(3000, 32);
+        firmwarePath = dir.filePath(QStringLiteral("fw.nvf"));
+        FirmwareFixture::Write(firmwarePath, fixture.Bytes());
+        recordPath = dir.filePath(QStringLiteral("record.bin"));
+        started = sim.Start(QStringList{QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2"),
+                                        QStringLiteral("--loader-port"), QStringLiteral("0"),
+                                        QStringLiteral("--restart-port"), QStringLiteral("0"),
+                                        QStringLiteral("--ftp-port"), QStringLiteral("0"),
+                                        QStringLiteral("--back-after"), QStringLiteral("100"),
+                                        QStringLiteral("--program-size"), QString::number(fixture.program.size()),
+                                        QStringLiteral("--record"), recordPath}
+                            + simArguments);
+        settings = std::make_unique<SettingsFile>(
+            "[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + QByteArray::number(sim.DiscoveryPort())
+            + "\nAddress=127.0.0.1\nBootLoaderPort=" + QByteArray::number(sim.LoaderPort())
+            + "\nRestartPort=" + QByteArray::number(sim.RestartPort()) + "\n[Ftp]\nPort="
+            + QByteArray::number(sim.FtpPort()) + "\n" + extraSettings);
+        globals.udpBroadcast.Open(sim.DiscoveryPort(), QStringLiteral("127.0.0.1"));
+        form = std::make_unique<TFormMain>(globals, settings->Path());
+        auto scripted = std::make_unique<ScriptedPrompter>();
+        prompter = scripted.get();
+        form->prompter = std::move(scripted);
+        form->openUrl = [](const QUrl&) {};
+        // Discovery every 200 ms instead of every 5 s, so the restarted
+        // exchange is seen again at once.
+        form->Discovery().queryInterval = 200;
+        form->show();
+        page = form->UpdatePage;
+    }
+
+    ~Road()
+    {
+        if (form) {
+            prompter->answers = {Prompter::Yes, Prompter::Yes, Prompter::Yes};
+            form->close();
+        }
+    }
+
+    bool Next()
+    {
+        if (!page->ButtonNext->isEnabled())
+            return false;
+        QTest::mouseClick(page->ButtonNext, Qt::LeftButton);
+        return true;
+    }
+
+    int Page() const { return page->Notebook->currentIndex(); }
+
+    // Pages 0 and 1, ending on the restart page.
+    bool ToRestartPage()
+    {
+        page->EditFirmware->setText(firmwarePath);
+        return Next() && Page() == TUpdateWizardPage::PageVersion && Next() && Page() == TUpdateWizardPage::PageRestart;
+    }
+
+    QTemporaryDir dir;
+    FirmwareFixture fixture;
+    QString firmwarePath;
+    QString recordPath;
+    SimProcess sim;
+    bool started = false;
+    std::unique_ptr<SettingsFile> settings;
+    SystemTickClock clock;
+    Globals globals{clock};
+    std::unique_ptr<TFormMain> form;
+    ScriptedPrompter* prompter = nullptr;
+    TUpdateWizardPage* page = nullptr;
+};
+
+} // namespace
+
+class TestUpdateWizard final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void wholeRoad()
+    {
+        const QStringList foldersBefore = NorvaneTempFolders();
+        Road road({});
+        QVERIFY(road.started);
+        QVERIFY(road.sim.FtpPort() != 0);
+        TUpdateWizardPage& w = *road.page;
+        road.form->PageControl->setCurrentWidget(road.form->TabSheetUpdate);
+
+        QVERIFY(!w.ButtonNext->isEnabled());  // no file yet
+        QVERIFY(road.ToRestartPage());
+        QCOMPARE(w.LabelWersjaFirmware->text(), QStringLiteral("2.05"));
+        QCOMPARE(w.LabelRozmiarProgram->text(), QStringLiteral("965 bajtów"));
+        QCOMPARE(w.LabelRozmiarInterjejsKonf->text(), QStringLiteral("3000 bajtów"));
+        // Other tabs are closed while the update runs.
+        QVERIFY(!road.form->PageControlChanging());
+
+        // Choose the exchange and restart it.
+        QTRY_COMPARE(road.globals.listaUrzadzen.Count(), 1);
+        QTRY_VERIFY(w.ButtonReset->isEnabled());
+        w.DrawGridReset->setCurrentIndex(w.DrawGridReset->model()->index(0, 1));
+        road.prompter->answers = {Prompter::Ok};
+        QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+        QCOMPARE(road.prompter->asked.last().text,
+                 QStringLiteral("Wybrano centralę \"CENTRALA\" do aktualizacji oprogramowania"));
+        QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Wybór centrali"));
+        QCOMPARE(w.selectedKey, QStringLiteral("CENTRALA 1     "));
+        QCOMPARE(w.selectedName, QStringLiteral("CENTRALA"));
+        QVERIFY(w.LabelWyszukiwanie->isVisibleTo(&w));
+
+        // The loader answers a repeated query; the page offers Next.
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QCOMPARE(w.LabelZnaleziono->text(), QStringLiteral("Centrala \"CENTRALA\" przygotowana do aktualizacji"));
+        QVERIFY(w.exchangePrepared);
+        QByteArrayList connections = road.sim.Query("connections");
+        connections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
+        QCOMPARE(connections.size(), 1);
+        QVERIFY2(connections[0].endsWith(" 43454e5452202f400d0a0d0a"), connections[0].constData());
+
+        // Programming.
+        QVERIFY(road.Next());
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageProgramming));
+        QCOMPARE(LabelText(w.Session().labelProgramming),
+                 QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: \"CENTRALA\""));
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QCOMPARE(w.ProgressBarProgramming->value(), w.ProgressBarProgramming->maximum());
+        QCOMPARE(ImageIndex(w.AlphaImageFirmwareStatus), 7);
+        QVERIFY(w.ButtonPrev->isEnabled());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        // Run; the exchange comes back under its name.
+        QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
+        QVERIFY(!road.form->FormRestart->isVisible());  // a chosen exchange needs no notice
+        QVERIFY(!w.DrawGrid->isVisibleTo(&w));
+        QCOMPARE(w.LabelAktualizowanaCentrala->text(), QStringLiteral("Aktualizowana centrala: \"CENTRALA\""));
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QCOMPARE(w.LabelWyszukiwanieInterfejs->text(), QStringLiteral("Wykryto centralę."));
+        QCOMPARE(w.selectedIp, QStringLiteral("127.0.0.2"));
+
+        // The configuration upload.
+        QVERIFY(road.Next());
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+        QCOMPARE(w.LabelKonf->text(), QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
+        QCOMPARE(ImageIndex(w.AlphaImageWWWStatus), 7);
+        QVERIFY(w.ButtonNext->isEnabled());
+
+        QVERIFY(road.Next());
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageDone));
+        QCOMPARE(w.ButtonNext->text(), QStringLiteral("&Zakończ"));
+        QCOMPARE(w.LabelKoniec->text(), QStringLiteral("Program centrali zaktualizowano do wersji 2.05\n\n\n"
+                                                       "Kliknij przycisk 'Zakończ' aby zamknąć aplikację."));
+
+        // What the exchange received, byte for byte.
+        road.sim.Command("save");
+        QFile record(road.recordPath);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QVERIFY(record.readAll() == road.fixture.program);
+        const QByteArrayList uploads = Uploads(road.sim);
+        QCOMPARE(uploads.size(), 1);
+        const QByteArray sha = QCryptographicHash::hash(road.fixture.config, QCryptographicHash::Sha256).toHex();
+        QVERIFY2(uploads[0].startsWith("upload ~") && uploads[0].endsWith(".tmp 3000 " + sha), uploads[0].constData());
+        QCOMPARE(NorvaneTempFolders(), foldersBefore);
+
+        // "&Zakończ" closes without a question.
+        const int asked = road.prompter->asked.size();
+        QVERIFY(road.Next());
+        QVERIFY(!road.form->isVisible());
+        QCOMPARE(road.prompter->asked.size(), asked);
+    }
+
+    void exchangeResetByHand()
+    {
+        // The exchange's own reset button put it into its loader: nothing is
+        // chosen, the loader answers the wizard's query at once.
+        Road road({QStringLiteral("--loader")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ToRestartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QCOMPARE(w.LabelZnaleziono->text(), QStringLiteral("Centrala BEZ NAZWY przygotowana do aktualizacji"));
+        QVERIFY(road.Next());
+        QCOMPARE(LabelText(w.Session().labelProgramming),
+                 QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: bez nazwy"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QVERIFY(road.Next());
+        // The restart notice, centred over the window.
+        QVERIFY(road.form->FormRestart->isVisible());
+        QCOMPARE(road.form->FormRestart->LabelOpis->text(),
+                 QStringLiteral("Trwa ponowne uruchamianie centrali\n\nProszę czekać..."));
+        QCOMPARE(road.form->FormRestart->size(), QSize(312, 96));
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
+        QCOMPARE(w.LabelAktualizowanaCentrala->text(), QStringLiteral("Centrale dostępne w sieci:"));
+        QVERIFY(w.DrawGrid->isVisibleTo(&w));
+        QVERIFY(!w.ButtonNext->isEnabled());
+
+        // Pick it in the grid by hand.
+        QTRY_VERIFY_WITH_TIMEOUT(road.globals.listaUrzadzen.Count() == 1, 10000);
+        const QRect cell = w.DrawGrid->visualRect(w.DrawGrid->model()->index(0, 1));
+        QTest::mouseClick(w.DrawGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(w.EditNazwaCentrali->text(), QStringLiteral("CENTRALA 1"));
+        QCOMPARE(w.EditIp->text(), QStringLiteral("127.0.0.2"));
+        QVERIFY(w.ButtonNext->isEnabled());
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+        QCOMPARE(w.LabelKonf->text(), QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
+        QCOMPARE(Uploads(road.sim).size(), 1);
+    }
+
+    void uploadFailures_data()
+    {
+        QTest::addColumn<QStringList>("simArguments");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("login refused") << QStringList{QStringLiteral("--ftp-refuse-login")} << QByteArray()
+                                       << QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu "
+                                                         "konfiguracyjnego centrali");
+        QTest::newRow("transfer refused") << QStringList{QStringLiteral("--ftp-fail-transfer")} << QByteArray()
+                                          << QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu "
+                                                            "konfiguracyjnego centrali");
+        QTest::newRow("client missing") << QStringList{} << QByteArray("Client=/nonexistent/ftp-client\n")
+                                        << QStringLiteral("Uruchamianie narzędzia do aktualizacji interfejsu "
+                                                          "konfiguracyjnego centrali nie powiodło się");
+    }
+
+    void uploadFailures()
+    {
+        QFETCH(QStringList, simArguments);
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, label);
+        Road road(QStringList{QStringLiteral("--loader")} + simArguments, settings);
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ToRestartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
+        w.EditIp->setText(QStringLiteral("127.0.0.2"));
+        w.UpdateWizardPage();
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+        QCOMPARE(w.LabelKonf->text(), label);
+        QCOMPARE(ImageIndex(w.AlphaImageWWWStatus), 6);
+        QVERIFY(w.ButtonPrev->isEnabled());
+        QVERIFY(!w.ButtonNext->isEnabled());
+        // Back to page 5 to try again.
+        QTest::mouseClick(w.ButtonPrev, Qt::LeftButton);
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageSearch));
+        QVERIFY(w.EditIp->text().isEmpty());
+    }
+
+    void firewallNoticeOnce()
+    {
+        // The exchange takes the command but never restarts: no loader answers.
+        Road road({QStringLiteral("--no-restart")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        w.TimerWizzard().stop();  // ticks are stepped by hand below
+        QVERIFY(road.ToRestartPage());
+        QTRY_COMPARE(road.globals.listaUrzadzen.Count(), 1);
+        w.TimerWizzardTimer();
+        road.prompter->answers = {Prompter::Ok};
+        QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+        QVERIFY(!w.ButtonReset->isEnabled());
+        QTRY_VERIFY(!w.TimerWinsock().isActive());
+        QCOMPARE(w.firewallCountdown, 5);
+        const int before = road.prompter->asked.size();
+        for (int tick = 1; tick <= 15; ++tick)
+            w.TimerWizzardTimer();
+        QCOMPARE(road.prompter->asked.size(), before);
+        w.TimerWizzardTimer();  // the sixteenth
+        QCOMPARE(road.prompter->asked.size(), before + 1);
+        QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Błąd komunikacji"));
+        QCOMPARE(road.prompter->asked.last().icon, Prompter::Icon::Information);
+        QVERIFY(road.prompter->asked.last().text.startsWith(
+            QStringLiteral("Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall")));
+        for (int tick = 0; tick < 20; ++tick)
+            w.TimerWizzardTimer();
+        QCOMPARE(road.prompter->asked.size(), before + 1);  // once per restart command
+    }
+
+    void closeQuestions()
+    {
+        Road road({QStringLiteral("--loader")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        // Page 0, nothing prepared: closes without asking (checked, not closed).
+        QCOMPARE(w.CloseQuery().text, QString());
+        QVERIFY(road.ToRestartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(w.exchangePrepared, 10000);
+        const TUpdateWizardPage::CloseQuestion prepared = w.CloseQuery();
+        QCOMPARE(prepared.caption, QStringLiteral("Centrala przygotowana do aktualizacji"));
+        QVERIFY(prepared.text.startsWith(QStringLiteral("Czy chcesz przerwać proces aktualizacji?")));
+
+        // No keeps the window open.
+        road.prompter->answers = {Prompter::No};
+        road.form->close();
+        QVERIFY(road.form->isVisible());
+        QCOMPARE(road.prompter->asked.last().defaultButton, Prompter::No);
+        QCOMPARE(road.prompter->asked.last().buttons, Prompter::Yes | Prompter::No);
+
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(w.Session().Succeeded(), 20000);
+        const TUpdateWizardPage::CloseQuestion programmed = w.CloseQuery();
+        QCOMPARE(programmed.caption, QStringLiteral("Centrala przygotowana do aktualizacji"));
+        QVERIFY(programmed.text.startsWith(QStringLiteral("Nie zaktualizowano modułu konfiguracyjnego centrali.")));
+
+        // Back after a finished run asks first; No keeps page 4.
+        road.prompter->answers = {Prompter::No};
+        QTest::mouseClick(w.ButtonPrev, Qt::LeftButton);
+        QCOMPARE(road.prompter->asked.last().text,
+                 QStringLiteral("Zaprogramowano już centralę. Czy chcesz zaprogramować ją jeszcze raz?"));
+        QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Programowanie ukończone"));
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageProgramming));
+
+        // Yes closes.
+        road.prompter->answers = {Prompter::Yes};
+        road.form->close();
+        QVERIFY(!road.form->isVisible());
+        QVERIFY(road.form->closeRequested);
+    }
+};
+
+QTEST_MAIN(TestUpdateWizard)
+#include "test_update_wizard.moc"
