@@ -30,6 +30,16 @@ QString Printable(const QString& text);
 void QuitOnInterrupt();
 bool Interrupted();
 
+class FirmwareImage;
+
+// Finds a boot loader (querying for up to `waitLoaderMs`), programs the open
+// firmware's program part and starts the new program. Prints progress;
+// returns 0, or the exit code after printing the reason.
+int ProgramLoader(const Settings& settings, FirmwareImage& image, int chunkTimeout, int waitLoaderMs);
+
 int CommandDiscover(const CliContext& context);
+int CommandRestart(const CliContext& context);
+int CommandUpload(const CliContext& context);
+int CommandUpdate(const CliContext& context);
 int CommandInfo(const CliContext& context);
 int CommandProgram(const CliContext& context);

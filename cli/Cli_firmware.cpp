@@ -94,6 +94,7 @@ public:
     }
 
     double Seconds() const { return clock_.elapsed() / 1000.0; }
+    void Restart() { clock_.start(); }
 
 private:
     bool terminal_;
@@ -156,7 +157,11 @@ int CommandProgram(const CliContext& context)
     if (const FirmwareResult opened = image.OpenForProgramming(path); !opened.ok)
         return FailFirmware(opened);
 
-    const Settings& settings = context.settings;
+    return ProgramLoader(context.settings, image, timeout, waitMs);
+}
+
+int ProgramLoader(const Settings& settings, FirmwareImage& image, int timeout, int waitMs)
+{
     UdpBootLoader socket;
     if (!socket.Open(settings.bootLoaderAddress, settings.bootLoaderPort))
         return Fail(QStringLiteral("cannot open the boot-loader socket for %1:%2")
@@ -236,6 +241,7 @@ int CommandProgram(const CliContext& context)
             // locking reply with a query, and a run started inside it would
             // have its first chunk's answer overtaken by that query.
             QTimer::singleShot(0, [&] {
+                progress.Restart();
                 session.BeginRun();
                 checkFinished();  // an empty program part is finished at once
             });

@@ -20,6 +20,9 @@ const char* const kUsage =
     "  info FILE.nvf                    show a firmware file's version and sizes, and check it\n"
     "  program FILE.nvf [--chunk-timeout MS] [--wait-loader MS]\n"
     "                                   write the firmware to an exchange in its boot loader\n"
+    "  restart IP                       restart the exchange at IP into its boot loader\n"
+    "  upload FILE.nvf IP               upload the configuration interface to the exchange at IP\n"
+    "  update FILE.nvf --exchange NAME  the whole update: restart, program, run, find again, upload\n"
     "\n"
     "Options:\n"
     "  --settings FILE   read this settings file instead of the one beside norvane-service\n"
@@ -60,6 +63,9 @@ int main(int argc, char* argv[])
         {QStringLiteral("discover"), CommandDiscover},
         {QStringLiteral("info"), CommandInfo},
         {QStringLiteral("program"), CommandProgram},
+        {QStringLiteral("restart"), CommandRestart},
+        {QStringLiteral("upload"), CommandUpload},
+        {QStringLiteral("update"), CommandUpdate},
     };
     const auto command = commands.find(arguments.first());
     if (command == commands.end())

@@ -5,6 +5,7 @@
 #include "Sim_process.h"
 #include "Unitcrecvthread.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 
 namespace {
@@ -186,6 +187,38 @@ private Q_SLOTS:
         QFile record(recordPath);
         QVERIFY(record.open(QIODevice::ReadOnly));
         QVERIFY(record.readAll() == fixture.program);
+    }
+
+    void commandLineUpdate()
+    {
+        QTemporaryDir dir;
+        FirmwareFixture fixture;
+        fixture.program = FirmwareFixture::Random(24 * 30, 13);
+        fixture.config = FirmwareFixture::Random(2000, 14);
+        const QString firmwarePath = dir.filePath(QStringLiteral("fw.nvf"));
+        QVERIFY(FirmwareFixture::Write(firmwarePath, fixture.Bytes()));
+        SimProcess sim;
+        QVERIFY(sim.Start({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2"),
+                           QStringLiteral("--loader-port"), QStringLiteral("0"), QStringLiteral("--restart-port"),
+                           QStringLiteral("0"), QStringLiteral("--ftp-port"), QStringLiteral("0"),
+                           QStringLiteral("--back-after"), QStringLiteral("100"), QStringLiteral("--program-size"),
+                           QString::number(fixture.program.size())}));
+        SettingsFile settings("[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + QByteArray::number(sim.DiscoveryPort())
+                              + "\nAddress=127.0.0.1\nBootLoaderPort=" + QByteArray::number(sim.LoaderPort())
+                              + "\nRestartPort=" + QByteArray::number(sim.RestartPort()) + "\n[Ftp]\nPort="
+                              + QByteArray::number(sim.FtpPort()) + "\n");
+        QProcess cli;
+        cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")),
+                  {QStringLiteral("--settings"), settings.Path(), QStringLiteral("update"), firmwarePath,
+                   QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1")});
+        QVERIFY(cli.waitForFinished(60000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        QVERIFY2(cli.exitCode() == 0, qPrintable(out + QString::fromUtf8(cli.readAllStandardError())));
+        QVERIFY(out.contains(QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie")));
+        QByteArrayList uploads = sim.Query("uploads");
+        uploads.removeIf([](const QByteArray& line) { return !line.startsWith("upload "); });
+        QCOMPARE(uploads.size(), 1);
+        QVERIFY(uploads[0].endsWith(" 2000 " + QCryptographicHash::hash(fixture.config, QCryptographicHash::Sha256).toHex()));
     }
 
     void commandLineNoLoader()
