@@ -2,6 +2,7 @@
 // to PNG files, with three simulated exchanges on loopback in the grids.
 #include "Globals.h"
 #include "Unitmain.h"
+#include "Update_wizard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +65,7 @@ int main(int argc, char* argv[])
     Globals globals(clock);
     globals.udpBroadcast.Open(port, QStringLiteral("127.0.0.1"));
     int written = 0;
+    int expected = 4;
     {
         TFormMain form(globals, settingsPath);
         form.openUrl = [](const QUrl&) {};
@@ -73,17 +75,29 @@ int main(int argc, char* argv[])
         while (globals.listaUrzadzen.Count() < 3 && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
-        const char* const names[] = {"update", "wave", "discoverer", "about"};
-        for (int tab = 0; tab < form.PageControl->count(); ++tab) {
-            form.PageControl->setCurrentIndex(tab);
+        auto shoot = [&](const QString& name) {
             QCoreApplication::processEvents();
-            const QString file = out.filePath(QStringLiteral("%1.png").arg(QLatin1String(names[tab])));
+            const QString file = out.filePath(name + QStringLiteral(".png"));
             if (form.grab().save(file))
                 ++written;
             std::printf("%s\n", qPrintable(file));
+        };
+        const char* const names[] = {"update", "wave", "discoverer", "about"};
+        for (int tab = 0; tab < form.PageControl->count(); ++tab) {
+            form.PageControl->setCurrentIndex(tab);
+            shoot(QLatin1String(names[tab]));
         }
+        // Every page of the update wizard, as laid out (not in a real run).
+        form.PageControl->setCurrentWidget(form.TabSheetUpdate);
+        for (int page = 0; page < form.UpdatePage->Notebook->count(); ++page) {
+            form.UpdatePage->Notebook->setCurrentIndex(page);
+            form.UpdatePage->UpdateWizardPage();
+            shoot(QStringLiteral("update-%1").arg(page));
+        }
+        form.UpdatePage->Notebook->setCurrentIndex(0);
+        expected += form.UpdatePage->Notebook->count();
     }
     sim.kill();
     sim.waitForFinished();
-    return written == 4 ? 0 : Fail("some pictures could not be written");
+    return written == expected ? 0 : Fail("some pictures could not be written");
 }
