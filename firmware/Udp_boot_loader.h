@@ -27,8 +27,10 @@ public:
     // other error. `sender` (optional) gets the sender's IPv4 address in
     // network order. A datagram longer than `capacity` is dropped with -1.
     int Receive(void* buffer, int capacity, std::uint32_t* sender = nullptr);
-    // Waits up to `timeoutMs` for a datagram; true when one is waiting.
-    bool WaitReadable(int timeoutMs) const;
+    // As Receive, but waits up to the receive time-out for a datagram: the
+    // receive thread sleeps in here, and a reply wakes it in one system call.
+    int ReceiveWaiting(void* buffer, int capacity, std::uint32_t* sender = nullptr);
+    static constexpr int kReceiveTimeoutMs = 50;
 
     int Descriptor() const { return socket_; }
     bool isOpen = false;

@@ -6,9 +6,19 @@
 #include <cstring>
 #include <memory>
 
+struct TCRecvThread::HandOffState final
+{
+    explicit HandOffState(std::function<void()> h) : handler(std::move(h)) {}
+    std::function<void()> handler;
+    QSemaphore done;
+};
+
 TCRecvThread::TCRecvThread(UdpBootLoader& socket, BootLoaderState& state, QObject* context,
                            std::function<void()> handler)
-    : socket_(socket), state_(state), context_(context), handler_(std::move(handler))
+    : socket_(socket),
+      state_(state),
+      context_(context),
+      handOff_(std::make_shared<HandOffState>(std::move(handler)))
 {
 }
 
@@ -26,10 +36,8 @@ void TCRecvThread::Stop()
 void TCRecvThread::run()
 {
     while (!isInterruptionRequested()) {
-        if (!socket_.WaitReadable(kWaitMs))
-            continue;
         std::uint32_t sender = 0;
-        received_ = socket_.Receive(buffer_.data(), static_cast<int>(buffer_.size()), &sender);
+        received_ = socket_.ReceiveWaiting(buffer_.data(), static_cast<int>(buffer_.size()), &sender);
         if (received_ <= 0)
             continue;
         const std::uint16_t s = received_ > kReplySequenceOffset + 1
@@ -52,17 +60,16 @@ void TCRecvThread::HandOff()
     // for this thread to stop, so wait on a semaphore and keep an eye on the
     // stop request. The semaphore is shared: the call may still run after
     // this thread has gone.
-    auto done = std::make_shared<QSemaphore>();
     const bool posted = QMetaObject::invokeMethod(
         context_,
-        [handler = handler_, done] {
-            handler();
-            done->release();
+        [handOff = handOff_] {
+            handOff->handler();
+            handOff->done.release();
         },
         Qt::QueuedConnection);
     if (!posted)
         return;
-    while (!done->tryAcquire(1, kWaitMs)) {
+    while (!handOff_->done.tryAcquire(1, kWaitMs)) {
         if (isInterruptionRequested())
             return;
     }

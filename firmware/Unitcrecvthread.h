@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // Receives the boot loader's replies. It waits on the socket (a short
 // time-out lets it see a stop request), keeps only the answer to the most
@@ -27,8 +28,9 @@ public:
     // Asks the loop to end and waits for it; safe to call twice.
     void Stop();
 
-    // How long one wait on the socket may last before the stop request is
-    // looked at again.
+    // How long a wait for the handler may last before the stop request is
+    // looked at again (waits on the socket are bounded by the socket's own
+    // receive time-out).
     static constexpr int kWaitMs = 50;
 
 protected:
@@ -37,10 +39,14 @@ protected:
 private:
     void HandOff();
 
+    // Shared with every posted hand-off, which may still run after this
+    // thread has gone.
+    struct HandOffState;
+
     UdpBootLoader& socket_;
     BootLoaderState& state_;
     QObject* context_;
-    std::function<void()> handler_;
+    std::shared_ptr<HandOffState> handOff_;
     std::array<std::uint8_t, 256> buffer_{};
     int received_ = 0;
 };
