@@ -35,11 +35,23 @@ void TCRecvThread::Stop()
 
 void TCRecvThread::run()
 {
+    bool handOffPending = false;
     while (!isInterruptionRequested()) {
         std::uint32_t sender = 0;
         received_ = socket_.ReceiveWaiting(buffer_.data(), static_cast<int>(buffer_.size()), &sender);
         if (received_ <= 0)
             continue;
+        // The handler of the previous answer must have run before this one
+        // is judged: it sends the next request, which decides which number
+        // is the latest, and it reads the reply buffer. Waiting here rather
+        // than right after posting lets the handler's next request and this
+        // thread's next receive overlap; usually the handler has long
+        // finished when the next answer arrives.
+        if (handOffPending) {
+            if (!WaitForHandler())
+                return;
+            handOffPending = false;
+        }
         const std::uint16_t s = received_ > kReplySequenceOffset + 1
                                     ? static_cast<std::uint16_t>(buffer_[kReplySequenceOffset] << 8
                                                                  | buffer_[kReplySequenceOffset + 1])
@@ -50,27 +62,31 @@ void TCRecvThread::run()
         state_.replyBuffer[static_cast<size_t>(received_)] = 0;
         state_.replyLength = received_;
         state_.replySender = sender;
-        HandOff();
+        handOffPending = HandOff();
     }
 }
 
-void TCRecvThread::HandOff()
+bool TCRecvThread::HandOff()
 {
-    // A blocking queued call would deadlock a main thread that is waiting
-    // for this thread to stop, so wait on a semaphore and keep an eye on the
-    // stop request. The semaphore is shared: the call may still run after
-    // this thread has gone.
-    const bool posted = QMetaObject::invokeMethod(
+    // The semaphore is shared: the call may still run after this thread has
+    // gone.
+    return QMetaObject::invokeMethod(
         context_,
         [handOff = handOff_] {
             handOff->handler();
             handOff->done.release();
         },
         Qt::QueuedConnection);
-    if (!posted)
-        return;
+}
+
+bool TCRecvThread::WaitForHandler()
+{
+    // A blocking queued call would deadlock a main thread that is waiting
+    // for this thread to stop, so wait in slices and keep an eye on the stop
+    // request.
     while (!handOff_->done.tryAcquire(1, kWaitMs)) {
         if (isInterruptionRequested())
-            return;
+            return false;
     }
+    return true;
 }

@@ -12,9 +12,10 @@
 
 // Receives the boot loader's replies. It waits on the socket (a short
 // time-out lets it see a stop request), keeps only the answer to the most
-// recent request, and hands that answer to the main thread, waiting until
-// the main thread's handler has run: the reply buffer is written only here
-// and read only by the handler while this thread waits.
+// recent request, and hands that answer to the main thread. No answer is
+// judged or stored before the handler of the previous one has run: the reply
+// buffer is written only here and read only by the handler while this
+// thread holds back.
 class TCRecvThread final : public QThread
 {
     Q_OBJECT
@@ -37,7 +38,8 @@ protected:
     void run() override;
 
 private:
-    void HandOff();
+    bool HandOff();
+    bool WaitForHandler();
 
     // Shared with every posted hand-off, which may still run after this
     // thread has gone.
