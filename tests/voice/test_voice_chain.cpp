@@ -1,0 +1,300 @@
+#include "Voice_chain.h"
+#include "Voice_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A stand-in for a tool: logs its working directory and arguments, one a
+// line, then runs `then` with the same arguments (or exits with its code).
+QString FakeTool(const QString& folder, const QString& name, const QString& log, const QString& then)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write("#!/bin/sh\n{ echo \"cwd=$(pwd)\"; printf '%s\\n' \"$@\"; echo ---; } >> '" + log.toUtf8() + "'\n"
+                 + then.toUtf8() + "\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QStringList Runs(const QString& log)
+{
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList runs = QString::fromUtf8(file.readAll()).split(QStringLiteral("---\n"), Qt::SkipEmptyParts);
+    return runs;
+}
+
+// What FakeTool logs for one run.
+QString Logged(const QString& cwd, const QStringList& arguments)
+{
+    return QStringLiteral("cwd=%1\n").arg(cwd) + arguments.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// A device holding a tone of `ms` milliseconds at 44.1 kHz, 16 bits, mono.
+struct Source final
+{
+    explicit Source(int ms, const QString& name = QStringLiteral("source.wav"))
+    {
+        path = dir.filePath(name);
+        if (voicetest::MakeTone(path, ms, 44100, 1, {QStringLiteral("-b"), QStringLiteral("16")}))
+            device = MciWave::Open(nullptr, path);
+    }
+    ~Source()
+    {
+        if (device)
+            MciWave::Close(nullptr, device);
+    }
+    QTemporaryDir dir;
+    QString path;
+    MciWave::DeviceId device = 0;
+};
+
+double DurationMs(const QString& path)
+{
+    const voicetest::WavHeader h = voicetest::ReadHeader(path);
+    const int frameBytes = h.channels * h.bitsPerSample / 8;
+    return frameBytes > 0 && h.sampleRate > 0 ? 1000.0 * double(h.dataBytes / frameBytes) / h.sampleRate : -1;
+}
+
+} // namespace
+
+class TestVoiceChain final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { VOICE_NEEDS_SOX(); }
+
+    void tempNamesLiveInAPrivateFolder()
+    {
+        ManualTickClock clock(0xBEEF1234u);
+        VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        const QString folder = chain.TempFolder();
+        QVERIFY(!folder.isEmpty());
+        QCOMPARE(QFileInfo(folder).dir().canonicalPath(), QDir::temp().canonicalPath());
+        struct stat info{};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t{0700});
+        QCOMPARE(chain.MakeTempName(QStringLiteral("dw1"), 0x12345ABCu), folder + QStringLiteral("/dw15ABC.TMP.wav"));
+        QCOMPARE(chain.MakeTempName(QStringLiteral("dw0"), 0x7u), folder + QStringLiteral("/dw07.TMP.wav"));
+
+        // The three names of one build share the tick and differ by prefix;
+        // they stay for the next build, whatever the clock says then.
+        Source source(500);
+        QVERIFY(source.device != 0);
+        QVERIFY(chain.BuildVoiceFile(source.device, 0, QString()));
+        QCOMPARE(chain.files.RawFile, folder + QStringLiteral("/dw11234.TMP.wav"));
+        QCOMPARE(chain.files.GainFile, folder + QStringLiteral("/dw21234.TMP.wav"));
+        QCOMPARE(chain.files.TestFile, folder + QStringLiteral("/dw31234.TMP.wav"));
+        QVERIFY(chain.files.DecodedFile.isEmpty());
+        const VoiceTempFiles first = chain.files;
+        clock.Advance(0x1111);
+        QVERIFY(chain.BuildVoiceFile(source.device, 5, source.dir.filePath(QStringLiteral("out.wav"))));
+        QCOMPARE(chain.files.RawFile, first.RawFile);
+        QCOMPARE(chain.files.GainFile, first.GainFile);
+        QCOMPARE(chain.files.TestFile, first.TestFile);
+
+        // Start-over deletes the files and empties their names; the program's
+        // end takes the folder too.
+        chain.DeleteTempFiles();
+        QVERIFY(chain.files.RawFile.isEmpty() && chain.files.GainFile.isEmpty() && chain.files.TestFile.isEmpty());
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        chain.DeleteAll();
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void toolsGetArgumentListsInTheProgramFolder()
+    {
+        QTemporaryDir programs;
+        const QString log = programs.filePath(QStringLiteral("log"));
+        FakeTool(programs.path(), QStringLiteral("sox"), log, QStringLiteral("exec sox \"$@\""));
+        ManualTickClock clock;
+        // A bare name is looked for in the program folder first.
+        VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        chain.programFolder = programs.path();
+        Source source(300);
+
+        QVERIFY(chain.BuildVoiceFile(source.device, 0, QString()));
+        QVERIFY(chain.ApplyGain(30, chain.files.RawFile, chain.files.GainFile));
+        // A relative path is made absolute against our own folder.
+        QDir::setCurrent(source.dir.path());
+        QVERIFY(chain.ConvertForExchange(chain.files.GainFile, QStringLiteral("relative.wav")));
+
+        const QStringList runs = Runs(log);
+        QCOMPARE(runs.size(), 4);
+        const QString cwd = QFileInfo(programs.path()).canonicalFilePath();
+        const QString raw = chain.files.RawFile, gain = chain.files.GainFile;
+        const QString g = QStringLiteral("gain"), n = QStringLiteral("-n");
+        QCOMPARE(runs[0], Logged(cwd, {raw, gain, g, n, QStringLiteral("+0")}));
+        QVERIFY(runs[1].startsWith(Logged(cwd, {gain, QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"),
+                                                QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1")})));
+        QVERIFY(runs[1].endsWith(QStringLiteral(".wav\n-D\n")));
+        QCOMPARE(runs[2], Logged(cwd, {raw, gain, g, n, QStringLiteral("+30")}));
+        QCOMPARE(runs[3], Logged(cwd, {gain, QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"),
+                                       QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1"),
+                                       source.dir.filePath(QStringLiteral("relative.wav")), QStringLiteral("-D")}));
+        QVERIFY(QFileInfo::exists(source.dir.filePath(QStringLiteral("relative.wav"))));
+    }
+
+    void savesTheExchangeFormat_data()
+    {
+        QTest::addColumn<QString>("sourceName");
+        QTest::addColumn<QString>("targetName");
+        QTest::newRow("plain") << QStringLiteral("source.wav") << QStringLiteral("out.wav");
+        QTest::newRow("spaces") << QStringLiteral("my voice.wav") << QStringLiteral("folder with spaces/the message.wav");
+        QTest::newRow("leading dash") << QStringLiteral("-n.wav") << QStringLiteral("-D.wav");
+        QTest::newRow("pipe and quotes") << QStringLiteral("|x \"y\".wav") << QStringLiteral("'out'|.wav");
+    }
+
+    void savesTheExchangeFormat()
+    {
+        QFETCH(QString, sourceName);
+        QFETCH(QString, targetName);
+        ManualTickClock clock;
+        VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        Source source(10000, sourceName);
+        QVERIFY(source.device != 0);
+        const QByteArray sourceHash = voicetest::Sha256(source.path);
+        QVERIFY(MciWave::Delete(nullptr, source.device, 9000, 10000));
+        QVERIFY(MciWave::Delete(nullptr, source.device, 0, 1000));
+
+        QDir(source.dir.path()).mkpath(QStringLiteral("folder with spaces"));
+        const QString target = source.dir.filePath(targetName);
+        QVERIFY(chain.BuildVoiceFile(source.device, 10, target));
+        const voicetest::WavHeader h = voicetest::ReadHeader(target);
+        QVERIFY(h.riffWave);
+        QCOMPARE(h.formatTag, 1);
+        QCOMPARE(h.sampleRate, 8000);
+        QCOMPARE(h.bitsPerSample, 8);
+        QCOMPARE(h.channels, 1);
+        QVERIFY2(qAbs(DurationMs(target) - 8000) <= 20, qPrintable(QString::number(DurationMs(target))));
+        QCOMPARE(voicetest::Sha256(source.path), sourceHash);
+        // Nothing left beside the destination.
+        QCOMPARE(QFileInfo(target).dir().entryList(QDir::Files | QDir::Hidden).size(),
+                 QFileInfo(target).dir() == QDir(source.dir.path()) ? 2 : 1);
+        // A new file gets the usual permissions, not the private ones.
+        QVERIFY(QFileInfo(target).permissions() & QFile::ReadGroup);
+    }
+
+    void failuresLeaveTheDestinationAlone()
+    {
+        QTemporaryDir programs;
+        const QString log = programs.filePath(QStringLiteral("log"));
+        // Gains like SoX, fails every conversion after writing half a file.
+        const QString failing = FakeTool(programs.path(), QStringLiteral("half-sox"), log,
+                                         QStringLiteral("case \"$2\" in -r) echo partial > \"$8\"; exit 2;; esac\n"
+                                                        "exec sox \"$@\""));
+        ManualTickClock clock;
+        Source source(1000);
+        const QString target = source.dir.filePath(QStringLiteral("announcement.wav"));
+        QFile existing(target);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("the message that is on the exchange now");
+        existing.close();
+        const QByteArray before = voicetest::Sha256(target);
+
+        VoiceChain chain(clock, failing, QStringLiteral("sox"));
+        QVERIFY(!chain.BuildVoiceFile(source.device, 0, target));
+        QCOMPARE(voicetest::Sha256(target), before);
+        QCOMPARE(QDir(source.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        // The temporary files stay for the next attempt.
+        QVERIFY(QFileInfo::exists(chain.files.RawFile) && QFileInfo::exists(chain.files.GainFile));
+
+        // No SoX at all: the same, and nothing is deleted.
+        VoiceChain missing(clock, QStringLiteral("/nonexistent/sox"), QStringLiteral("sox"));
+        QVERIFY(!missing.BuildVoiceFile(source.device, 0, target));
+        QVERIFY(QFileInfo::exists(missing.files.RawFile));
+        QVERIFY(missing.LastToolOutput().contains(QStringLiteral("/nonexistent/sox")));
+        QCOMPARE(voicetest::Sha256(target), before);
+
+        // No device: the chain stops before any tool runs.
+        VoiceChain noDevice(clock, failing, QStringLiteral("sox"));
+        const int runsBefore = Runs(log).size();
+        QVERIFY(!noDevice.BuildVoiceFile(0, 0, target));
+        QCOMPARE(Runs(log).size(), runsBefore);
+
+        // A destination folder that does not exist.
+        VoiceChain good(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        QVERIFY(!good.BuildVoiceFile(source.device, 0, source.dir.filePath(QStringLiteral("no/such/x.wav"))));
+
+        // Success replaces the existing file without asking.
+        QVERIFY(good.BuildVoiceFile(source.device, 0, target));
+        QCOMPARE(voicetest::ReadHeader(target).sampleRate, 8000);
+    }
+
+    void decoding()
+    {
+        ManualTickClock clock(0x10000 + 0xA1);
+        VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        QTemporaryDir dir;
+        const QString wav = dir.filePath(QStringLiteral("tone.wav"));
+        QVERIFY(voicetest::MakeTone(wav, 2000, 44100, 2, {QStringLiteral("-b"), QStringLiteral("16")}));
+        const QString mp3 = dir.filePath(QStringLiteral("tone.mp3"));
+        QVERIFY(voicetest::RunSox({wav, mp3}));
+        const QByteArray mp3Hash = voicetest::Sha256(mp3);
+
+        QVERIFY(chain.DecodeToWav(mp3));
+        QCOMPARE(QFileInfo(chain.files.DecodedFile).fileName(), QStringLiteral("dw0A1.TMP.wav"));
+        const MciWave::DeviceId device = MciWave::Open(nullptr, chain.files.DecodedFile);
+        QVERIFY(device != 0);
+        std::uint32_t length = 0;
+        QVERIFY(MciWave::GetLength(nullptr, device, length));
+        QVERIFY2(length >= 1950 && length <= 2100, qPrintable(QString::number(length)));
+        MciWave::Close(nullptr, device);
+        QCOMPARE(voicetest::Sha256(mp3), mp3Hash);
+
+        // A file that does not decode: the partial output goes, the name is
+        // emptied, and the next decoding forms a new one.
+        const QString junk = dir.filePath(QStringLiteral("junk.mp3"));
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(5000, '\x55'));
+        file.close();
+        const QString decodedBefore = chain.files.DecodedFile;
+        QVERIFY(!chain.DecodeToWav(junk));
+        QVERIFY(chain.files.DecodedFile.isEmpty());
+        QVERIFY(!QFileInfo::exists(decodedBefore));
+        clock.Advance(1);
+        QVERIFY(chain.DecodeToWav(mp3));
+        QCOMPARE(QFileInfo(chain.files.DecodedFile).fileName(), QStringLiteral("dw0A2.TMP.wav"));
+
+        // A decoder that does not start: the name stays.
+        VoiceChain noDecoder(clock, QStringLiteral("sox"), QStringLiteral("/nonexistent/decoder"));
+        QVERIFY(!noDecoder.DecodeToWav(mp3));
+        QVERIFY(!noDecoder.files.DecodedFile.isEmpty());
+    }
+
+    void aToolThatHangsIsEndedAndTheLoopRuns()
+    {
+        ManualTickClock clock;
+        VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        chain.toolTimeoutMs = 300;
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start(20);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(!chain.RunTool(QStringLiteral("sleep"), {QStringLiteral("30")}));
+        QVERIFY(elapsed.elapsed() < 5000);
+        QVERIFY(chain.LastToolOutput().contains(QStringLiteral("300 ms")));
+        // The event loop kept running while the tool did.
+        QVERIFY(ticks >= 5);
+        QVERIFY(chain.RunTool(QStringLiteral("true"), {}));
+        QVERIFY(!chain.RunTool(QStringLiteral("false"), {}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoiceChain)
+#include "test_voice_chain.moc"

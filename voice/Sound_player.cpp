@@ -1,0 +1,60 @@
+#include "Sound_player.h"
+
+#include "Wave_audio.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QMediaDevices>
+
+SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
+
+SoundPlayer::~SoundPlayer()
+{
+    Stop();
+}
+
+bool SoundPlayer::Play(const QString& path, bool loop)
+{
+    Stop();
+    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
+    Waveform wave;
+    if (output.isNull() || !ReadWavFile(path, wave))
+        return false;
+    reader_ = std::make_unique<WaveformReader>(wave, 0, wave.Frames(), loop);
+    sink_ = std::make_unique<QAudioSink>(output, QtAudioFormat(wave.format));
+    connect(sink_.get(), &QAudioSink::stateChanged, this, &SoundPlayer::OnState);
+    sink_->start(reader_.get());
+    if (sink_->state() == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void SoundPlayer::Stop()
+{
+    if (sink_) {
+        sink_->disconnect(this);
+        sink_->stop();
+        // Possibly inside the sink's own signal: let the loop delete it.
+        sink_.release()->deleteLater();
+    }
+    if (reader_)
+        reader_.release()->deleteLater();
+}
+
+bool SoundPlayer::IsPlaying() const
+{
+    return sink_ != nullptr;
+}
+
+void SoundPlayer::OnState()
+{
+    if (!sink_)
+        return;
+    const QAudio::State state = sink_->state();
+    if (state == QAudio::IdleState || (state == QAudio::StoppedState && sink_->error() != QAudio::NoError)) {
+        Stop();
+        Q_EMIT finished();
+    }
+}

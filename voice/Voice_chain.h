@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Mci_wave.h"
+#include "Tick_clock.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <memory>
+
+// The four temporary WAV files of the voice wizard; each empty until first
+// needed, then kept and reused until the wizard starts over.
+struct VoiceTempFiles final
+{
+    QString DecodedFile;  // "dw0": the WAV decoding of a non-WAV source
+    QString RawFile;      // "dw1": the wave device's contents
+    QString GainFile;     // "dw2": RawFile normalised and amplified
+    QString TestFile;     // "dw3": GainFile in the exchange's format, for the gain test
+};
+
+// Turns the wave device's waveform into the exchange's format (8000 Hz,
+// 8 bits, mono) with a chosen gain, and decodes non-WAV sources, by running
+// SoX and the decoder as child processes. Runs on the main thread; while a
+// tool runs the event loop keeps going, so the window stays live.
+class VoiceChain final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(VoiceChain)
+
+public:
+    VoiceChain(const TickClock& clock, QString soxProgram, QString decoderProgram, QObject* parent = nullptr);
+    ~VoiceChain() override;
+
+    VoiceTempFiles files;
+
+    // A tool that runs longer is ended and its step fails.
+    int toolTimeoutMs = 120000;
+    // Where the tools are looked for first and run: the program's folder.
+    QString programFolder;
+
+    // The private folder that holds the temporary files (readable by its
+    // owner only), made on first use; empty if it cannot be made.
+    QString TempFolder();
+    // The temporary name rule: folder, three-letter prefix, the low 16 bits
+    // of the tick in hexadecimal, ".TMP" and ".wav".
+    QString MakeTempName(const QString& prefix, std::uint32_t tick);
+
+    // Runs one tool with its working directory in the program folder and
+    // waits for it; true when it started and ended with exit code 0.
+    bool RunTool(const QString& program, const QStringList& arguments);
+    bool ApplyGain(int level, const QString& input, const QString& output);
+    bool ConvertForExchange(const QString& input, const QString& output);
+    // True when DecodedFile now holds the WAV decoding of the source.
+    bool DecodeToWav(const QString& source);
+    // Saves the device's waveform to RawFile, applies the gain into GainFile
+    // and converts that into the target (TestFile when the target is empty).
+    // An existing target is replaced only when the whole chain succeeded.
+    bool BuildVoiceFile(MciWave::DeviceId device, int level, const QString& target);
+
+    // Start-over: deletes each named file and empties the names of the files
+    // that were deleted.
+    void DeleteTempFiles();
+    // Program end: deletes every named file and the private folder.
+    void DeleteAll();
+
+    bool Running() const { return running_; }
+    // The standard output and error of the last tool, for reports.
+    QString LastToolOutput() const { return lastOutput_; }
+
+Q_SIGNALS:
+    void runningChanged(bool running);
+
+private:
+    QString Resolve(const QString& program) const;
+    bool ReplaceTarget(const QString& built, const QString& target);
+    void SetRunning(bool running);
+
+    const TickClock& clock_;
+    const QString soxProgram_;
+    const QString decoderProgram_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString lastOutput_;
+    bool lastStarted_ = false;
+    bool running_ = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+// How the samples of a waveform are stored: the WAV file's own sample type,
+// kept as it was so that a saved file has the format of the opened one.
+enum class SampleType
+{
+    UInt8,    // 8-bit WAV, unsigned
+    Int16,
+    Int24,    // packed, three bytes a sample
+    Int32,
+    Float32,
+    Float64,
+};
+
+struct WaveFormat final
+{
+    int sampleRate = 44100;
+    int channels = 1;
+    SampleType sampleType = SampleType::Int16;
+
+    int BytesPerSample() const;
+    int BytesPerFrame() const { return BytesPerSample() * channels; }
+    int BitsPerSample() const { return BytesPerSample() * 8; }
+    bool operator==(const WaveFormat&) const = default;
+};
+
+// A PCM waveform in memory: interleaved frames in the host's byte order.
+struct Waveform final
+{
+    WaveFormat format;
+    QByteArray data;
+
+    qint64 Frames() const { return data.size() / format.BytesPerFrame(); }
+    // Whole milliseconds, rounded down, as the device reports its length.
+    std::uint32_t LengthMs() const;
+    // The frame at a millisecond position, never past the end; the length in
+    // milliseconds itself maps to the last frame so nothing is left behind.
+    qint64 FrameAt(std::uint32_t ms) const;
+};
+
+// Reads a RIFF WAVE file: PCM of 8, 16, 24 or 32 bits, or float of 32 or 64
+// bits, at any rate and with 1 to 8 channels, keeping its sample type; other
+// encodings inside a WAV (ADPCM, A-law, ...) are decoded to 16-bit PCM. A
+// truncated file yields the frames that are there. The file is only read.
+// Returns false for anything else and leaves `out` unchanged.
+bool ReadWavFile(const QString& path, Waveform& out);
+
+// Writes the waveform as a RIFF WAVE file in its own format.
+bool WriteWavFile(const QString& path, const Waveform& wave);

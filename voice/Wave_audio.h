@@ -1,0 +1,134 @@
+#pragma once
+
+#include "Wav_file.h"
+
+#include <QAudioFormat>
+#include <QEvent>
+#include <QIODevice>
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+class QAudioSink;
+class QAudioSource;
+
+// How a notifying command ended, as the notification's first value.
+inline constexpr std::uint32_t MCI_NOTIFY_SUCCESSFUL = 1;
+inline constexpr std::uint32_t MCI_NOTIFY_SUPERSEDED = 2;
+inline constexpr std::uint32_t MCI_NOTIFY_ABORTED = 4;
+inline constexpr std::uint32_t MCI_NOTIFY_FAILURE = 8;
+
+// The end-of-command notification (the window message MM_MCINOTIFY): posted
+// to the notification window, so it is handled on the main thread from the
+// event loop, after the command that caused it has returned.
+class MciNotifyEvent final : public QEvent
+{
+public:
+    MciNotifyEvent(std::uint32_t outcome, std::uint32_t device);
+    static QEvent::Type EventType();
+
+    const std::uint32_t outcome;
+    const std::uint32_t device;
+};
+
+// The sample format Qt Multimedia is given for a stored sample type: the
+// types it has no name for travel as the nearest wider one.
+QAudioFormat::SampleFormat QtSampleFormat(SampleType type);
+QAudioFormat QtAudioFormat(const WaveFormat& format);
+
+// Streams frames of a waveform to an audio sink in the sink's sample format,
+// once or over and over. It shares the samples (no copy) until Release,
+// after which it yields nothing; release it before the waveform changes.
+class WaveformReader final : public QIODevice
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WaveformReader)
+
+public:
+    WaveformReader(const Waveform& wave, qint64 fromFrame, qint64 toFrame, bool loop, QObject* parent = nullptr);
+
+    void Release();
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return !loop_ && at_ >= to_; }
+    qint64 bytesAvailable() const override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    Waveform wave_;
+    qint64 from_;
+    qint64 to_;
+    bool loop_;
+    qint64 at_;
+};
+
+// One open wave device: a waveform held in memory, recorded into from the
+// default input and played from in millisecond ranges to the default output.
+// At most one notifying command runs at a time; a newer one supersedes it.
+class WaveAudioDevice final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WaveAudioDevice)
+
+public:
+    enum class Activity { Idle, Recording, Playing };
+
+    WaveAudioDevice(std::uint32_t id, Waveform wave);
+    ~WaveAudioDevice() override;
+
+    std::uint32_t Id() const { return id_; }
+    Waveform& Wave() { return wave_; }
+    const Waveform& Wave() const { return wave_; }
+    Activity Current() const { return activity_; }
+    // The frames of the play running now, {0, 0} when nothing plays.
+    std::pair<qint64, qint64> PlayingFrames() const;
+
+    // Both return 0 or an error code; on an error nothing starts and nothing
+    // is posted. Recording appends to the end of the waveform.
+    std::uint32_t StartRecording(QObject* window);
+    std::uint32_t StartPlaying(QObject* window, qint64 fromFrame, qint64 toFrame);
+
+    // End the running command, if any, posting its outcome.
+    void Abort() { End(MCI_NOTIFY_ABORTED); }
+    void Supersede() { End(MCI_NOTIFY_SUPERSEDED); }
+
+private:
+    class Recorder;
+
+    void End(std::uint32_t outcome);
+    void OnSinkState();
+    void Post(std::uint32_t outcome);
+
+    const std::uint32_t id_;
+    Waveform wave_;
+    Activity activity_ = Activity::Idle;
+    QPointer<QObject> window_;
+    std::unique_ptr<QAudioSource> source_;
+    std::unique_ptr<QAudioSink> sink_;
+    std::unique_ptr<WaveformReader> reader_;
+    std::unique_ptr<Recorder> recorder_;
+    std::pair<qint64, qint64> playing_{0, 0};
+    std::uint64_t commands_ = 0;
+};
+
+// The devices open in this process, by identifier (never 0). Main thread only.
+namespace WaveDevices {
+std::uint32_t Add(Waveform wave);
+WaveAudioDevice* Find(std::uint32_t id);
+bool Remove(std::uint32_t id);
+} // namespace WaveDevices
+
+// The error codes of the wave device layer, reported through LastError.
+inline constexpr std::uint32_t kWaveErrInvalidDevice = 257;
+inline constexpr std::uint32_t kWaveErrFileNotFound = 275;
+inline constexpr std::uint32_t kWaveErrOutOfRange = 282;
+inline constexpr std::uint32_t kWaveErrFileNotSaved = 286;
+inline constexpr std::uint32_t kWaveErrInvalidFile = 296;
+inline constexpr std::uint32_t kWaveErrNotApplicable = 303;
+inline constexpr std::uint32_t kWaveErrNoInput = 320;
+inline constexpr std::uint32_t kWaveErrNoOutput = 321;
