@@ -6,6 +6,7 @@
 #include "Unitcrecvthread.h"
 #include "Unitrestart.h"
 #include "Update_wizard.h"
+#include "Wave_wizard.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -46,26 +47,12 @@ QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry, b
     return label;
 }
 
-QPushButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(geometry);
-    return button;
-}
-
 QTableView* MakeGrid(QWidget* parent, const QRect& geometry, DeviceGridModel* model)
 {
     auto* grid = new QTableView(parent);
     grid->setGeometry(geometry);
     SetupDeviceGrid(grid, model);
     return grid;
-}
-
-QWidget* AddNotebookPage(QStackedWidget* notebook)
-{
-    auto* page = new QWidget(notebook);
-    notebook->addWidget(page);
-    return page;
 }
 
 } // namespace
@@ -126,6 +113,8 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
 
 TFormMain::~TFormMain()
 {
+    // Sound stopped, the wave device closed, the temporary voice files gone.
+    WavePage->FormDestroy();
     // The receive thread hands replies to the update page: it stops first.
     if (recvThread_)
         recvThread_->Stop();
@@ -137,6 +126,7 @@ void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     UpdatePage->UpdateWizardPage();
+    WavePage->WavePageSetup();
 }
 
 bool TFormMain::PageControlChanging()
@@ -198,18 +188,14 @@ void TFormMain::BuildUpdatePage()
 
 void TFormMain::BuildWavePage()
 {
-    LabelWaveHeading = MakeLabel(QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"), TabSheetWave,
-                                 QRect(12, 8, 350, 16));
-    LabelWaveHeading->setFont(UpdatePage->Label7->font());
-    WaveNotebook = new QStackedWidget(TabSheetWave);
-    WaveNotebook->setObjectName(QStringLiteral("WaveNotebook"));
-    WaveNotebook->setGeometry(0, 28, 376, 290);
-    for (int i = 0; i < 5; ++i)
-        AddNotebookPage(WaveNotebook);
-    ButtonWavePrev = MakeButton(QStringLiteral("&Wróć"), TabSheetWave, QRect(198, 326, 80, 25));
-    ButtonWaveNext = MakeButton(QStringLiteral("&Dalej"), TabSheetWave, QRect(284, 326, 80, 25));
-    ButtonWavePrev->setEnabled(false);
-    ButtonWaveNext->setEnabled(false);
+    WavePage = new TWaveWizardPage(globals_.clock, settings_, [this]() -> Prompter& { return *prompter; },
+                                   TabSheetWave);
+    WavePage->setGeometry(TabSheetWave->rect());
+    WavePage->applicationTitle = kApplicationTitle;
+    LabelWaveHeading = WavePage->Label2;
+    WaveNotebook = WavePage->WaveNotebook;
+    ButtonWavePrev = WavePage->ButtonWavePrev;
+    ButtonWaveNext = WavePage->ButtonWaveNext;
 }
 
 void TFormMain::BuildDiscovererPage()

@@ -20,6 +20,7 @@ class QLabel;
 class TCRecvThread;
 class TFormRestart;
 class TUpdateWizardPage;
+class TWaveWizardPage;
 class QPushButton;
 class QStackedWidget;
 class QStatusBar;
@@ -86,6 +87,8 @@ public:
     QPushButton* ButtonReset = nullptr;
     QTableView* DrawGrid = nullptr;
 
+    // The voice-message wizard; the names below point into it.
+    TWaveWizardPage* WavePage = nullptr;
     QLabel* LabelWaveHeading = nullptr;
     QStackedWidget* WaveNotebook = nullptr;
     QPushButton* ButtonWavePrev = nullptr;

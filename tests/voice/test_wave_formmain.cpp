@@ -1,0 +1,79 @@
+// The voice-message wizard inside the real main window: where it sits, the
+// names the window keeps, its refresh on show and its clean-up at the end.
+#include "Sim_process.h"
+#include "Unitmain.h"
+#include "Voice_fixture.h"
+#include "Wave_wizard.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Page_control.h"
+
+class TestWaveFormMain final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void hostedOnTheVoiceTab()
+    {
+        VOICE_NEEDS_SOX();
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("message.wav"));
+        QVERIFY(voicetest::MakeTone(source, 1000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        // The decoder comes from the settings file like every program.
+        SettingsFile settings(LoopbackSettings(9) + "[Tools]\nSox=sox\nDecoder=sox\n");
+        ManualTickClock clock(100000);
+        Globals globals(clock);
+        auto form = std::make_unique<TFormMain>(globals, settings.Path());
+        auto* prompter = new voicetest::ScriptedPrompter;
+        form->prompter.reset(prompter);
+        form->show();
+
+        TWaveWizardPage* page = form->WavePage;
+        QVERIFY(page);
+        QCOMPARE(page->parentWidget(), form->TabSheetWave);
+        QCOMPARE(form->WaveNotebook, page->WaveNotebook);
+        QCOMPARE(form->ButtonWavePrev, page->ButtonWavePrev);
+        QCOMPARE(form->ButtonWaveNext, page->ButtonWaveNext);
+        QCOMPARE(form->LabelWaveHeading->text(), QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"));
+        QCOMPARE(form->PageControl->tabText(1), QStringLiteral("Tworzenie plików komunikatów"));
+        QVERIFY(page->width() >= 370 && page->height() >= 340);
+        // Shown: page 0 refreshed.
+        QCOMPARE(form->WaveNotebook->currentIndex(), 0);
+        QVERIFY(form->ButtonWaveNext->isEnabled() && !form->ButtonWavePrev->isEnabled());
+
+        // The window's prompter, replaced after it was built, is the one asked;
+        // a bad marker is reported under the application's title.
+        form->PageControl->setCurrentWidget(form->TabSheetWave);
+        QTest::mouseClick(page->RadioWaveOtworz, Qt::LeftButton);
+        page->EditOtworzWave->setText(source);
+        QTest::mouseClick(form->ButtonWaveNext, Qt::LeftButton);
+        QCOMPARE(form->WaveNotebook->currentIndex(), 2);
+        page->WaveEditStart->clear();
+        page->WaveEditStartExit();
+        QCOMPARE(prompter->messages.size(), 1);
+        QCOMPARE(prompter->messages[0].caption, QStringLiteral("Program serwisowy centrali WWW"));
+
+        // A test build leaves temporary files; the window's end takes them.
+        page->WaveEditStart->setText(QStringLiteral("0"));
+        QTest::mouseClick(form->ButtonWaveNext, Qt::LeftButton);
+        QTest::mouseClick(page->WaveButtonTestLevel, Qt::LeftButton);
+        const QString folder = page->Chain().TempFolder();
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
+        const MciWave::DeviceId device = page->WaveDevice;
+        QVERIFY(device != 0);
+        form.reset();
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(WaveDevices::Find(device) == nullptr);
+        QVERIFY(QFileInfo::exists(source));
+    }
+};
+
+QTEST_MAIN(TestWaveFormMain)
+#include "test_wave_formmain.moc"

@@ -1,0 +1,866 @@
+#include "Voice_fixture.h"
+#include "Wave_wizard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using voicetest::ScriptedPrompter;
+using Msg = ScriptedPrompter::Message;
+
+namespace {
+
+QString Text(const WaveMessage& message)
+{
+    return QString::fromUtf8(message.text);
+}
+
+// The wizard page on its own, on a clock and with a prompter the test holds.
+struct Wizard final
+{
+    explicit Wizard(const TickClock& clock, const Settings& settings = Settings{})
+        : page(clock, settings, [this]() -> Prompter& { return prompter; })
+    {
+        page.applicationTitle = QStringLiteral("Program serwisowy centrali WWW");
+        page.show();
+    }
+
+    void Next() { QTest::mouseClick(page.ButtonWaveNext, Qt::LeftButton); }
+    void Prev() { QTest::mouseClick(page.ButtonWavePrev, Qt::LeftButton); }
+    void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    int Page() const { return page.WaveNotebook->currentIndex(); }
+
+    // Page 0, "open a file", then Next.
+    void Open(const QString& path)
+    {
+        Click(page.RadioWaveOtworz);
+        page.EditOtworzWave->setText(path);
+        Next();
+    }
+
+    void Markers(const QString& start, const QString& end, const QString& size)
+    {
+        page.WaveEditStart->setText(start);
+        page.WaveEditEnd->setText(end);
+        page.WaveEditSize->setText(size);
+    }
+
+    QStringList Temporary() const
+    {
+        const QString folder = const_cast<TWaveWizardPage&>(page).Chain().TempFolder();
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    ScriptedPrompter prompter;
+    TWaveWizardPage page;
+};
+
+// Fixtures for one test: tones of chosen formats in a temporary folder.
+struct Files final
+{
+    QString Tone(const QString& name, int ms, int rate, int channels, const QStringList& encoding)
+    {
+        const QString path = dir.filePath(name);
+        return voicetest::MakeTone(path, ms, rate, channels, encoding) ? path : QString();
+    }
+    QString Wav16(const QString& name, int ms)
+    {
+        return Tone(name, ms, 44100, 1, {QStringLiteral("-b"), QStringLiteral("16")});
+    }
+    QString Junk(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(3000, 'x'));
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+class TestWaveWizard final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsOnTheSourcePage()
+    {
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        QCOMPARE(w.Page(), 0);
+        QCOMPARE(p.WaveNotebook->count(), 5);
+        QVERIFY(p.RadioWaveNowy->isChecked());
+        QVERIFY(p.ButtonWaveNext->isEnabled());
+        QVERIFY(!p.ButtonWavePrev->isEnabled());
+        QVERIFY(!p.EditOtworzWave->isEnabled());
+        QVERIFY(!p.ButtonOtworzWave->isEnabled());
+        QVERIFY(p.LabelDcoding->isHidden());
+        QCOMPARE(p.LabelLevel->text(), QStringLiteral("0 db"));
+        QCOMPARE(p.ScrollBarLevel->minimum(), 0);
+        QCOMPARE(p.ScrollBarLevel->maximum(), 30);
+        QCOMPARE(p.ScrollBarLevel->pageStep(), 5);
+        QCOMPARE(p.ScrollBarLevel->singleStep(), 1);
+        QVERIFY(p.MediaRadioButtonPlayStart->isChecked());
+        QVERIFY(!p.CheckBoxRepeat->isChecked());
+        QVERIFY(p.WaveEditSize->isReadOnly());
+        for (QLineEdit* box : {p.WaveEditSize, p.WaveEditStart, p.WaveEditEnd})
+            QCOMPARE(box->text(), QStringLiteral("0"));
+        QCOMPARE(p.WaveDevice, 0u);
+
+        const QList<std::pair<QString, QString>> texts{
+            {QStringLiteral("Label2"), QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane")},
+            {QStringLiteral("ButtonWavePrev"), QStringLiteral("&Wróć")},
+            {QStringLiteral("ButtonWaveNext"), QStringLiteral("&Dalej")},
+            {QStringLiteral("RadioWaveNowy"), QStringLiteral("Utwórz nowy plik komunikatu")},
+            {QStringLiteral("RadioWaveOtworz"), QStringLiteral("Otwórz plik komunikatu z pliku")},
+            {QStringLiteral("ButtonOtworzWave"), QStringLiteral("&Przeglądaj")},
+            {QStringLiteral("LabelDcoding"), QStringLiteral("Dekodowanie pliku do formatu WAV")},
+            {QStringLiteral("Label6"), QStringLiteral("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć "
+                                                      "nagrywanie. Po zakończeniu nagrywania wciśnij przycisk 'Stop'.")},
+            {QStringLiteral("MediaButtonRecord"), QStringLiteral("Nagraj")},
+            {QStringLiteral("WaveLabelRecording"), QStringLiteral("Nagrywanie")},
+            {QStringLiteral("MediaButtonRecordStop"), QStringLiteral("Zakończ nagranie")},
+            {QStringLiteral("ButtonWaveRecordPlay"), QStringLiteral("Odtwórz dźwięk")},
+            {QStringLiteral("Label19"), QStringLiteral("Jeśli na początku dźwięku i/lub na końcu występuje szum lub "
+                                                       "cisza, teraz możesz je usunąć. Ustaw odpowiednio wskaźniki "
+                                                       "odtwarzania. Niepotrzebne fragmenty zostaną usunięte.")},
+            {QStringLiteral("Label22"), QStringLiteral("Długość dźwięku w milisekundach:")},
+            {QStringLiteral("Label20"), QStringLiteral("Znacznik początkowy:")},
+            {QStringLiteral("Label21"), QStringLiteral("Znacznik końcowy:")},
+            {QStringLiteral("WaveButtonStartMinus60"), QStringLiteral("-1000ms")},
+            {QStringLiteral("WaveButtonStartMinus1"), QStringLiteral("-10ms")},
+            {QStringLiteral("WaveButtonStartPlus1"), QStringLiteral("+10ms")},
+            {QStringLiteral("WaveButtonStartPlus60"), QStringLiteral("+1000ms")},
+            {QStringLiteral("WaveButtonEndMinus60"), QStringLiteral("-1000ms")},
+            {QStringLiteral("WaveButtonEndMinus1"), QStringLiteral("-10ms")},
+            {QStringLiteral("WaveButtonEndPlus1"), QStringLiteral("+10ms")},
+            {QStringLiteral("WaveButtonEndPlus60"), QStringLiteral("+1000ms")},
+            {QStringLiteral("Label23"), QStringLiteral("Test ustawień")},
+            {QStringLiteral("MediaRadioButtonPlayStart"), QStringLiteral("odsłuchaj całość")},
+            {QStringLiteral("RadioButton2"), QStringLiteral("odsłuchaj tylko ostatnie 5 sek")},
+            {QStringLiteral("CheckBoxRepeat"), QStringLiteral("w pętli")},
+            {QStringLiteral("WaveButtonPlay"), QStringLiteral("Testuj")},
+            {QStringLiteral("WaveButtonStop"), QStringLiteral("Zatrzymaj")},
+            {QStringLiteral("WaveButtonCut"), QStringLiteral("Przytnij wg ustawień")},
+            {QStringLiteral("Label24"), QStringLiteral("Ustaw poziom wzmocnienia pliku dźwiękowego")},
+            {QStringLiteral("WaveButtonTestLevel"), QStringLiteral("Test")},
+            {QStringLiteral("WaveButtonTestLevelRepeat"), QStringLiteral("Test w pętli")},
+            {QStringLiteral("WaveButtonTestLevelStop"), QStringLiteral("Zatrzymaj")},
+            {QStringLiteral("Label25"), QStringLiteral("Plik dźwiękowy został przygotowany. Teraz można go zapisać na "
+                                                       "dysku i ustawić jako komunikat centrali.")},
+            {QStringLiteral("WaveButtonSave"), QStringLiteral("Zapisz dźwięk")},
+        };
+        for (const auto& [name, text] : texts) {
+            auto* widget = p.findChild<QWidget*>(name);
+            QVERIFY2(widget, qPrintable(name));
+            const QString shown = widget->property("text").toString();
+            QCOMPARE(shown, text);
+            // Everything lies inside the tab page.
+            const QRect inPage(widget->mapTo(&p, QPoint(0, 0)), widget->size());
+            QVERIFY2(QRect(QPoint(0, 0), TWaveWizardPage::kSize).contains(inPage), qPrintable(name));
+        }
+        for (const char* name : {"AlphaImage30", "AlphaImage33", "AlphaImage44", "AlphaImage39", "AlphaImage43",
+                                 "AlphaImage46", "AlphaImage49", "AlphaImage50", "AlphaImage53"})
+            QVERIFY2(p.findChild<QLabel*>(QLatin1String(name)), name);
+        QCOMPARE(p.OpenDialogWave.filter, QStringLiteral("Pliki dźwiękowe WAV (*.wav);;Pliki dźwiękowe MP3 (*.mp3)"));
+        QCOMPARE(p.SaveDialogWave.filter, QStringLiteral("Pliki dźwiękowe (*.wav)"));
+        QCOMPARE(p.SaveDialogWave.defaultSuffix, QStringLiteral("wav"));
+    }
+
+    void sourcePageEnablesNext()
+    {
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Click(p.RadioWaveOtworz);
+        QVERIFY(p.EditOtworzWave->isEnabled() && p.ButtonOtworzWave->isEnabled());
+        QVERIFY(!p.ButtonWaveNext->isEnabled());
+        QTest::keyClicks(p.EditOtworzWave, QStringLiteral("a"));
+        QVERIFY(p.ButtonWaveNext->isEnabled());
+        p.EditOtworzWave->clear();
+        QVERIFY(!p.ButtonWaveNext->isEnabled());
+
+        // Browsing: a cancelled dialog changes nothing, a chosen file fills the box.
+        w.Click(p.ButtonOtworzWave);
+        QCOMPARE(p.EditOtworzWave->text(), QString());
+        w.prompter.openPaths.push_back(QStringLiteral("/some where/message.mp3"));
+        w.Click(p.ButtonOtworzWave);
+        QCOMPARE(p.EditOtworzWave->text(), QStringLiteral("/some where/message.mp3"));
+        QVERIFY(p.ButtonWaveNext->isEnabled());
+        QCOMPARE(w.prompter.dialogs.last().filter, p.OpenDialogWave.filter);
+
+        w.Click(p.RadioWaveNowy);
+        QVERIFY(!p.EditOtworzWave->isEnabled() && !p.ButtonOtworzWave->isEnabled());
+        QVERIFY(p.ButtonWaveNext->isEnabled());
+        QVERIFY(w.prompter.messages.isEmpty());
+    }
+
+    void opensFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("decoded");
+        const QString none;
+        QTest::newRow("16-bit WAV") << QStringLiteral("m.wav") << QStringLiteral("s16") << 2 << none << false;
+        QTest::newRow("8-bit WAV") << QStringLiteral("m.wav") << QStringLiteral("u8") << 2 << none << false;
+        QTest::newRow("24-bit stereo WAV") << QStringLiteral("m.wav") << QStringLiteral("s24") << 2 << none << false;
+        QTest::newRow("float WAV") << QStringLiteral("m.wav") << QStringLiteral("f32") << 2 << none << false;
+        QTest::newRow("MP3") << QStringLiteral("m.mp3") << QStringLiteral("mp3") << 2 << none << true;
+        // Only the exact ending ".wav" opens directly.
+        QTest::newRow(".WAV goes through the decoder") << QStringLiteral("M.WAV") << QStringLiteral("s16") << 2
+                                                       << none << true;
+        QTest::newRow("space and dash") << QStringLiteral("-my message.wav") << QStringLiteral("s16") << 2 << none
+                                        << false;
+        QTest::newRow("not audio, .wav") << QStringLiteral("m.wav") << QStringLiteral("junk") << 0
+                                         << Text(WaveMessages::kCannotOpen) << false;
+        QTest::newRow("not audio, .mp3") << QStringLiteral("m.mp3") << QStringLiteral("junk") << 0
+                                         << Text(WaveMessages::kCannotDecode) << false;
+        QTest::newRow("missing .wav") << QStringLiteral("m.wav") << QStringLiteral("missing") << 0
+                                      << Text(WaveMessages::kCannotOpen) << false;
+        QTest::newRow("missing .mp3") << QStringLiteral("m.mp3") << QStringLiteral("missing") << 0
+                                      << Text(WaveMessages::kCannotDecode) << false;
+    }
+
+    void opensFiles()
+    {
+        VOICE_NEEDS_SOX();
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(int, page);
+        QFETCH(QString, message);
+        QFETCH(bool, decoded);
+        Files files;
+        const QString b = QStringLiteral("-b"), e = QStringLiteral("-e");
+        QString path = files.dir.filePath(name);
+        if (kind == QLatin1String("s16"))
+            path = files.Tone(name, 2000, 44100, 1, {b, QStringLiteral("16")});
+        else if (kind == QLatin1String("u8"))
+            path = files.Tone(name, 2000, 8000, 1, {b, QStringLiteral("8"), e, QStringLiteral("unsigned-integer")});
+        else if (kind == QLatin1String("s24"))
+            path = files.Tone(name, 2000, 48000, 2, {b, QStringLiteral("24")});
+        else if (kind == QLatin1String("f32"))
+            path = files.Tone(name, 2000, 22050, 1, {b, QStringLiteral("32"), e, QStringLiteral("floating-point")});
+        else if (kind == QLatin1String("mp3"))
+            path = files.Tone(name, 2000, 44100, 1, {});
+        else if (kind == QLatin1String("junk"))
+            path = files.Junk(name);
+        QVERIFY(!path.isEmpty());
+        const QByteArray before = voicetest::Sha256(path);
+
+        ManualTickClock clock;
+        Wizard w(clock);
+        w.Open(path);
+        QCOMPARE(w.Page(), page);
+        QCOMPARE(w.prompter.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(!w.page.Chain().files.DecodedFile.isEmpty(), decoded);
+        QVERIFY(w.page.LabelDcoding->isHidden());
+        QVERIFY(w.page.ButtonWaveNext->isEnabled());
+        if (page == 2) {
+            const int length = w.page.WaveEditSize->text().toInt();
+            QVERIFY2(length >= 1950 && length <= 2100, qPrintable(w.page.WaveEditSize->text()));
+            QCOMPARE(w.page.WaveEditStart->text(), QStringLiteral("0"));
+            QCOMPARE(w.page.WaveEditEnd->text(), w.page.WaveEditSize->text());
+            QVERIFY(w.page.WaveDevice != 0);
+            // Back returns to the source page after a file.
+            w.Prev();
+            QCOMPARE(w.Page(), 0);
+        } else {
+            QCOMPARE(w.page.WaveDevice, 0u);
+            if (!message.isEmpty()) {
+                const Msg m = w.prompter.messages.first();
+                QCOMPARE(m.icon, Prompter::Icon::Information);
+                QCOMPARE(m.buttons, int(Prompter::Ok));
+                QCOMPARE(m.caption, message == Text(WaveMessages::kCannotDecode)
+                                        ? QStringLiteral("Błąd dekodowania pliku")
+                                        : QStringLiteral("Błąd otwierania pliku"));
+            }
+        }
+        // The user's file is only ever read.
+        QCOMPARE(voicetest::Sha256(path), before);
+    }
+
+    void markerRules_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("newStart");
+        QTest::addColumn<QString>("newEnd");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList none;
+        const QString after = Text(WaveMessages::kStartAfterEnd), before = Text(WaveMessages::kEndBeforeStart);
+        auto invalid = [](const char* text) { return QStringList{QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(QLatin1String(text))}; };
+        // The length box holds 10000 in every case.
+        QTest::newRow("start 300, -1000") << "300" << "5000" << "WaveButtonStartMinus60" << "0" << "5000" << none;
+        QTest::newRow("start 300, -10") << "300" << "5000" << "WaveButtonStartMinus1" << "290" << "5000" << none;
+        QTest::newRow("start 4500 end 5000, +1000") << "4500" << "5000" << "WaveButtonStartPlus60" << "5000" << "5000" << none;
+        QTest::newRow("start +10") << "4500" << "5000" << "WaveButtonStartPlus1" << "4510" << "5000" << none;
+        QTest::newRow("end 9500, +1000") << "0" << "9500" << "WaveButtonEndPlus60" << "0" << "10000" << none;
+        QTest::newRow("end +10") << "0" << "9500" << "WaveButtonEndPlus1" << "0" << "9510" << none;
+        QTest::newRow("end below start, -1000") << "3000" << "3500" << "WaveButtonEndMinus60" << "3000" << "3000" << none;
+        QTest::newRow("end -10") << "3000" << "3500" << "WaveButtonEndMinus1" << "3000" << "3490" << none;
+        QTest::newRow("typed end past the length") << "0" << "12000" << "exitEnd" << "0" << "10000" << none;
+        QTest::newRow("typed start after end") << "6000" << "5000" << "exitStart" << "5000" << "5000" << QStringList{after};
+        QTest::newRow("typed end before start") << "6000" << "5000" << "exitEnd" << "6000" << "6000" << QStringList{before};
+        QTest::newRow("leaving a good start") << "100" << "5000" << "exitStart" << "100" << "5000" << none;
+        // A box emptied or holding junk: the step reads it as 0, every
+        // strict reading stops with the report.
+        QTest::newRow("emptied start, +10") << "" << "5000" << "WaveButtonStartPlus1" << "10" << "5000" << none;
+        QTest::newRow("emptied end, start +10") << "100" << "" << "WaveButtonStartPlus1" << "110" << "" << invalid("");
+        QTest::newRow("emptied end, end +1000") << "100" << "" << "WaveButtonEndPlus60" << "100" << "1000" << none;
+        QTest::newRow("emptied start, leaving it") << "" << "5000" << "exitStart" << "" << "5000" << invalid("");
+        QTest::newRow("too big for a number") << "9999999999" << "5000" << "exitStart" << "9999999999" << "5000"
+                                              << invalid("9999999999");
+        QTest::newRow("junk end, leaving it") << "0" << "12ab" << "exitEnd" << "0" << "12ab" << invalid("12ab");
+    }
+
+    void markerRules()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, action);
+        QFETCH(QString, newStart);
+        QFETCH(QString, newEnd);
+        QFETCH(QStringList, messages);
+        ManualTickClock clock;
+        Wizard w(clock);
+        w.page.WaveNotebook->setCurrentIndex(2);
+        w.Markers(start, end, QStringLiteral("10000"));
+        if (action == QLatin1String("exitStart"))
+            w.page.WaveEditStartExit();
+        else if (action == QLatin1String("exitEnd"))
+            w.page.WaveEditEndExit();
+        else
+            w.Click(w.page.findChild<QPushButton*>(action));
+        QCOMPARE(w.page.WaveEditStart->text(), newStart);
+        QCOMPARE(w.page.WaveEditEnd->text(), newEnd);
+        QCOMPARE(w.prompter.Texts(), messages);
+        for (const Msg& m : std::as_const(w.prompter.messages)) {
+            QCOMPARE(m.buttons, int(Prompter::Ok));
+            if (m.text.contains(QStringLiteral("znacznik"))) {
+                QCOMPARE(m.caption, QStringLiteral("Złe ustawienia"));
+                QCOMPARE(m.icon, Prompter::Icon::Information);
+            } else {
+                QCOMPARE(m.caption, QStringLiteral("Program serwisowy centrali WWW"));
+                QCOMPARE(m.icon, Prompter::Icon::Error);
+            }
+        }
+    }
+
+    void markerBoxesTakeDigitsOnlyAndLeaveOnFocusOut()
+    {
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        p.WaveNotebook->setCurrentIndex(2);
+        w.Markers(QStringLiteral("0"), QStringLiteral("5000"), QStringLiteral("10000"));
+        QVERIFY(QTest::qWaitForWindowActive(&p));
+        p.WaveEditStart->setFocus();
+        p.WaveEditStart->selectAll();
+        QTest::keyClicks(p.WaveEditStart, QStringLiteral("12345678901234"));
+        QCOMPARE(p.WaveEditStart->text(), QStringLiteral("1234567890"));
+        p.WaveEditStart->selectAll();
+        QTest::keyClicks(p.WaveEditStart, QStringLiteral("6-a.x0 00"));
+        QCOMPARE(p.WaveEditStart->text(), QStringLiteral("6000"));
+        QVERIFY(w.prompter.messages.isEmpty());
+        // Leaving the box by the keyboard runs the exit rule.
+        QTest::keyClick(p.WaveEditStart, Qt::Key_Tab);
+        QTRY_VERIFY(!p.WaveEditStart->hasFocus());
+        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::kStartAfterEnd)});
+        QCOMPARE(p.WaveEditStart->text(), QStringLiteral("5000"));
+        QCOMPARE(p.WaveEditEnd->maxLength(), 10);
+    }
+
+    void questionsOnLeavingAndCutting_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("page");
+        QTest::newRow("untouched markers") << "0" << "10000" << int(Prompter::No) << false << 3;
+        QTest::newRow("start moved, No") << "1000" << "10000" << int(Prompter::No) << true << 2;
+        QTest::newRow("start moved, Yes") << "1000" << "10000" << int(Prompter::Yes) << true << 3;
+        QTest::newRow("end moved, Yes") << "0" << "9000" << int(Prompter::Yes) << true << 3;
+        QTest::newRow("end moved, closed") << "0" << "9000" << int(Prompter::Cancel) << true << 2;
+    }
+
+    void questionsOnLeavingAndCutting()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(int, page);
+        VOICE_NEEDS_SOX();
+        Files files;
+        ManualTickClock clock;
+        Wizard w(clock);
+        w.Open(files.Wav16(QStringLiteral("m.wav"), 10000));
+        QCOMPARE(w.Page(), 2);
+        QCOMPARE(w.page.WaveEditSize->text(), QStringLiteral("10000"));
+        w.page.WaveButtonTestLevelStop->setEnabled(true);
+        w.Markers(start, end, QStringLiteral("10000"));
+        w.prompter.answers.push_back(Prompter::Button(answer));
+        w.Next();
+        QCOMPARE(w.Page(), page);
+        QCOMPARE(!w.prompter.messages.isEmpty(), asked);
+        if (asked) {
+            const Msg m = w.prompter.messages.first();
+            QCOMPARE(m.text, QStringLiteral("Ustawienie przycięcia dźwięku nie zostaną zastosowane dopóki nie "
+                                            "klikniesz przycisku 'Przytnij' wg ustawień.\r\nCzy przejść do "
+                                            "następnego kroku edycji dźwięku i pominąć te ustawienia?"));
+            QCOMPARE(m.caption, QStringLiteral("Przycinanie dźwięku"));
+            QCOMPARE(m.icon, Prompter::Icon::Information);
+            QCOMPARE(m.buttons, int(Prompter::Yes | Prompter::No));
+            QCOMPARE(m.defaultButton, Prompter::No);
+        }
+        QCOMPARE(w.page.WaveButtonTestLevelStop->isEnabled(), page == 2);
+        QVERIFY(w.page.ButtonWavePrev->isEnabled() && w.page.ButtonWaveNext->isEnabled());
+    }
+
+    void cutKeepsTheMarkedRange()
+    {
+        VOICE_NEEDS_SOX();
+        Files files;
+        ManualTickClock clock;
+        Wizard w(clock);
+        w.Open(files.Wav16(QStringLiteral("m.wav"), 10000));
+        w.Markers(QStringLiteral("1000"), QStringLiteral("9000"), QStringLiteral("10000"));
+
+        // No: nothing happens.
+        w.Click(w.page.WaveButtonCut);
+        QCOMPARE(w.page.WaveEditSize->text(), QStringLiteral("10000"));
+        const Msg question = w.prompter.messages.first();
+        QCOMPARE(question.text, QStringLiteral("Czy na pewno przyciąć dźwięk?"));
+        QCOMPARE(question.caption, QStringLiteral("Przycinanie dźwięku"));
+        QCOMPARE(question.icon, Prompter::Icon::Question);
+        QCOMPARE(question.buttons, int(Prompter::Yes | Prompter::No));
+        QCOMPARE(question.defaultButton, Prompter::No);
+
+        w.prompter.answers.push_back(Prompter::Yes);
+        w.Click(w.page.WaveButtonCut);
+        QCOMPARE(w.page.WaveEditSize->text(), QStringLiteral("8000"));
+        QCOMPARE(w.page.WaveEditStart->text(), QStringLiteral("0"));
+        QCOMPARE(w.page.WaveEditEnd->text(), QStringLiteral("8000"));
+        QCOMPARE(w.Page(), 2);
+        // What is left is the middle of the message.
+        const Waveform& wave = WaveDevices::Find(w.page.WaveDevice)->Wave();
+        Waveform original;
+        QVERIFY(ReadWavFile(files.dir.filePath(QStringLiteral("m.wav")), original));
+        QVERIFY(wave.data == original.data.mid(44100 * 2, 8 * 44100 * 2));
+
+        // A junk end marker: the report, and the message stays as it was.
+        w.Markers(QStringLiteral("0"), QStringLiteral("x"), QStringLiteral("8000"));
+        w.prompter.answers.push_back(Prompter::Yes);
+        w.Click(w.page.WaveButtonCut);
+        QCOMPARE(w.prompter.Texts().last(), QStringLiteral("'x' nie jest poprawną liczbą całkowitą"));
+        QCOMPARE(wave.LengthMs(), 8000u);
+    }
+
+    void theWholeRoadOfAFile()
+    {
+        VOICE_NEEDS_SOX();
+        Files files;
+        const QString source = files.Wav16(QStringLiteral("my message.wav"), 10000);
+        const QByteArray sourceHash = voicetest::Sha256(source);
+        ManualTickClock clock(0x5000A);
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Open(source);
+        w.Markers(QStringLiteral("1000"), QStringLiteral("9000"), QStringLiteral("10000"));
+        w.prompter.answers.push_back(Prompter::Yes);
+        w.Click(p.WaveButtonCut);
+        w.Next();
+        QCOMPARE(w.Page(), 3);
+        QVERIFY(w.prompter.messages.size() == 1);
+
+        // The gain label follows the bar.
+        p.ScrollBarLevel->setValue(30);
+        QCOMPARE(p.LabelLevel->text(), QStringLiteral("+30 db"));
+        p.ScrollBarLevel->setValue(0);
+        QCOMPARE(p.LabelLevel->text(), QStringLiteral("+0 db"));
+        p.ScrollBarLevel->setValue(6);
+
+        // The test builds exactly what saving writes.
+        w.Click(p.WaveButtonTestLevel);
+        QCOMPARE(w.prompter.messages.size(), 1);
+        const QString test = p.Chain().files.TestFile;
+        QCOMPARE(QFileInfo(test).fileName(), QStringLiteral("dw3A.TMP.wav"));
+        QVERIFY(p.WaveButtonTestLevelStop->isEnabled());
+        QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled());
+        w.Click(p.WaveButtonTestLevelStop);
+        QVERIFY(!p.Player().IsPlaying());
+        QVERIFY(p.WaveButtonTestLevelStop->isEnabled());
+
+        w.Next();
+        QCOMPARE(w.Page(), 4);
+        // A cancelled save dialog does nothing.
+        w.Click(p.WaveButtonSave);
+        QCOMPARE(w.prompter.messages.size(), 1);
+        const QString target = files.dir.filePath(QStringLiteral("for the exchange.wav"));
+        const QString second = files.dir.filePath(QStringLiteral("copy.wav"));
+        w.prompter.savePaths = {target, second};
+        w.Click(p.WaveButtonSave);
+        w.Click(p.WaveButtonSave);
+        QCOMPARE(w.prompter.Texts().mid(1), (QStringList{Text(WaveMessages::kSaved), Text(WaveMessages::kSaved)}));
+        QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Zapisywanie"));
+        QCOMPARE(w.prompter.dialogs.last().filter, QStringLiteral("Pliki dźwiękowe (*.wav)"));
+        QCOMPARE(w.Page(), 4);
+        for (const QString& saved : {target, second, test}) {
+            const voicetest::WavHeader h = voicetest::ReadHeader(saved);
+            QVERIFY(h.riffWave);
+            QCOMPARE(h.formatTag, 1);
+            QCOMPARE(h.sampleRate, 8000);
+            QCOMPARE(h.bitsPerSample, 8);
+            QCOMPARE(h.channels, 1);
+            QVERIFY2(qAbs(h.dataBytes - 64000) <= 160, qPrintable(QString::number(h.dataBytes)));
+        }
+        // SoX dithers the gain step differently on each run, so the test file
+        // matches the saved ones in format and length, not byte for byte.
+        QCOMPARE(voicetest::ReadHeader(target).dataBytes, voicetest::ReadHeader(test).dataBytes);
+        QCOMPARE(w.Temporary().size(), 3);
+
+        // Back and forth between the last pages.
+        w.Prev();
+        QCOMPARE(w.Page(), 3);
+        w.Next();
+
+        // Start over: No stays, Yes returns to page 0 with the choices kept
+        // and the temporary files gone; the user's file is still there.
+        w.Next();
+        QCOMPARE(w.Page(), 4);
+        const Msg startOver = w.prompter.messages.last();
+        QCOMPARE(startOver.text, QStringLiteral("Następny krok tego kreatora przeniesie Ciebie do tworzenia nowego "
+                                                "pliku dźwiękowego od początku.\r\nJeśli bieżący plik dźwiękowy nie "
+                                                "został zapisany będzie on utracony. Czy rozpocząć pracę z nowym "
+                                                "plikiem?"));
+        QCOMPARE(startOver.caption, QStringLiteral("Koniec pracy nad plikiem"));
+        QCOMPARE(startOver.icon, Prompter::Icon::Information);
+        QCOMPARE(startOver.defaultButton, Prompter::No);
+        w.prompter.answers.push_back(Prompter::Yes);
+        w.Next();
+        QCOMPARE(w.Page(), 0);
+        QCOMPARE(p.WaveDevice, 0u);
+        QVERIFY(w.Temporary().isEmpty());
+        QVERIFY(p.Chain().files.RawFile.isEmpty() && p.Chain().files.TestFile.isEmpty());
+        QVERIFY(p.RadioWaveOtworz->isChecked());
+        QCOMPARE(p.EditOtworzWave->text(), source);
+        QVERIFY(p.ButtonWaveNext->isEnabled() && !p.ButtonWavePrev->isEnabled());
+        QCOMPARE(voicetest::Sha256(source), sourceHash);
+
+        // An MP3 next, then the program's end: no temporary file is left.
+        const QString mp3 = files.Tone(QStringLiteral("next.mp3"), 1000, 44100, 1, {});
+        w.Open(mp3);
+        QCOMPARE(w.Page(), 2);
+        const QString folder = p.Chain().TempFolder();
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        p.FormDestroy();
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(p.WaveDevice, 0u);
+        QVERIFY(QFileInfo::exists(mp3) && QFileInfo::exists(source));
+    }
+
+    void chainFailuresAreReported()
+    {
+        VOICE_NEEDS_SOX();
+        Files files;
+        ManualTickClock clock;
+        Settings settings;
+        settings.soxProgram = QStringLiteral("/nonexistent/sox");
+        Wizard w(clock, settings);
+        TWaveWizardPage& p = w.page;
+        w.Open(files.Wav16(QStringLiteral("m.wav"), 1000));
+        w.Next();
+        QCOMPARE(w.Page(), 3);
+        w.Click(p.WaveButtonTestLevelRepeat);
+        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::kTestFailed)});
+        QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Przetwarzanie"));
+        QVERIFY(!p.Player().IsPlaying());
+        QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled());
+        QVERIFY(!p.WaveButtonTestLevelStop->isEnabled());
+        w.Next();
+        const QString target = files.dir.filePath(QStringLiteral("out.wav"));
+        w.prompter.savePaths = {target};
+        w.Click(p.WaveButtonSave);
+        QCOMPARE(w.prompter.Texts().last(), Text(WaveMessages::kSaveFailed));
+        QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Przetwrzanie"));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(w.Page(), 4);
+        QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled() && p.WaveButtonSave->isEnabled());
+    }
+
+    void noSecondChainWhileOneRuns()
+    {
+        VOICE_NEEDS_SOX();
+        Files files;
+        // A SoX that takes its time, so the test can look in meanwhile.
+        const QString slow = files.dir.filePath(QStringLiteral("slow-sox"));
+        QFile script(slow);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nsleep 0.3\nexec sox \"$@\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ManualTickClock clock;
+        Settings settings;
+        settings.soxProgram = slow;
+        Wizard w(clock, settings);
+        TWaveWizardPage& p = w.page;
+        w.Open(files.Wav16(QStringLiteral("m.wav"), 500));
+        w.Next();
+        w.Next();
+        QCOMPARE(w.Page(), 4);
+
+        QList<bool> seen;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (seen.isEmpty() && p.Chain().Running()) {
+                seen << p.ButtonWavePrev->isEnabled() << p.ButtonWaveNext->isEnabled() << p.WaveButtonSave->isEnabled()
+                     << p.WaveButtonTestLevel->isEnabled() << p.WaveButtonTestLevelRepeat->isEnabled();
+                // Whatever refreshes the page meanwhile keeps them off.
+                p.WavePageSetup();
+                seen << p.ButtonWaveNext->isEnabled();
+            }
+        });
+        look.start(20);
+        w.prompter.savePaths = {files.dir.filePath(QStringLiteral("out.wav"))};
+        w.Click(p.WaveButtonSave);
+        QCOMPARE(seen, (QList<bool>{false, false, false, false, false, false}));
+        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::kSaved)});
+        QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled() && p.WaveButtonSave->isEnabled());
+    }
+
+    void recordingRunOut_data()
+    {
+        QTest::addColumn<uint>("startTick");
+        QTest::addColumn<uint>("stopTick");
+        QTest::addColumn<uint>("runOut");
+        QTest::newRow("3300 ms") << 1000u << 4300u << 800u;
+        QTest::newRow("2000 ms") << 1000u << 3000u << 500u;
+        QTest::newRow("999 ms") << 0u << 999u << 1499u;
+        QTest::newRow("across the wrap") << 0xFFFFFF00u << 0x100u << 1012u;
+    }
+
+    void recordingRunOut()
+    {
+        QFETCH(uint, startTick);
+        QFETCH(uint, stopTick);
+        QFETCH(uint, runOut);
+        ManualTickClock clock(startTick);
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        QList<std::uint32_t> waited;
+        p.waitRunOut = [&](std::uint32_t ms) {
+            // Back and Next are live during the run-out.
+            QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled());
+            QVERIFY(p.WaveLabelRecording->isHidden());
+            waited << ms;
+        };
+        w.Next();
+        QCOMPARE(w.Page(), 1);
+        QVERIFY(!p.ButtonWaveNext->isEnabled() && !p.ButtonWaveRecordPlay->isEnabled());
+        QVERIFY(p.ButtonWavePrev->isEnabled());
+        QVERIFY(p.MediaButtonRecord->isEnabled() && !p.MediaButtonRecordStop->isEnabled());
+        w.Click(p.MediaButtonRecord);
+        QCOMPARE(p.RecordStartTick, startTick);
+        QVERIFY(!p.MediaButtonRecord->isEnabled() && p.MediaButtonRecordStop->isEnabled());
+        QVERIFY(!p.WaveLabelRecording->isHidden());
+        QVERIFY(!p.ButtonWavePrev->isEnabled() && !p.ButtonWaveNext->isEnabled());
+        QVERIFY(!p.ButtonWaveRecordPlay->isEnabled());
+        clock.Set(stopTick);
+        w.Click(p.MediaButtonRecordStop);
+        QCOMPARE(waited, QList<std::uint32_t>{runOut});
+        QVERIFY(p.HasRecording);
+        QVERIFY(p.MediaButtonRecord->isEnabled() && !p.MediaButtonRecordStop->isEnabled());
+        QVERIFY(p.ButtonWaveNext->isEnabled() && p.ButtonWaveRecordPlay->isEnabled());
+        // Back to the source page, and from there a fresh recording page.
+        w.Prev();
+        QCOMPARE(w.Page(), 0);
+        w.Next();
+        QCOMPARE(w.Page(), 1);
+        QVERIFY(!p.HasRecording && !p.ButtonWaveNext->isEnabled());
+    }
+
+    void recordsThroughTheWizard()
+    {
+        VOICE_NEEDS_AUDIO();
+        // The real clock, remembering what it told the page last.
+        struct WatchedClock final : TickClock
+        {
+            std::uint32_t Now() const override { return last = real.Now(); }
+            SystemTickClock real;
+            mutable std::uint32_t last = 0;
+        } clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Next();
+        QCOMPARE(w.Page(), 1);
+        for (int take = 0; take < 2; ++take) {
+            w.Click(p.MediaButtonRecord);
+            // Real sound: about two seconds of the sine source, then less.
+            QTest::qWait(take == 0 ? 2000 : 700);
+            w.Click(p.MediaButtonRecordStop);
+            const std::uint32_t recorded = TickSince(clock.last, p.RecordStartTick);
+            QCOMPARE(p.recordRunOut, recorded % 1000 + 500);
+            w.Next();
+            QCOMPARE(w.Page(), 2);
+            // Every take replaces the one before and lasts until the run-out ends.
+            const int length = p.WaveEditSize->text().toInt();
+            const int expected = int(recorded + p.recordRunOut);
+            QVERIFY2(length >= expected - 250 && length <= expected + 100,
+                     qPrintable(QStringLiteral("%1 ms recorded, %2 expected").arg(length).arg(expected)));
+            QVERIFY(voicetest::Rms16(WaveDevices::Find(p.WaveDevice)->Wave().data) > 1000);
+            // Back to the recording page after a recording.
+            w.Prev();
+            QCOMPARE(w.Page(), 1);
+        }
+    }
+
+    void playsTheMarkedRange_data()
+    {
+        QTest::addColumn<bool>("lastFive");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("whole range") << false << "1000" << "12000" << 1000 << 12000;
+        QTest::newRow("last 5 s of 3 s") << true << "0" << "3000" << 0 << 3000;
+        QTest::newRow("last 5 s of 11 s") << true << "1000" << "12000" << 7000 << 12000;
+    }
+
+    void playsTheMarkedRange()
+    {
+        QFETCH(bool, lastFive);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        VOICE_NEEDS_SOX();
+        VOICE_NEEDS_AUDIO();
+        Files files;
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Open(files.Tone(QStringLiteral("m.wav"), 13000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        WaveAudioDevice* device = WaveDevices::Find(p.WaveDevice);
+        if (lastFive)
+            w.Click(p.RadioButton2);
+        p.CheckBoxRepeat->setChecked(true);
+        w.Markers(start, end, QStringLiteral("13000"));
+        w.Click(p.WaveButtonPlay);
+        QVERIFY(p.RangePlaying);
+        QCOMPARE(device->PlayingFrames(), std::make_pair(qint64(from) * 8, qint64(to) * 8));
+        // The repeat covers the whole marked range.
+        p.OnMciNotify(MCI_NOTIFY_SUCCESSFUL, p.WaveDevice);
+        QCOMPARE(device->PlayingFrames(), std::make_pair(start.toLongLong() * 8, end.toLongLong() * 8));
+        // Stop ends it, and what the device then reports ends the loop.
+        w.Click(p.WaveButtonStop);
+        QVERIFY(!p.RangePlaying);
+        QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
+        QVERIFY(w.prompter.messages.isEmpty());
+    }
+
+    void rangeLoopRepeatsUntilStopped()
+    {
+        VOICE_NEEDS_SOX();
+        VOICE_NEEDS_AUDIO();
+        Files files;
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Open(files.Tone(QStringLiteral("m.wav"), 3000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        WaveAudioDevice* device = WaveDevices::Find(p.WaveDevice);
+        w.Markers(QStringLiteral("1000"), QStringLiteral("1200"), QStringLiteral("3000"));
+
+        // Once: a successful end clears the flag.
+        w.Click(p.WaveButtonPlay);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.RangePlaying, 3000);
+        QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
+
+        // Looped: still playing after several lengths of the range.
+        p.CheckBoxRepeat->setChecked(true);
+        w.Click(p.WaveButtonPlay);
+        QTest::qWait(700);
+        QVERIFY(p.RangePlaying);
+        QCOMPARE(device->PlayingFrames(), std::make_pair(qint64{8000}, qint64{9600}));
+        // Next stops the play, which ends the loop (the markers were moved:
+        // the question comes, and No keeps the page).
+        w.Next();
+        QCOMPARE(w.Page(), 2);
+        w.Prev();
+        QCOMPARE(w.Page(), 0);
+        QTRY_VERIFY(!p.RangePlaying);
+        QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
+    }
+
+    void withoutASoundSystemNothingHangs()
+    {
+        // Run in a child of this test with a sound server that is not there.
+        if (qEnvironmentVariableIsEmpty("NORVANE_TEST_NO_SOUND")) {
+            VOICE_NEEDS_SOX();
+            QTemporaryDir dir;
+            QFile config(dir.filePath(QStringLiteral("client.conf")));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write("autospawn = no\n");
+            config.close();
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("NORVANE_TEST_NO_SOUND"), QStringLiteral("1"));
+            env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + dir.filePath(QStringLiteral("none")));
+            env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), config.fileName());
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("withoutASoundSystemNothingHangs")});
+            QVERIFY(child.waitForFinished(60000));
+            const QString output = QString::fromLocal8Bit(child.readAll());
+            QVERIFY2(child.exitCode() == 0 && output.contains(QStringLiteral(" 0 failed")), qPrintable(output));
+            return;
+        }
+        QVERIFY(QMediaDevices::defaultAudioInput().isNull());
+        Files files;
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        p.waitRunOut = [](std::uint32_t) {};
+        w.Next();
+        QCOMPARE(w.Page(), 1);
+        QVERIFY(p.WaveDevice != 0);
+        w.Click(p.MediaButtonRecord);
+        w.Click(p.MediaButtonRecordStop);
+        w.Click(p.ButtonWaveRecordPlay);
+        w.Next();
+        QCOMPARE(w.Page(), 2);
+        QCOMPARE(p.WaveEditSize->text(), QStringLiteral("0"));
+
+        w.Prev();
+        w.Prev();
+        w.Open(files.Wav16(QStringLiteral("m.wav"), 1000));
+        QCOMPARE(w.Page(), 2);
+        w.Click(p.WaveButtonPlay);
+        QVERIFY(p.RangePlaying);
+        w.Next();
+        w.Click(p.WaveButtonTestLevel);
+        QVERIFY(!p.Player().IsPlaying());
+        QVERIFY(w.prompter.messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestWaveWizard)
+#include "test_wave_wizard.moc"

@@ -1,0 +1,842 @@
+#include "Wave_wizard.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry, bool wrap = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setWordWrap(wrap);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// Plain buttons for now; the icon index is kept for the image-list buttons
+// that will take their place.
+QPushButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry, int imageIndex = -1)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(geometry);
+    if (imageIndex >= 0)
+        button->setProperty("ImageIndex", imageIndex);
+    return button;
+}
+
+QFrame* MakeLine(QWidget* parent, const QRect& geometry)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(geometry);
+    return line;
+}
+
+QFrame* MakeFrame(QWidget* parent, const QRect& geometry)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setGeometry(geometry);
+    return frame;
+}
+
+// The four decorative pictures along the bottom of a page.
+void AddPictures(QWidget* page, const std::array<int, 4>& names, const std::array<int, 4>& images)
+{
+    for (int i = 0; i < 4; ++i) {
+        auto* picture = new QLabel(page);
+        picture->setObjectName(QStringLiteral("AlphaImage%1").arg(names[i]));
+        picture->setProperty("ImageIndex", images[i]);
+        picture->setGeometry(52 + 76 * i, 236, 40, 40);
+    }
+}
+
+// Numbers only, at most ten characters: what the marker boxes accept.
+void MakeNumberBox(QLineEdit* box)
+{
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+    box->setMaxLength(10);
+}
+
+class WaitCursor final
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    Q_DISABLE_COPY_MOVE(WaitCursor)
+};
+
+} // namespace
+
+// Holds the chain controls off for the length of a chain and gives them
+// back as they were.
+class TWaveWizardPage::ChainLock final
+{
+public:
+    explicit ChainLock(TWaveWizardPage& page) : page_(page)
+    {
+        for (QWidget* control : page_.ChainControls())
+            before_.emplace_back(control, control->isEnabled());
+        page_.chainBusy_ = true;
+        page_.KeepChainControlsOff();
+    }
+    ~ChainLock()
+    {
+        page_.chainBusy_ = false;
+        for (const auto& [control, enabled] : before_)
+            control->setEnabled(enabled);
+    }
+    Q_DISABLE_COPY_MOVE(ChainLock)
+
+private:
+    TWaveWizardPage& page_;
+    std::vector<std::pair<QWidget*, bool>> before_;
+};
+
+TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& settings,
+                                 std::function<Prompter&()> prompter, QWidget* parent)
+    : QWidget(parent), applicationTitle(QCoreApplication::applicationName()), clock_(clock),
+      prompter_(std::move(prompter)), chain_(clock, settings.soxProgram, settings.decoderProgram)
+{
+    setObjectName(QStringLiteral("WavePage"));
+    resize(kSize);
+    waitRunOut = [](std::uint32_t ms) {
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+
+    OpenDialogWave.filter = QStringLiteral("Pliki dźwiękowe WAV (*.wav);;Pliki dźwiękowe MP3 (*.mp3)");
+    OpenDialogWave.defaultSuffix = QStringLiteral("wav");
+    SaveDialogWave.filter = QStringLiteral("Pliki dźwiękowe (*.wav)");
+    SaveDialogWave.defaultSuffix = QStringLiteral("wav");
+
+    Label2 = MakeLabel(QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"), this, QRect(12, 8, 350, 16));
+    QFont bold = Label2->font();
+    bold.setBold(true);
+    Label2->setFont(bold);
+    Bevel3 = MakeLine(this, QRect(12, 25, 352, 2));
+
+    WaveNotebook = new QStackedWidget(this);
+    WaveNotebook->setObjectName(QStringLiteral("WaveNotebook"));
+    WaveNotebook->setGeometry(0, 28, 376, 290);
+    for (int i = 0; i < 5; ++i)
+        WaveNotebook->addWidget(new QWidget(WaveNotebook));
+    BuildSourcePage(WaveNotebook->widget(PageSource));
+    BuildRecordingPage(WaveNotebook->widget(PageRecording));
+    BuildTrimmingPage(WaveNotebook->widget(PageTrimming));
+    BuildGainPage(WaveNotebook->widget(PageGain));
+    BuildSavingPage(WaveNotebook->widget(PageSaving));
+    WaveNotebook->setCurrentIndex(PageSource);
+
+    Bevel2 = MakeLine(this, QRect(12, 320, 352, 2));
+    ButtonWavePrev = MakeButton(QStringLiteral("&Wróć"), this, QRect(198, 326, 80, 25), 12);
+    ButtonWaveNext = MakeButton(QStringLiteral("&Dalej"), this, QRect(284, 326, 80, 25), 13);
+    ButtonWaveNext->setProperty("ImagePosition", QStringLiteral("aipRight"));
+    connect(ButtonWavePrev, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWavePrevClick);
+    connect(ButtonWaveNext, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWaveNextClick);
+
+    // Every component carries its name, for tests and for the later swap
+    // to the image-list controls.
+    const std::pair<QObject*, const char*> names[] = {
+        {Label2, "Label2"}, {Bevel3, "Bevel3"}, {Bevel2, "Bevel2"}, {ButtonWavePrev, "ButtonWavePrev"},
+        {ButtonWaveNext, "ButtonWaveNext"}, {RadioWaveNowy, "RadioWaveNowy"}, {RadioWaveOtworz, "RadioWaveOtworz"},
+        {EditOtworzWave, "EditOtworzWave"}, {ButtonOtworzWave, "ButtonOtworzWave"}, {LabelDcoding, "LabelDcoding"},
+        {Label6, "Label6"}, {MediaButtonRecord, "MediaButtonRecord"}, {WaveLabelRecording, "WaveLabelRecording"},
+        {MediaButtonRecordStop, "MediaButtonRecordStop"}, {ButtonWaveRecordPlay, "ButtonWaveRecordPlay"},
+        {Label19, "Label19"}, {Label22, "Label22"}, {WaveEditSize, "WaveEditSize"}, {Label20, "Label20"},
+        {Bevel4, "Bevel4"}, {WaveButtonStartMinus60, "WaveButtonStartMinus60"},
+        {WaveButtonStartMinus1, "WaveButtonStartMinus1"}, {WaveEditStart, "WaveEditStart"},
+        {WaveButtonStartPlus1, "WaveButtonStartPlus1"}, {WaveButtonStartPlus60, "WaveButtonStartPlus60"},
+        {Label21, "Label21"}, {Bevel6, "Bevel6"}, {WaveButtonEndMinus60, "WaveButtonEndMinus60"},
+        {WaveButtonEndMinus1, "WaveButtonEndMinus1"}, {WaveEditEnd, "WaveEditEnd"},
+        {WaveButtonEndPlus1, "WaveButtonEndPlus1"}, {WaveButtonEndPlus60, "WaveButtonEndPlus60"},
+        {Label23, "Label23"}, {MediaRadioButtonPlayStart, "MediaRadioButtonPlayStart"},
+        {RadioButton2, "RadioButton2"}, {CheckBoxRepeat, "CheckBoxRepeat"}, {WaveButtonPlay, "WaveButtonPlay"},
+        {WaveButtonStop, "WaveButtonStop"}, {WaveButtonCut, "WaveButtonCut"}, {Label24, "Label24"},
+        {LabelLevel, "LabelLevel"}, {ScrollBarLevel, "ScrollBarLevel"}, {WaveButtonTestLevel, "WaveButtonTestLevel"},
+        {WaveButtonTestLevelRepeat, "WaveButtonTestLevelRepeat"},
+        {WaveButtonTestLevelStop, "WaveButtonTestLevelStop"}, {Label25, "Label25"},
+        {WaveButtonSave, "WaveButtonSave"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
+
+    WavePageSetup();
+}
+
+TWaveWizardPage::~TWaveWizardPage()
+{
+    FormDestroy();
+}
+
+void TWaveWizardPage::BuildSourcePage(QWidget* page)
+{
+    RadioWaveNowy = new QRadioButton(QStringLiteral("Utwórz nowy plik komunikatu"), page);
+    RadioWaveNowy->setGeometry(24, 16, 320, 17);
+    RadioWaveNowy->setChecked(true);
+    RadioWaveOtworz = new QRadioButton(QStringLiteral("Otwórz plik komunikatu z pliku"), page);
+    RadioWaveOtworz->setGeometry(24, 40, 320, 17);
+    EditOtworzWave = new QLineEdit(page);
+    EditOtworzWave->setGeometry(40, 64, 228, 21);
+    ButtonOtworzWave = MakeButton(QStringLiteral("&Przeglądaj"), page, QRect(274, 62, 88, 25), 14);
+    LabelDcoding = MakeLabel(QStringLiteral("Dekodowanie pliku do formatu WAV"), page, QRect(40, 94, 320, 16));
+    LabelDcoding->hide();
+    AddPictures(page, {30, 31, 32, 33}, {0, 1, 2, 8});
+
+    connect(RadioWaveNowy, &QRadioButton::clicked, this, &TWaveWizardPage::RadioWaveOtworzClick);
+    connect(RadioWaveOtworz, &QRadioButton::clicked, this, &TWaveWizardPage::RadioWaveOtworzClick);
+    connect(EditOtworzWave, &QLineEdit::textChanged, this, &TWaveWizardPage::EditOtworzWaveChange);
+    connect(ButtonOtworzWave, &QPushButton::clicked, this, &TWaveWizardPage::ButtonOtworzWaveClick);
+}
+
+void TWaveWizardPage::BuildRecordingPage(QWidget* page)
+{
+    Label6 = MakeLabel(QStringLiteral("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć nagrywanie. "
+                                      "Po zakończeniu nagrywania wciśnij przycisk 'Stop'."),
+                       page, QRect(12, 8, 350, 44), true);
+    MediaButtonRecord = MakeButton(QStringLiteral("Nagraj"), page, QRect(24, 64, 130, 25), 15);
+    WaveLabelRecording = MakeLabel(QStringLiteral("Nagrywanie"), page, QRect(170, 68, 120, 16));
+    WaveLabelRecording->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont bold = WaveLabelRecording->font();
+    bold.setBold(true);
+    WaveLabelRecording->setFont(bold);
+    QPalette red = WaveLabelRecording->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    WaveLabelRecording->setPalette(red);
+    WaveLabelRecording->hide();
+    MediaButtonRecordStop = MakeButton(QStringLiteral("Zakończ nagranie"), page, QRect(24, 96, 130, 25), 16);
+    ButtonWaveRecordPlay = MakeButton(QStringLiteral("Odtwórz dźwięk"), page, QRect(24, 128, 130, 25), 17);
+    AddPictures(page, {44, 45, 39, 43}, {0, 1, 2, 9});
+
+    connect(MediaButtonRecord, &QPushButton::clicked, this, &TWaveWizardPage::MediaButtonRecordClick);
+    connect(MediaButtonRecordStop, &QPushButton::clicked, this, &TWaveWizardPage::MediaButtonRecordStopClick);
+    connect(ButtonWaveRecordPlay, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWaveRecordPlayClick);
+}
+
+void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
+{
+    Label19 = MakeLabel(QStringLiteral("Jeśli na początku dźwięku i/lub na końcu występuje szum lub cisza, teraz "
+                                       "możesz je usunąć. Ustaw odpowiednio wskaźniki odtwarzania. Niepotrzebne "
+                                       "fragmenty zostaną usunięte."),
+                        page, QRect(12, 0, 352, 44), true);
+    Label22 = MakeLabel(QStringLiteral("Długość dźwięku w milisekundach:"), page, QRect(12, 50, 196, 16));
+    WaveEditSize = new QLineEdit(QStringLiteral("0"), page);
+    WaveEditSize->setGeometry(210, 47, 94, 21);
+    WaveEditSize->setReadOnly(true);
+
+    // One framed row per marker: -1000, -10, the box, +10, +1000.
+    struct Row
+    {
+        QLabel** heading;
+        const char* headingText;
+        QFrame** frame;
+        QPushButton** minus60;
+        QPushButton** minus1;
+        QLineEdit** box;
+        QPushButton** plus1;
+        QPushButton** plus60;
+        int top;
+    };
+    const Row rows[] = {
+        {&Label20, "Znacznik początkowy:", &Bevel4, &WaveButtonStartMinus60, &WaveButtonStartMinus1, &WaveEditStart,
+         &WaveButtonStartPlus1, &WaveButtonStartPlus60, 72},
+        {&Label21, "Znacznik końcowy:", &Bevel6, &WaveButtonEndMinus60, &WaveButtonEndMinus1, &WaveEditEnd,
+         &WaveButtonEndPlus1, &WaveButtonEndPlus60, 126},
+    };
+    for (const Row& row : rows) {
+        *row.heading = MakeLabel(QString::fromUtf8(row.headingText), page, QRect(12, row.top, 200, 14));
+        *row.frame = MakeFrame(page, QRect(12, row.top + 16, 352, 34));
+        const int y = row.top + 21;
+        *row.minus60 = MakeButton(QStringLiteral("-1000ms"), page, QRect(18, y, 62, 24));
+        *row.minus1 = MakeButton(QStringLiteral("-10ms"), page, QRect(84, y, 52, 24));
+        *row.box = new QLineEdit(QStringLiteral("0"), page);
+        (*row.box)->setGeometry(140, y + 1, 96, 22);
+        MakeNumberBox(*row.box);
+        (*row.box)->installEventFilter(this);
+        *row.plus1 = MakeButton(QStringLiteral("+10ms"), page, QRect(240, y, 52, 24));
+        *row.plus60 = MakeButton(QStringLiteral("+1000ms"), page, QRect(296, y, 62, 24));
+    }
+    const std::pair<QPushButton*, int> startSteps[] = {
+        {WaveButtonStartMinus60, -1000}, {WaveButtonStartMinus1, -10}, {WaveButtonStartPlus1, 10},
+        {WaveButtonStartPlus60, 1000}};
+    for (const auto& [button, step] : startSteps)
+        connect(button, &QPushButton::clicked, this, [this, step = step] { MoveStartMarker(step); });
+    const std::pair<QPushButton*, int> endSteps[] = {
+        {WaveButtonEndMinus60, -1000}, {WaveButtonEndMinus1, -10}, {WaveButtonEndPlus1, 10},
+        {WaveButtonEndPlus60, 1000}};
+    for (const auto& [button, step] : endSteps)
+        connect(button, &QPushButton::clicked, this, [this, step = step] { MoveEndMarker(step); });
+
+    Label23 = MakeLabel(QStringLiteral("Test ustawień"), page, QRect(12, 182, 200, 14));
+    MediaRadioButtonPlayStart = new QRadioButton(QStringLiteral("odsłuchaj całość"), page);
+    MediaRadioButtonPlayStart->setGeometry(12, 198, 200, 17);
+    MediaRadioButtonPlayStart->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("odsłuchaj tylko ostatnie 5 sek"), page);
+    RadioButton2->setGeometry(12, 216, 220, 17);
+    CheckBoxRepeat = new QCheckBox(QStringLiteral("w pętli"), page);
+    CheckBoxRepeat->setGeometry(240, 198, 120, 17);
+    WaveButtonPlay = MakeButton(QStringLiteral("Testuj"), page, QRect(12, 240, 80, 25), 17);
+    WaveButtonStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(98, 240, 80, 25), 16);
+    WaveButtonCut = MakeButton(QStringLiteral("Przytnij wg ustawień"), page, QRect(184, 240, 174, 25), 19);
+
+    connect(WaveButtonPlay, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonPlayClick);
+    connect(WaveButtonStop, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonStopClick);
+    connect(WaveButtonCut, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonCutClick);
+}
+
+void TWaveWizardPage::BuildGainPage(QWidget* page)
+{
+    Label24 = MakeLabel(QStringLiteral("Ustaw poziom wzmocnienia pliku dźwiękowego"), page, QRect(12, 8, 350, 16));
+    LabelLevel = MakeLabel(QStringLiteral("0 db"), page, QRect(12, 40, 352, 16));
+    LabelLevel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    ScrollBarLevel = new QScrollBar(Qt::Horizontal, page);
+    ScrollBarLevel->setGeometry(24, 60, 328, 17);
+    ScrollBarLevel->setRange(0, 30);
+    ScrollBarLevel->setPageStep(5);
+    ScrollBarLevel->setSingleStep(1);
+    ScrollBarLevel->setValue(0);
+    WaveButtonTestLevel = MakeButton(QStringLiteral("Test"), page, QRect(24, 96, 100, 25), 17);
+    WaveButtonTestLevelRepeat = MakeButton(QStringLiteral("Test w pętli"), page, QRect(132, 96, 110, 25), 18);
+    WaveButtonTestLevelStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(250, 96, 100, 25), 16);
+    AddPictures(page, {46, 47, 48, 49}, {0, 1, 2, 8});
+
+    connect(ScrollBarLevel, &QScrollBar::valueChanged, this, &TWaveWizardPage::ScrollBarLevelChange);
+    connect(WaveButtonTestLevel, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonTestLevelClick);
+    connect(WaveButtonTestLevelRepeat, &QPushButton::clicked, this,
+            &TWaveWizardPage::WaveButtonTestLevelRepeatClick);
+    connect(WaveButtonTestLevelStop, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonTestLevelStopClick);
+}
+
+void TWaveWizardPage::BuildSavingPage(QWidget* page)
+{
+    Label25 = MakeLabel(QStringLiteral("Plik dźwiękowy został przygotowany. Teraz można go zapisać na dysku i "
+                                       "ustawić jako komunikat centrali."),
+                        page, QRect(12, 8, 350, 44), true);
+    WaveButtonSave = MakeButton(QStringLiteral("Zapisz dźwięk"), page, QRect(24, 64, 130, 25), 20);
+    AddPictures(page, {50, 51, 52, 53}, {0, 1, 2, 8});
+    connect(WaveButtonSave, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonSaveClick);
+}
+
+void TWaveWizardPage::FormDestroy()
+{
+    player_.Stop();
+    if (WaveDevice != 0 && MciWave::Close(this, WaveDevice))
+        WaveDevice = 0;
+    chain_.DeleteAll();
+}
+
+// --- helpers ---------------------------------------------------------------
+
+Prompter::Button TWaveWizardPage::Show(const WaveMessage& message)
+{
+    return prompter_().Ask(QString::fromUtf8(message.text), QString::fromUtf8(message.caption), message.icon,
+                           message.question ? (Prompter::Yes | Prompter::No) : Prompter::Ok,
+                           message.question ? Prompter::No : Prompter::Ok);
+}
+
+std::optional<int> TWaveWizardPage::ReadNumber(QLineEdit* box)
+{
+    bool ok = false;
+    const int value = box->text().toInt(&ok, 10);
+    if (ok)
+        return value;
+    prompter_().Ask(QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(box->text()), applicationTitle,
+                    Prompter::Icon::Error, Prompter::Ok, Prompter::Ok);
+    return std::nullopt;
+}
+
+int TWaveWizardPage::ReadNumberOr0(const QLineEdit* box)
+{
+    bool ok = false;
+    const int value = box->text().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+void TWaveWizardPage::ShowPage(int page)
+{
+    WaveNotebook->setCurrentIndex(page);
+}
+
+std::vector<QWidget*> TWaveWizardPage::ChainControls() const
+{
+    return {ButtonWavePrev, ButtonWaveNext, WaveButtonTestLevel, WaveButtonTestLevelRepeat, WaveButtonSave};
+}
+
+void TWaveWizardPage::KeepChainControlsOff()
+{
+    if (!chainBusy_)
+        return;
+    for (QWidget* control : ChainControls())
+        control->setEnabled(false);
+}
+
+bool TWaveWizardPage::event(QEvent* event)
+{
+    if (event->type() == MciNotifyEvent::EventType()) {
+        const auto* notify = static_cast<MciNotifyEvent*>(event);
+        OnMciNotify(notify->outcome, notify->device);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool TWaveWizardPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving a marker box; losing the focus to another window is not leaving.
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == WaveEditStart)
+                WaveEditStartExit();
+            else if (watched == WaveEditEnd)
+                WaveEditEndExit();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- wizard ----------------------------------------------------------------
+
+void TWaveWizardPage::WavePageSetup()
+{
+    switch (WaveNotebook->currentIndex()) {
+    case PageSource: {
+        const bool open = RadioWaveOtworz->isChecked();
+        EditOtworzWave->setEnabled(open);
+        ButtonOtworzWave->setEnabled(open);
+        ButtonWavePrev->setEnabled(false);
+        ButtonWaveNext->setEnabled(RadioWaveNowy->isChecked() || (open && !EditOtworzWave->text().isEmpty()));
+        break;
+    }
+    case PageRecording:
+        ButtonWavePrev->setEnabled(true);
+        ButtonWaveNext->setEnabled(HasRecording);
+        ButtonWaveRecordPlay->setEnabled(HasRecording);
+        break;
+    case PageTrimming:
+    case PageGain:
+        ButtonWavePrev->setEnabled(true);
+        ButtonWaveNext->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+    KeepChainControlsOff();
+}
+
+void TWaveWizardPage::ButtonWaveNextClick()
+{
+    WaveNextStep();
+    WavePageSetup();
+}
+
+void TWaveWizardPage::ButtonWavePrevClick()
+{
+    WavePrevStep();
+    WavePageSetup();
+}
+
+void TWaveWizardPage::WaveNextStep()
+{
+    switch (WaveNotebook->currentIndex()) {
+    case PageSource:
+        if (RadioWaveNowy->isChecked()) {
+            if (WaveDevice != 0)
+                MciWave::Close(this, WaveDevice);
+            WaveDevice = MciWave::Open(this, QString());
+            if (WaveDevice == 0)
+                Show(WaveMessages::kCannotCreate);
+            MciWave::SetRecordFormat(this, WaveDevice);
+            HasRecording = false;
+            MediaButtonRecord->setEnabled(true);
+            MediaButtonRecordStop->setEnabled(false);
+            ShowPage(PageRecording);
+        } else {
+            if (WaveDevice != 0) {
+                MciWave::Close(this, WaveDevice);
+                WaveDevice = 0;
+            }
+            const QString path = EditOtworzWave->text();
+            const QString name = QFileInfo(path).fileName();
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            const QString extension = dot >= 0 ? name.mid(dot) : QString();
+            QString file = path;
+            if (extension != QLatin1String(".wav")) {
+                ButtonWaveNext->setEnabled(false);
+                LabelDcoding->show();
+                bool decoded = false;
+                {
+                    ChainLock lock(*this);
+                    WaitCursor wait;
+                    decoded = chain_.DecodeToWav(path);
+                }
+                LabelDcoding->hide();
+                ButtonWaveNext->setEnabled(true);
+                if (!decoded) {
+                    Show(WaveMessages::kCannotDecode);
+                    return;
+                }
+                file = chain_.files.DecodedFile;
+            }
+            WaveDevice = MciWave::Open(this, file);
+            if (WaveDevice == 0)
+                Show(WaveMessages::kCannotOpen);
+            ShowWaveLength();
+        }
+        break;
+    case PageRecording:
+        ShowWaveLength();
+        break;
+    case PageTrimming: {
+        MciWave::Stop(this, WaveDevice);
+        const std::optional<int> start = ReadNumber(WaveEditStart);
+        if (!start)
+            return;
+        bool ask = *start != 0;
+        if (!ask) {
+            const std::optional<int> end = ReadNumber(WaveEditEnd);
+            if (!end)
+                return;
+            const std::optional<int> length = ReadNumber(WaveEditSize);
+            if (!length)
+                return;
+            ask = *end != *length;
+        }
+        if (ask && Show(WaveMessages::kTrimming) != Prompter::Yes)
+            return;
+        WaveButtonTestLevelStop->setEnabled(false);
+        ShowPage(PageGain);
+        break;
+    }
+    case PageGain:
+        player_.Stop();
+        ShowPage(PageSaving);
+        break;
+    case PageSaving:
+        if (Show(WaveMessages::kStartOver) != Prompter::Yes)
+            return;
+        if (WaveDevice != 0 && MciWave::Close(this, WaveDevice))
+            WaveDevice = 0;
+        chain_.DeleteTempFiles();
+        ShowPage(PageSource);
+        break;
+    default:
+        break;
+    }
+}
+
+void TWaveWizardPage::WavePrevStep()
+{
+    switch (WaveNotebook->currentIndex()) {
+    case PageRecording:
+        MciWave::Stop(this, WaveDevice);
+        ShowPage(PageSource);
+        break;
+    case PageTrimming:
+        MciWave::Stop(this, WaveDevice);
+        ShowPage(RadioWaveNowy->isChecked() ? PageRecording : PageSource);
+        break;
+    case PageGain:
+        player_.Stop();
+        ShowPage(PageTrimming);
+        break;
+    case PageSaving:
+        ShowPage(PageGain);
+        break;
+    default:
+        break;
+    }
+}
+
+void TWaveWizardPage::ShowWaveLength()
+{
+    std::uint32_t length = 0;
+    if (!MciWave::GetLength(this, WaveDevice, length))
+        return;
+    WaveEditSize->setText(QString::number(length));
+    WaveEditStart->setText(QStringLiteral("0"));
+    WaveEditEnd->setText(QString::number(length));
+    ShowPage(PageTrimming);
+}
+
+// --- page 0 ----------------------------------------------------------------
+
+void TWaveWizardPage::RadioWaveOtworzClick()
+{
+    WavePageSetup();
+}
+
+void TWaveWizardPage::EditOtworzWaveChange()
+{
+    WavePageSetup();
+}
+
+void TWaveWizardPage::ButtonOtworzWaveClick()
+{
+    const QString path = prompter_().OpenFile(OpenDialogWave);
+    if (!path.isEmpty())
+        EditOtworzWave->setText(path);
+}
+
+// --- page 1 ----------------------------------------------------------------
+
+void TWaveWizardPage::MediaButtonRecordClick()
+{
+    MciWave::Stop(this, WaveDevice);
+    // Every take starts from an empty waveform.
+    std::uint32_t length = 0;
+    if (MciWave::GetLength(this, WaveDevice, length))
+        MciWave::Delete(this, WaveDevice, 0, length);
+    MciWave::Record(this, WaveDevice);
+    RecordStartTick = clock_.Now();
+    MediaButtonRecord->setEnabled(false);
+    MediaButtonRecordStop->setEnabled(true);
+    WaveLabelRecording->show();
+    ButtonWavePrev->setEnabled(false);
+    ButtonWaveNext->setEnabled(false);
+    ButtonWaveRecordPlay->setEnabled(false);
+}
+
+void TWaveWizardPage::MediaButtonRecordStopClick()
+{
+    ButtonWavePrev->setEnabled(true);
+    ButtonWaveNext->setEnabled(true);
+    WaveLabelRecording->hide();
+    MediaButtonRecordStop->setEnabled(false);
+
+    // The recording runs on for 500 to 1499 ms, so the last words are not cut.
+    const std::uint32_t now = clock_.Now();
+    recordRunOut = TickSince(now, RecordStartTick) % 1000 + 500;
+    {
+        WaitCursor wait;
+        waitRunOut(recordRunOut);
+    }
+
+    if (!MciWave::Stop(this, WaveDevice)) {
+        MediaButtonRecordStop->setEnabled(true);
+        return;
+    }
+    MediaButtonRecord->setEnabled(true);
+    HasRecording = true;
+    WavePageSetup();
+}
+
+void TWaveWizardPage::ButtonWaveRecordPlayClick()
+{
+    MciWave::Play(this, WaveDevice, 0, MciWave::kNotGiven);
+}
+
+// --- page 2 ----------------------------------------------------------------
+
+void TWaveWizardPage::MoveStartMarker(int step)
+{
+    WaveEditStart->setText(QString::number(qint64{ReadNumberOr0(WaveEditStart)} + step));
+    ClampStartMarker();
+}
+
+void TWaveWizardPage::ClampStartMarker()
+{
+    const std::optional<int> start = ReadNumber(WaveEditStart);
+    if (!start)
+        return;
+    const std::optional<int> end = ReadNumber(WaveEditEnd);
+    if (!end)
+        return;
+    int value = *start;
+    if (value > *end)
+        value = *end;
+    if (value < 0)
+        value = 0;
+    WaveEditStart->setText(QString::number(value));
+}
+
+void TWaveWizardPage::MoveEndMarker(int step)
+{
+    WaveEditEnd->setText(QString::number(qint64{ReadNumberOr0(WaveEditEnd)} + step));
+    ClampEndMarker();
+}
+
+void TWaveWizardPage::ClampEndMarker()
+{
+    const std::optional<int> start = ReadNumber(WaveEditStart);
+    if (!start)
+        return;
+    const std::optional<int> end = ReadNumber(WaveEditEnd);
+    if (!end)
+        return;
+    const std::optional<int> length = ReadNumber(WaveEditSize);
+    if (!length)
+        return;
+    int value = *end;
+    if (*start > value)
+        value = *start;
+    if (value > *length)
+        value = *length;
+    WaveEditEnd->setText(QString::number(value));
+}
+
+void TWaveWizardPage::WaveEditStartExit()
+{
+    const std::optional<int> start = ReadNumber(WaveEditStart);
+    if (!start)
+        return;
+    const std::optional<int> end = ReadNumber(WaveEditEnd);
+    if (!end)
+        return;
+    if (*start > *end) {
+        Show(WaveMessages::kStartAfterEnd);
+        WaveEditStart->setText(WaveEditEnd->text());
+    }
+}
+
+void TWaveWizardPage::WaveEditEndExit()
+{
+    const std::optional<int> start = ReadNumber(WaveEditStart);
+    if (!start)
+        return;
+    const std::optional<int> end = ReadNumber(WaveEditEnd);
+    if (!end)
+        return;
+    if (*start > *end) {
+        Show(WaveMessages::kEndBeforeStart);
+        WaveEditEnd->setText(WaveEditStart->text());
+    }
+    const std::optional<int> endNow = ReadNumber(WaveEditEnd);
+    if (!endNow)
+        return;
+    const std::optional<int> length = ReadNumber(WaveEditSize);
+    if (!length)
+        return;
+    if (*endNow > *length)
+        WaveEditEnd->setText(WaveEditSize->text());
+}
+
+void TWaveWizardPage::WaveButtonPlayClick()
+{
+    RangePlaying = true;
+    const std::optional<int> start = ReadNumber(WaveEditStart);
+    if (!start)
+        return;
+    const std::optional<int> end = ReadNumber(WaveEditEnd);
+    if (!end)
+        return;
+    int from = *start;
+    if (!MediaRadioButtonPlayStart->isChecked()) {
+        // Only the last five seconds, never before the start marker.
+        from = *end - 5000;
+        if (*start > from)
+            from = *start;
+    }
+    MciWave::Play(this, WaveDevice, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(*end));
+}
+
+void TWaveWizardPage::WaveButtonStopClick()
+{
+    RangePlaying = false;
+    MciWave::Stop(this, WaveDevice);
+}
+
+void TWaveWizardPage::OnMciNotify(std::uint32_t outcome, std::uint32_t device)
+{
+    if (outcome == MCI_NOTIFY_SUCCESSFUL && RangePlaying && CheckBoxRepeat->isChecked()
+        && WaveNotebook->currentIndex() == PageTrimming) {
+        // The repeat always covers the whole marked range.
+        const std::optional<int> start = ReadNumber(WaveEditStart);
+        if (!start)
+            return;
+        const std::optional<int> end = ReadNumber(WaveEditEnd);
+        if (!end)
+            return;
+        MciWave::Play(this, device, static_cast<std::uint32_t>(*start), static_cast<std::uint32_t>(*end));
+        return;
+    }
+    RangePlaying = false;
+}
+
+void TWaveWizardPage::WaveButtonCutClick()
+{
+    if (Show(WaveMessages::kCut) != Prompter::Yes)
+        return;
+    const std::optional<int> length = ReadNumber(WaveEditSize);
+    if (!length)
+        return;
+    const std::optional<int> end = ReadNumber(WaveEditEnd);
+    if (!end)
+        return;
+    // The tail first, while the positions still refer to the uncut message.
+    if (!MciWave::Delete(this, WaveDevice, static_cast<std::uint32_t>(*end), static_cast<std::uint32_t>(*length)))
+        return;
+    const std::optional<int> start = ReadNumber(WaveEditStart);
+    if (!start)
+        return;
+    MciWave::Delete(this, WaveDevice, 0, static_cast<std::uint32_t>(*start));
+    ShowWaveLength();
+}
+
+// --- page 3 ----------------------------------------------------------------
+
+void TWaveWizardPage::ScrollBarLevelChange()
+{
+    LabelLevel->setText(QString::asprintf("+%i db", ScrollBarLevel->value()));
+}
+
+void TWaveWizardPage::TestGain(bool loop)
+{
+    ButtonWavePrev->setEnabled(false);
+    ButtonWaveNext->setEnabled(false);
+    bool built = false;
+    {
+        ChainLock lock(*this);
+        WaitCursor wait;
+        built = chain_.BuildVoiceFile(WaveDevice, ScrollBarLevel->value(), QString());
+    }
+    ButtonWavePrev->setEnabled(true);
+    ButtonWaveNext->setEnabled(true);
+    if (built) {
+        player_.Play(chain_.files.TestFile, loop);
+        WaveButtonTestLevelStop->setEnabled(true);
+    } else {
+        Show(WaveMessages::kTestFailed);
+    }
+}
+
+void TWaveWizardPage::WaveButtonTestLevelStopClick()
+{
+    player_.Stop();
+}
+
+// --- page 4 ----------------------------------------------------------------
+
+void TWaveWizardPage::WaveButtonSaveClick()
+{
+    const QString path = prompter_().SaveFile(SaveDialogWave);
+    if (path.isEmpty())
+        return;
+    bool saved = false;
+    {
+        ChainLock lock(*this);
+        WaitCursor wait;
+        saved = chain_.BuildVoiceFile(WaveDevice, ScrollBarLevel->value(), path);
+    }
+    Show(saved ? WaveMessages::kSaved : WaveMessages::kSaveFailed);
+}
