@@ -43,3 +43,4 @@ int CommandUpload(const CliContext& context);
 int CommandUpdate(const CliContext& context);
 int CommandInfo(const CliContext& context);
 int CommandProgram(const CliContext& context);
+int CommandVoice(const CliContext& context);

@@ -23,6 +23,8 @@ const char* const kUsage =
     "  restart IP                       restart the exchange at IP into its boot loader\n"
     "  upload FILE.nvf IP               upload the configuration interface to the exchange at IP\n"
     "  update FILE.nvf --exchange NAME  the whole update: restart, program, run, find again, upload\n"
+    "  voice IN OUT [--gain N] [--start MS] [--end MS]\n"
+    "                                   make an exchange voice message (WAV, 8 kHz, 8 bits, mono)\n"
     "\n"
     "Options:\n"
     "  --settings FILE   read this settings file instead of the one beside norvane-service\n"
@@ -66,6 +68,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("restart"), CommandRestart},
         {QStringLiteral("upload"), CommandUpload},
         {QStringLiteral("update"), CommandUpdate},
+        {QStringLiteral("voice"), CommandVoice},
     };
     const auto command = commands.find(arguments.first());
     if (command == commands.end())
