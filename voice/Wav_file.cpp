@@ -143,6 +143,8 @@ std::uint32_t Waveform::LengthMs() const
 
 qint64 Waveform::FrameAt(std::uint32_t ms) const
 {
+    if (ms == 0)
+        return 0;
     if (ms >= LengthMs())
         return Frames();
     return std::min(Frames(), static_cast<qint64>(ms) * format.sampleRate / 1000);

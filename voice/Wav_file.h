@@ -39,7 +39,8 @@ struct Waveform final
     // Whole milliseconds, rounded down, as the device reports its length.
     std::uint32_t LengthMs() const;
     // The frame at a millisecond position, never past the end; the length in
-    // milliseconds itself maps to the last frame so nothing is left behind.
+    // milliseconds itself (when not 0) maps to the end, so the part of a
+    // millisecond after it is not left behind.
     qint64 FrameAt(std::uint32_t ms) const;
 };
 

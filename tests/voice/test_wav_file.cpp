@@ -98,6 +98,10 @@ private Q_SLOTS:
         // The length itself, and anything past it, is the very end.
         QCOMPARE(wave.FrameAt(10000), 441001);
         QCOMPARE(wave.FrameAt(0xFFFFFFFFu), 441001);
+        // Less than a millisecond: position 0 is the start, not the end.
+        wave.data.resize(20 * 2);
+        QCOMPARE(wave.LengthMs(), 0u);
+        QCOMPARE(wave.FrameAt(0), 0);
     }
 
     void badFiles_data()
