@@ -1,5 +1,7 @@
 #include "Icon_set.h"
 
+#include "Alphaimage.h"
+
 TAlphaImageList* CreateAlphaImageList(QObject* owner)
 {
     auto* list = new TAlphaImageList(owner);
@@ -8,4 +10,35 @@ TAlphaImageList* CreateAlphaImageList(QObject* owner)
     // the icon-set test reports. The list is then simply empty.
     list->SetImages(kIconSetResource);
     return list;
+}
+
+TAlphaImage* AddPicture(QWidget* parent, TAlphaImageList* list, QPoint at, int index, QSize size)
+{
+    auto* picture = new TAlphaImage(parent);
+    picture->SetAlphaImageList(list);
+    if (size.isValid()) {
+        picture->setGeometry(QRect(at, size));
+    } else {
+        picture->move(at);
+        picture->SetAutoSize(true);
+    }
+    picture->SetIconIndex(index);
+    return picture;
+}
+
+void AddBanner(QWidget* page, TAlphaImageList* list, int height, int firstName)
+{
+    using namespace NorvaneIcons;
+    const struct {
+        int icon;
+        QRect box;
+    } parts[] = {{kEmblem, {298, height - 48, 68, 40}},
+                 {kBannerNarrow, {255, height - 56, 119, 56}},
+                 {kBannerWide, {0, height - 56, 255, 56}}};
+    int name = firstName + 2;
+    for (const auto& part : parts) {
+        TAlphaImage* image = AddPicture(page, list, part.box.topLeft(), part.icon, part.box.size());
+        image->setObjectName(QStringLiteral("AlphaImage%1").arg(name--));
+        image->lower();
+    }
 }

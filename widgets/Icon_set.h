@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+#include <QSize>
+
 #include "Alphaimagelist.h"
 
 #include <QObject>
@@ -41,3 +44,14 @@ inline constexpr int kCount = 27;
 // A list holding the embedded set, its colour taken from its own setting as
 // the main window wants it; owned by owner.
 TAlphaImageList* CreateAlphaImageList(QObject* owner);
+
+class QWidget;
+class TAlphaImage;
+
+// A picture of `list` at `at`, sized to its icon unless a size is given.
+TAlphaImage* AddPicture(QWidget* parent, TAlphaImageList* list, QPoint at, int index, QSize size = {});
+
+// The banner along the bottom of a page `height` pixels high: the two banner
+// icons side by side and the emblem over the right part, beneath everything
+// else on the page. Named AlphaImage<firstName>..<firstName + 2>.
+void AddBanner(QWidget* page, TAlphaImageList* list, int height, int firstName);

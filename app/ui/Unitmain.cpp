@@ -1,6 +1,7 @@
 #include "Unitmain.h"
 
 #include "Dialog_prompter.h"
+#include "Icon_set.h"
 #include "Link_label.h"
 #include "Page_control.h"
 #include "Unitcrecvthread.h"
@@ -102,6 +103,7 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
     PageControl->addTab(TabSheetAbout, QStringLiteral("O programie"));
 
     FormRestart = new TFormRestart(this);
+    AlphaImageList = CreateAlphaImageList(this);
     BuildUpdatePage();
     BuildWavePage();
     BuildDiscovererPage();
@@ -169,9 +171,10 @@ void TFormMain::BuildUpdatePage()
                                 settings_,
                                 globals_.clock,
                                 [this]() -> Prompter& { return *prompter; },
-                                FormRestart};
+                                FormRestart,
+                                AlphaImageList};
     UpdatePage = new TUpdateWizardPage(context, TabSheetUpdate);
-    UpdatePage->setGeometry(TabSheetUpdate->rect());
+    UpdatePage->setGeometry(0, 0, kClientSize.width() - 6, kSheetHeight);
     UpdatePage->isActiveTab = [this] { return PageControl->currentWidget() == TabSheetUpdate; };
     UpdatePage->openFirmwareDownload = [this] { LabelUaktualnienieFirmwareClick(); };
     connect(UpdatePage, &TUpdateWizardPage::statusTextRequested, this,
@@ -209,6 +212,9 @@ void TFormMain::BuildDiscovererPage()
     LabelDiscovererHint = MakeLabel(QStringLiteral("Podwójne kliknięcie na wybranej centrali przeniesie do okna "
                                                    "konfiguracji tej centrali."),
                                     TabSheetDiscoverer, QRect(12, 202, 345, 30), true);
+    AddBanner(TabSheetDiscoverer, AlphaImageList, kSheetHeight, 36);
+    AddPicture(TabSheetDiscoverer, AlphaImageList, {12, 228}, NorvaneIcons::kNetwork)
+        ->setObjectName(QStringLiteral("AlphaImage35"));
 }
 
 void TFormMain::BuildAboutPage()
@@ -226,6 +232,9 @@ void TFormMain::BuildAboutPage()
     LabelUaktualnienie = new LinkLabel(QStringLiteral("Sprawdź uaktualnienie"), TabSheetAbout);
     LabelUaktualnienie->setGeometry(12, 234, 200, 16);
     connect(LabelUaktualnienie, &LinkLabel::clicked, this, &TFormMain::LabelUaktualnienieClick);
+    AddBanner(TabSheetAbout, AlphaImageList, kSheetHeight, 39);
+    AddPicture(TabSheetAbout, AlphaImageList, {296, 40}, NorvaneIcons::kService, {64, 64})
+        ->setObjectName(QStringLiteral("AlphaImage42"));
 }
 
 void TFormMain::FormCreate()

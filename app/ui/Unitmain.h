@@ -17,6 +17,7 @@
 
 class LinkLabel;
 class QLabel;
+class TAlphaImageList;
 class TCRecvThread;
 class TFormRestart;
 class TUpdateWizardPage;
@@ -62,6 +63,8 @@ public:
     const Settings& CurrentSettings() const { return settings_; }
     DeviceGridModel& GridModel() { return *gridModel_; }
 
+    // The one icon list every picture and button draws from.
+    TAlphaImageList* AlphaImageList = nullptr;
     TUpdateWizardPage* UpdatePage = nullptr;
     TFormRestart* FormRestart = nullptr;
 
@@ -108,6 +111,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static constexpr int kSheetHeight = 348;
     void BuildUpdatePage();
     void BuildWavePage();
     void BuildDiscovererPage();

@@ -1,6 +1,7 @@
 #include "Update_wizard.h"
 
 #include "Discovery_reply.h"
+#include "Icon_set.h"
 #include "Link_label.h"
 #include "Unitrestart.h"
 
@@ -19,13 +20,8 @@ namespace {
 constexpr int kProgressRest = 80;    // left edge of a travelling picture at rest
 constexpr int kProgressTurn = 230;   // beyond this it starts again
 constexpr int kFtpProgressMax = 40;
-constexpr int kIconExchange = 3;
-constexpr int kIconComputer = 4;
-constexpr int kIconDataSheet = 5;
-constexpr int kIconFailure = 6;
-constexpr int kIconSuccess = 7;
-constexpr int kIconTableSheet = 21;
-constexpr int kIconSearchFirst = 22;
+constexpr int kPageHeight = 292;
+using namespace NorvaneIcons;
 
 const QString kFirewallText = QStringLiteral(
     "Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall blokuje komunikację z "
@@ -51,29 +47,13 @@ QLabel* MakeBold(const QString& text, QWidget* parent, const QRect& geometry, Qt
     return label;
 }
 
-// Pictures come from the icon list; until it draws them, a picture is a
-// label that remembers its icon index.
-QLabel* MakePicture(QWidget* parent, const QRect& geometry, int index)
+// The magnifying glass sweeping over the exchange: frames 22..26, 200 ms each.
+void Animate(TAlphaImage* search)
 {
-    auto* picture = new QLabel(parent);
-    picture->setGeometry(geometry);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setProperty("imageIndex", index);
-    return picture;
-}
-
-void SetImageIndex(QLabel* picture, int index)
-{
-    picture->setProperty("imageIndex", index);
-    picture->setText(index == kIconSuccess ? QStringLiteral("✔") : index == kIconFailure ? QStringLiteral("⛔")
-                                                                                         : QString());
-}
-
-QPushButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(geometry);
-    return button;
+    search->SetEndFrame(kSearchLast);
+    search->SetStartFrame(kSearchFirst);
+    search->SetInterval(200);
+    search->SetAnimate(true);
 }
 
 QTableView* MakeGrid(QWidget* parent, const QRect& geometry, DeviceGridModel& model, const char* name)
@@ -105,9 +85,26 @@ QString LabelText(const QString& text)
     return shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-int ImageIndex(const QLabel* picture)
+TAlphaImage* TUpdateWizardPage::Picture(QWidget* parent, QPoint at, int index, QSize size)
 {
-    return picture->property("imageIndex").toInt();
+    return AddPicture(parent, context_.alphaImageList, at, index, size);
+}
+
+void TUpdateWizardPage::Banner(QWidget* page, int height, int firstName)
+{
+    AddBanner(page, context_.alphaImageList, height, firstName);
+}
+
+TAlphaButton* TUpdateWizardPage::MakeButton(const QString& caption, QWidget* parent, const QRect& geometry, int icon)
+{
+    auto* button = new TAlphaButton(parent);
+    button->setText(caption);
+    button->setGeometry(geometry);
+    if (icon >= 0) {
+        button->SetAlphaImageList(context_.alphaImageList);
+        button->SetIconIndex(icon);
+    }
+    return button;
 }
 
 TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget* parent)
@@ -151,8 +148,9 @@ void TUpdateWizardPage::BuildPages()
         page = new QWidget(Notebook);
         Notebook->addWidget(page);
     }
-    ButtonPrev = MakeButton(QStringLiteral("&Wróć"), this, QRect(198, 326, 80, 25));
-    ButtonNext = MakeButton(QStringLiteral("&Dalej"), this, QRect(284, 326, 80, 25));
+    ButtonPrev = MakeButton(QStringLiteral("&Wróć"), this, QRect(198, 326, 80, 25), kBack);
+    ButtonNext = MakeButton(QStringLiteral("&Dalej"), this, QRect(284, 326, 80, 25), kNext);
+    ButtonNext->SetImagePosition(aipRight);
     connect(ButtonPrev, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonPrevClick);
     connect(ButtonNext, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonNextClick);
 
@@ -160,14 +158,15 @@ void TUpdateWizardPage::BuildPages()
     QWidget* p = pages[PageFile];
     Label1 = MakeLabel(QStringLiteral("Wskaż plik Firmware dla centrali (*.nvf)"), p, QRect(12, 20, 350, 16));
     EditFirmware = new QLineEdit(p);
-    EditFirmware->setGeometry(12, 40, 258, 23);
-    ButtonFirmware = MakeButton(QStringLiteral("&Przeglądaj"), p, QRect(278, 39, 84, 25));
+    EditFirmware->setGeometry(12, 40, 244, 23);
+    ButtonFirmware = MakeButton(QStringLiteral("&Przeglądaj"), p, QRect(262, 39, 100, 25), kBrowse);
     LabelUaktualnienieFirmware = new LinkLabel(QStringLiteral("Pobierz najnowszą wersję firmware"), p);
     LabelUaktualnienieFirmware->setGeometry(12, 80, 250, 16);
     connect(EditFirmware, &QLineEdit::textChanged, this, &TUpdateWizardPage::EditFirmwareChange);
     connect(ButtonFirmware, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonFirmwareClick);
     connect(LabelUaktualnienieFirmware, &LinkLabel::clicked, this, &TUpdateWizardPage::LabelUaktualnienieFirmwareClick);
-    MakePicture(p, QRect(250, 150, 110, 110), kIconExchange);
+    Banner(p, kPageHeight, 1);
+    Picture(p, {290, 156}, kExchange)->setObjectName(QStringLiteral("AlphaImage22"));
 
     // 1: version and sizes.
     p = pages[PageVersion];
@@ -177,6 +176,8 @@ void TUpdateWizardPage::BuildPages()
     LabelRozmiarProgram = MakeBold(QStringLiteral("0"), p, QRect(12, 78, 300, 16));
     Label10 = MakeLabel(QStringLiteral("Rozmiar modułu konfiguracyjnego centrali"), p, QRect(12, 108, 300, 16));
     LabelRozmiarInterjejsKonf = MakeBold(QStringLiteral("0"), p, QRect(12, 126, 300, 16));
+    Banner(p, kPageHeight, 4);
+    Picture(p, {310, 20}, kExchange)->setObjectName(QStringLiteral("AlphaImage23"));
 
     // 2: choose the exchange and restart it into its loader.
     p = pages[PageRestart];
@@ -186,13 +187,15 @@ void TUpdateWizardPage::BuildPages()
                         p, QRect(12, 0, 352, 44));
     Label29 = MakeLabel(QStringLiteral("Centrale dostępne w sieci:"), p, QRect(12, 48, 200, 14), false);
     DrawGridReset = MakeGrid(p, QRect(12, 64, 341, 81), context_.gridModel, "DrawGridReset");
-    ButtonReset = MakeButton(QStringLiteral("&Reset"), p, QRect(278, 150, 75, 25));
+    Banner(p, kPageHeight, 7);
+    ButtonReset = MakeButton(QStringLiteral("&Reset"), p, QRect(278, 150, 75, 25), -1);
     connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
     LabelZnaleziono = MakeBold(QString(), p, QRect(12, 180, 352, 16), Qt::AlignHCenter);
     LabelZnaleziono->hide();
     LabelWyszukiwanie = MakeLabel(QStringLiteral("Wyszukiwanie centrali..."), p, QRect(50, 198, 314, 40));
     LabelWyszukiwanie->hide();
-    AlphaImageCentralaReset = MakePicture(p, QRect(12, 190, 32, 32), kIconSearchFirst);
+    AlphaImageCentralaReset = Picture(p, {12, 190}, kSearchFirst, {32, 32});
+    Animate(AlphaImageCentralaReset);
     AlphaImageCentralaReset->hide();
 
     // 3: the warning before programming.
@@ -201,6 +204,8 @@ void TUpdateWizardPage::BuildPages()
                                        "upewnij się, że centrala ma stały dopływ energii elektrycznej."),
                         p, QRect(12, 20, 352, 48));
     Label13 = MakeBold(QStringLiteral("Kliknij teraz Dalej aby rozpocząć aktualizację."), p, QRect(12, 80, 352, 16));
+    Banner(p, kPageHeight, 10);
+    Picture(p, {310, 110}, kExchange)->setObjectName(QStringLiteral("AlphaImage24"));
 
     // 4: programming.
     p = pages[PageProgramming];
@@ -210,11 +215,12 @@ void TUpdateWizardPage::BuildPages()
     ProgressBarProgramming->setTextVisible(false);
     ProgressBarProgramming->setRange(0, 100);
     ProgressBarProgramming->setValue(0);
-    MakePicture(p, QRect(12, 60, 64, 64), kIconComputer);
-    MakePicture(p, QRect(290, 60, 64, 64), kIconExchange);
-    AlphaImageProgress = MakePicture(p, QRect(kProgressRest, 76, 32, 32), kIconDataSheet);
+    Banner(p, kPageHeight, 13);
+    Picture(p, {20, 68}, kComputer)->setObjectName(QStringLiteral("AlphaImage25"));
+    Picture(p, {300, 52}, kExchange)->setObjectName(QStringLiteral("AlphaImage26"));
+    AlphaImageProgress = Picture(p, {kProgressRest, 80}, kDataSheet);
     LabelProgramming = MakeLabel(QString(), p, QRect(12, 135, 310, 110));
-    AlphaImageFirmwareStatus = MakePicture(p, QRect(326, 135, 32, 32), -1);
+    AlphaImageFirmwareStatus = Picture(p, {326, 135}, -1, {32, 32});
 
     // 5: find the exchange again.
     p = pages[PageSearch];
@@ -223,7 +229,8 @@ void TUpdateWizardPage::BuildPages()
     LabelWyszInterfejsHint = MakeLabel(QStringLiteral("Kliknij 'Dalej' aby rozpocząć aktualizację interfejsu "
                                                       "konfiguracyjnego centrali."),
                                        p, QRect(12, 44, 352, 30));
-    AlphaImageCentralaWyszukiwanie = MakePicture(p, QRect(172, 80, 32, 32), kIconSearchFirst);
+    AlphaImageCentralaWyszukiwanie = Picture(p, {172, 80}, kSearchFirst, {32, 32});
+    Animate(AlphaImageCentralaWyszukiwanie);
     LabelAktualizacja = MakeLabel(QStringLiteral("Aktualizowana centrala"), p, QRect(12, 160, 150, 16), false);
     DrawGrid = MakeGrid(p, QRect(12, 64, 341, 85), context_.gridModel, "DrawGrid");
     connect(DrawGrid, &QTableView::clicked, this, &TUpdateWizardPage::DrawGridClick);
@@ -254,18 +261,20 @@ void TUpdateWizardPage::BuildPages()
     ProgressBarFtp->setGeometry(12, 52, 350, 16);
     ProgressBarFtp->setTextVisible(false);
     ProgressBarFtp->setRange(0, kFtpProgressMax);
-    MakePicture(p, QRect(12, 80, 64, 64), kIconComputer);
-    MakePicture(p, QRect(290, 80, 64, 64), kIconExchange);
-    AlphaImageWWWProgress = MakePicture(p, QRect(kProgressRest, 96, 32, 32), kIconTableSheet);
+    Banner(p, kPageHeight, 16);
+    Picture(p, {20, 88}, kComputer)->setObjectName(QStringLiteral("AlphaImage27"));
+    Picture(p, {300, 72}, kExchange)->setObjectName(QStringLiteral("AlphaImage28"));
+    AlphaImageWWWProgress = Picture(p, {kProgressRest, 100}, kTableSheet);
     LabelKonf = MakeLabel(QString(), p, QRect(12, 155, 310, 80));
-    AlphaImageWWWStatus = MakePicture(p, QRect(326, 155, 32, 32), -1);
+    AlphaImageWWWStatus = Picture(p, {326, 155}, -1, {32, 32});
 
     // 7: done.
     p = pages[PageDone];
     Label18 = MakeBold(QStringLiteral("Aktualizacja oprogramowania centrali została zakończona pomyślnie."), p,
                        QRect(12, 20, 352, 32));
     LabelKoniec = MakeLabel(QString(), p, QRect(12, 60, 300, 100));
-    SetImageIndex(MakePicture(p, QRect(320, 60, 32, 32), kIconSuccess), kIconSuccess);
+    Banner(p, kPageHeight, 19);
+    Picture(p, {320, 60}, kSuccess, {32, 32})->setObjectName(QStringLiteral("AlphaImage29"));
 }
 
 // ---------------------------------------------------------------------------
@@ -347,7 +356,7 @@ void TUpdateWizardPage::StartProgrammingRun()
                      : QStringLiteral("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: bez nazwy");
         ProgressBarProgramming->setMaximum(static_cast<int>(std::min<std::uint32_t>(firmware_.programSize, INT32_MAX)));
         session_.BeginRun();
-        SetImageIndex(AlphaImageFirmwareStatus, -1);
+        AlphaImageFirmwareStatus->SetIconIndex(-1);
         Notebook->setCurrentIndex(PageProgramming);
     }
     AlphaImageCentralaWyszukiwanie->hide();
@@ -437,7 +446,7 @@ void TUpdateWizardPage::UpdateWizardPage()
                               || session_.programmingFailed;
         LabelProgramming->setText(LabelText(session_.labelProgramming));
         if (finished)
-            SetImageIndex(AlphaImageFirmwareStatus, session_.programmingFailed ? kIconFailure : kIconSuccess);
+            AlphaImageFirmwareStatus->SetIconIndex(session_.programmingFailed ? kFailure : kSuccess);
         SetWaitCursor(!finished);
         ButtonPrev->setEnabled(finished);
         ButtonNext->setEnabled(ProgressBarProgramming->value() == ProgressBarProgramming->maximum());
@@ -453,12 +462,12 @@ void TUpdateWizardPage::UpdateWizardPage()
         if (upload_.uploadSucceeded) {
             LabelAktualizacjaInterfejsu->setText(kUploadSucceeded);
             if (!upload_.uploadRunning)
-                SetImageIndex(AlphaImageWWWStatus, kIconSuccess);
+                AlphaImageWWWStatus->SetIconIndex(kSuccess);
             LabelAktualizacjaInterfejsuOpis->hide();
         } else {
             LabelAktualizacjaInterfejsu->setText(QStringLiteral("Aktualizacja interfejsu konfiguracyjnego"));
             if (!upload_.uploadRunning)
-                SetImageIndex(AlphaImageWWWStatus, kIconFailure);
+                AlphaImageWWWStatus->SetIconIndex(kFailure);
             LabelAktualizacjaInterfejsuOpis->show();
         }
         ButtonPrev->setEnabled(!upload_.uploadRunning);
@@ -644,7 +653,7 @@ QString TUpdateWizardPage::UploadHost() const
 
 void TUpdateWizardPage::StartConfigUpload(const QString& host)
 {
-    SetImageIndex(AlphaImageWWWStatus, -1);
+    AlphaImageWWWStatus->SetIconIndex(-1);
     if (!upload_.PrepareImage(firmware_))
         return;  // no image file: nothing to upload, the wizard stays on page 5
     upload_.uploadSucceeded = false;

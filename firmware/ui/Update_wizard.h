@@ -3,6 +3,8 @@
 #include "Boot_loader_globals.h"
 #include "Config_upload.h"
 #include "Device_grid.h"
+#include "Alphabutton.h"
+#include "Alphaimage.h"
 #include "Discovery_service.h"
 #include "Firmware_image.h"
 #include "Lista_urzadzen.h"
@@ -40,6 +42,7 @@ struct UpdateWizardContext final
     const TickClock& clock;
     std::function<Prompter&()> prompter;
     TFormRestart* formRestart = nullptr;
+    TAlphaImageList* alphaImageList = nullptr;  // the pictures and button glyphs
 };
 
 // The firmware update tab: an eight-page wizard from choosing the .nvf file
@@ -109,12 +112,12 @@ public:
     // Components.
     QLabel* Label7 = nullptr;
     QStackedWidget* Notebook = nullptr;
-    QPushButton* ButtonPrev = nullptr;
-    QPushButton* ButtonNext = nullptr;
+    TAlphaButton* ButtonPrev = nullptr;
+    TAlphaButton* ButtonNext = nullptr;
     // Page 0
     QLabel* Label1 = nullptr;
     QLineEdit* EditFirmware = nullptr;
-    QPushButton* ButtonFirmware = nullptr;
+    TAlphaButton* ButtonFirmware = nullptr;
     LinkLabel* LabelUaktualnienieFirmware = nullptr;
     // Page 1
     QLabel* Label8 = nullptr;
@@ -127,10 +130,10 @@ public:
     QLabel* Label11 = nullptr;
     QLabel* Label29 = nullptr;
     QTableView* DrawGridReset = nullptr;
-    QPushButton* ButtonReset = nullptr;
+    TAlphaButton* ButtonReset = nullptr;
     QLabel* LabelZnaleziono = nullptr;
     QLabel* LabelWyszukiwanie = nullptr;
-    QLabel* AlphaImageCentralaReset = nullptr;
+    TAlphaImage* AlphaImageCentralaReset = nullptr;
     // Page 3
     QLabel* Label12 = nullptr;
     QLabel* Label13 = nullptr;
@@ -138,13 +141,13 @@ public:
     QLabel* Label15 = nullptr;
     QProgressBar* ProgressBarProgramming = nullptr;
     QLabel* LabelProgramming = nullptr;
-    QLabel* AlphaImageProgress = nullptr;
-    QLabel* AlphaImageFirmwareStatus = nullptr;
+    TAlphaImage* AlphaImageProgress = nullptr;
+    TAlphaImage* AlphaImageFirmwareStatus = nullptr;
     // Page 5
     QLabel* LabelAktualizowanaCentrala = nullptr;
     QLabel* LabelWyszukiwanieInterfejs = nullptr;
     QLabel* LabelWyszInterfejsHint = nullptr;
-    QLabel* AlphaImageCentralaWyszukiwanie = nullptr;
+    TAlphaImage* AlphaImageCentralaWyszukiwanie = nullptr;
     QTableView* DrawGrid = nullptr;
     QLabel* LabelAktualizacja = nullptr;
     QLabel* LabelNazwaCentrali = nullptr;
@@ -158,8 +161,8 @@ public:
     QLabel* LabelAktualizacjaInterfejsuOpis = nullptr;
     QProgressBar* ProgressBarFtp = nullptr;
     QLabel* LabelKonf = nullptr;
-    QLabel* AlphaImageWWWProgress = nullptr;
-    QLabel* AlphaImageWWWStatus = nullptr;
+    TAlphaImage* AlphaImageWWWProgress = nullptr;
+    TAlphaImage* AlphaImageWWWStatus = nullptr;
     // Page 7
     QLabel* Label18 = nullptr;
     QLabel* LabelKoniec = nullptr;
@@ -172,6 +175,9 @@ Q_SIGNALS:
 
 private:
     void BuildPages();
+    TAlphaImage* Picture(QWidget* parent, QPoint at, int index, QSize size = {});
+    void Banner(QWidget* page, int height, int firstName);
+    TAlphaButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry, int icon);
     void StartProgrammingRun();
     void StartConfigUpload(const QString& host);
     void OnUploadFinished();
@@ -192,5 +198,3 @@ private:
 
 // A text with CR LF line ends as a label shows it.
 QString LabelText(const QString& text);
-// The icon index a picture shows (-1 for none).
-int ImageIndex(const QLabel* picture);

@@ -162,7 +162,7 @@ private Q_SLOTS:
                  QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: \"CENTRALA\""));
         QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
         QCOMPARE(w.ProgressBarProgramming->value(), w.ProgressBarProgramming->maximum());
-        QCOMPARE(ImageIndex(w.AlphaImageFirmwareStatus), 7);
+        QCOMPARE(w.AlphaImageFirmwareStatus->IconIndex(), 7);
         QVERIFY(w.ButtonPrev->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
         QCOMPARE(w.LabelKonf->text(), QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
-        QCOMPARE(ImageIndex(w.AlphaImageWWWStatus), 7);
+        QCOMPARE(w.AlphaImageWWWStatus->IconIndex(), 7);
         QVERIFY(w.ButtonNext->isEnabled());
 
         QVERIFY(road.Next());
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(road.Next());
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
         QCOMPARE(w.LabelKonf->text(), label);
-        QCOMPARE(ImageIndex(w.AlphaImageWWWStatus), 6);
+        QCOMPARE(w.AlphaImageWWWStatus->IconIndex(), 6);
         QVERIFY(w.ButtonPrev->isEnabled());
         QVERIFY(!w.ButtonNext->isEnabled());
         // Back to page 5 to try again.
