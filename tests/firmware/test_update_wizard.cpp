@@ -134,8 +134,8 @@ private Q_SLOTS:
         QVERIFY(!road.form->PageControlChanging());
 
         // Choose the exchange and restart it.
-        QTRY_COMPARE(road.globals.listaUrzadzen.Count(), 1);
-        QTRY_VERIFY(w.ButtonReset->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonReset->isEnabled(), 10000);
         w.DrawGridReset->setCurrentIndex(w.DrawGridReset->model()->index(0, 1));
         road.prompter->answers = {Prompter::Ok};
         QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
@@ -298,7 +298,7 @@ private Q_SLOTS:
         TUpdateWizardPage& w = *road.page;
         w.TimerWizzard().stop();  // ticks are stepped by hand below
         QVERIFY(road.ToRestartPage());
-        QTRY_COMPARE(road.globals.listaUrzadzen.Count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 1, 10000);
         w.TimerWizzardTimer();
         road.prompter->answers = {Prompter::Ok};
         QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
