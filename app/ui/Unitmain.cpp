@@ -193,7 +193,7 @@ void TFormMain::BuildWavePage()
 {
     WavePage = new TWaveWizardPage(globals_.clock, settings_, [this]() -> Prompter& { return *prompter; },
                                    TabSheetWave);
-    WavePage->setGeometry(TabSheetWave->rect());
+    WavePage->setGeometry(QRect(QPoint(0, 0), TWaveWizardPage::kSize));
     WavePage->applicationTitle = kApplicationTitle;
     LabelWaveHeading = WavePage->Label2;
     WaveNotebook = WavePage->WaveNotebook;

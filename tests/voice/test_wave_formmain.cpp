@@ -43,7 +43,6 @@ private Q_SLOTS:
         QCOMPARE(form->ButtonWaveNext, page->ButtonWaveNext);
         QCOMPARE(form->LabelWaveHeading->text(), QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"));
         QCOMPARE(form->PageControl->tabText(1), QStringLiteral("Tworzenie plików komunikatów"));
-        QVERIFY(page->width() >= 370 && page->height() >= 340);
         // Shown: page 0 refreshed.
         QCOMPARE(form->WaveNotebook->currentIndex(), 0);
         QVERIFY(form->ButtonWaveNext->isEnabled() && !form->ButtonWavePrev->isEnabled());
@@ -51,6 +50,10 @@ private Q_SLOTS:
         // The window's prompter, replaced after it was built, is the one asked;
         // a bad marker is reported under the application's title.
         form->PageControl->setCurrentWidget(form->TabSheetWave);
+        // The page fills the tab, whose size is known once it shows.
+        QCoreApplication::processEvents();
+        QCOMPARE(page->size(), form->TabSheetWave->size());
+        QCOMPARE(page->size(), TWaveWizardPage::kSize);
         QTest::mouseClick(page->RadioWaveOtworz, Qt::LeftButton);
         page->EditOtworzWave->setText(source);
         QTest::mouseClick(form->ButtonWaveNext, Qt::LeftButton);

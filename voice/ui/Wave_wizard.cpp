@@ -149,9 +149,9 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
     BuildSavingPage(WaveNotebook->widget(PageSaving));
     WaveNotebook->setCurrentIndex(PageSource);
 
-    Bevel2 = MakeLine(this, QRect(12, 320, 352, 2));
-    ButtonWavePrev = MakeButton(QStringLiteral("&Wróć"), this, QRect(198, 326, 80, 25), 12);
-    ButtonWaveNext = MakeButton(QStringLiteral("&Dalej"), this, QRect(284, 326, 80, 25), 13);
+    Bevel2 = MakeLine(this, QRect(12, 318, 352, 2));
+    ButtonWavePrev = MakeButton(QStringLiteral("&Wróć"), this, QRect(198, 322, 80, 25), 12);
+    ButtonWaveNext = MakeButton(QStringLiteral("&Dalej"), this, QRect(284, 322, 80, 25), 13);
     ButtonWaveNext->setProperty("ImagePosition", QStringLiteral("aipRight"));
     connect(ButtonWavePrev, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWavePrevClick);
     connect(ButtonWaveNext, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWaveNextClick);

@@ -73,7 +73,7 @@ class TWaveWizardPage final : public QWidget
 
 public:
     enum Page { PageSource = 0, PageRecording = 1, PageTrimming = 2, PageGain = 3, PageSaving = 4 };
-    static constexpr QSize kSize{376, 360};
+    static constexpr QSize kSize{376, 348};
 
     TWaveWizardPage(const TickClock& clock, const Settings& settings, std::function<Prompter&()> prompter,
                     QWidget* parent = nullptr);
