@@ -17,6 +17,7 @@ public:
         QString filter;         // "Description (*.ext)" entries separated by ";;"
         QString defaultSuffix;  // without the dot
         QString initialPath;
+        bool confirmOverwrite = true;  // save dialog: ask before replacing a file
     };
 
     virtual ~Prompter() = default;

@@ -62,6 +62,7 @@ QString DialogPrompter::SaveFile(const FileDialog& dialog)
     QFileDialog box(owner_, dialog.caption, dialog.initialPath, dialog.filter);
     box.setAcceptMode(QFileDialog::AcceptSave);
     box.setFileMode(QFileDialog::AnyFile);
+    box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.confirmOverwrite);
     box.setDefaultSuffix(dialog.defaultSuffix);
     return box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty() ? box.selectedFiles().first()
                                                                              : QString();

@@ -192,7 +192,7 @@ void TFormMain::BuildUpdatePage()
 void TFormMain::BuildWavePage()
 {
     WavePage = new TWaveWizardPage(globals_.clock, settings_, [this]() -> Prompter& { return *prompter; },
-                                   TabSheetWave);
+                                   TabSheetWave, AlphaImageList);
     WavePage->setGeometry(QRect(QPoint(0, 0), TWaveWizardPage::kSize));
     WavePage->applicationTitle = kApplicationTitle;
     LabelWaveHeading = WavePage->Label2;

@@ -1,3 +1,4 @@
+#include "Alphaimage.h"
 #include "Voice_fixture.h"
 #include "Wave_wizard.h"
 
@@ -175,7 +176,7 @@ private Q_SLOTS:
         }
         for (const char* name : {"AlphaImage30", "AlphaImage33", "AlphaImage44", "AlphaImage39", "AlphaImage43",
                                  "AlphaImage46", "AlphaImage49", "AlphaImage50", "AlphaImage53"})
-            QVERIFY2(p.findChild<QLabel*>(QLatin1String(name)), name);
+            QVERIFY2(p.findChild<TAlphaImage*>(QLatin1String(name)), name);
         QCOMPARE(p.OpenDialogWave.filter, QStringLiteral("Pliki dźwiękowe WAV (*.wav);;Pliki dźwiękowe MP3 (*.mp3)"));
         QCOMPARE(p.SaveDialogWave.filter, QStringLiteral("Pliki dźwiękowe (*.wav)"));
         QCOMPARE(p.SaveDialogWave.defaultSuffix, QStringLiteral("wav"));

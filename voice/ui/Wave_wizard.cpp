@@ -1,5 +1,8 @@
 #include "Wave_wizard.h"
 
+#include "Alphaimage.h"
+#include "Icon_set.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -31,14 +34,27 @@ QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry, b
     return label;
 }
 
-// Plain buttons for now; the icon index is kept for the image-list buttons
-// that will take their place.
-QPushButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry, int imageIndex = -1)
+// The icon list of the page being built; buttons and pictures draw from it.
+TAlphaImageList* g_buildingList = nullptr;
+
+// Names the list for the duration of one page's construction.
+struct BuildingList final
 {
-    auto* button = new QPushButton(caption, parent);
+    explicit BuildingList(TAlphaImageList* list) { g_buildingList = list; }
+    ~BuildingList() { g_buildingList = nullptr; }
+};
+
+// A button with the glyph `imageIndex` of the icon list, or a plain bevelled
+// one without.
+TAlphaButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry, int imageIndex = -1)
+{
+    auto* button = new TAlphaButton(parent);
+    button->setText(caption);
     button->setGeometry(geometry);
-    if (imageIndex >= 0)
-        button->setProperty("ImageIndex", imageIndex);
+    if (imageIndex >= 0 && g_buildingList != nullptr) {
+        button->SetAlphaImageList(g_buildingList);
+        button->SetIconIndex(imageIndex);
+    }
     return button;
 }
 
@@ -60,14 +76,18 @@ QFrame* MakeFrame(QWidget* parent, const QRect& geometry)
     return frame;
 }
 
-// The four decorative pictures along the bottom of a page.
+// The banner along the bottom of a page (icons 0, 1 and 2) and the page's
+// picture, beneath everything else on it.
 void AddPictures(QWidget* page, const std::array<int, 4>& names, const std::array<int, 4>& images)
 {
-    for (int i = 0; i < 4; ++i) {
-        auto* picture = new QLabel(page);
-        picture->setObjectName(QStringLiteral("AlphaImage%1").arg(names[i]));
-        picture->setProperty("ImageIndex", images[i]);
-        picture->setGeometry(52 + 76 * i, 236, 40, 40);
+    constexpr int height = 290;
+    const QRect boxes[] = {{0, height - 56, 255, 56}, {255, height - 56, 119, 56}, {298, height - 48, 68, 40},
+                           {300, 162, 64, 64}};
+    for (int i = 3; i >= 0; --i) {
+        TAlphaImage* picture = AddPicture(page, g_buildingList, boxes[i].topLeft(), images[static_cast<size_t>(i)],
+                                          boxes[i].size());
+        picture->setObjectName(QStringLiteral("AlphaImage%1").arg(names[static_cast<size_t>(i)]));
+        picture->lower();
     }
 }
 
@@ -114,11 +134,13 @@ private:
 };
 
 TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& settings,
-                                 std::function<Prompter&()> prompter, QWidget* parent)
+                                 std::function<Prompter&()> prompter, QWidget* parent,
+                                 TAlphaImageList* alphaImageList)
     : QWidget(parent), applicationTitle(QCoreApplication::applicationName()), clock_(clock),
       prompter_(std::move(prompter)), chain_(clock, settings.soxProgram, settings.decoderProgram)
 {
     setObjectName(QStringLiteral("WavePage"));
+    const BuildingList building(alphaImageList);
     resize(kSize);
     waitRunOut = [](std::uint32_t ms) {
         QEventLoop loop;
@@ -130,6 +152,7 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
     OpenDialogWave.defaultSuffix = QStringLiteral("wav");
     SaveDialogWave.filter = QStringLiteral("Pliki dźwiękowe (*.wav)");
     SaveDialogWave.defaultSuffix = QStringLiteral("wav");
+    SaveDialogWave.confirmOverwrite = false;  // saving again to the same file is routine
 
     Label2 = MakeLabel(QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"), this, QRect(12, 8, 350, 16));
     QFont bold = Label2->font();
@@ -152,7 +175,7 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
     Bevel2 = MakeLine(this, QRect(12, 318, 352, 2));
     ButtonWavePrev = MakeButton(QStringLiteral("&Wróć"), this, QRect(198, 322, 80, 25), 12);
     ButtonWaveNext = MakeButton(QStringLiteral("&Dalej"), this, QRect(284, 322, 80, 25), 13);
-    ButtonWaveNext->setProperty("ImagePosition", QStringLiteral("aipRight"));
+    ButtonWaveNext->SetImagePosition(aipRight);
     connect(ButtonWavePrev, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWavePrevClick);
     connect(ButtonWaveNext, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWaveNextClick);
 
@@ -197,8 +220,8 @@ void TWaveWizardPage::BuildSourcePage(QWidget* page)
     RadioWaveOtworz = new QRadioButton(QStringLiteral("Otwórz plik komunikatu z pliku"), page);
     RadioWaveOtworz->setGeometry(24, 40, 320, 17);
     EditOtworzWave = new QLineEdit(page);
-    EditOtworzWave->setGeometry(40, 64, 228, 21);
-    ButtonOtworzWave = MakeButton(QStringLiteral("&Przeglądaj"), page, QRect(274, 62, 88, 25), 14);
+    EditOtworzWave->setGeometry(40, 64, 216, 21);
+    ButtonOtworzWave = MakeButton(QStringLiteral("&Przeglądaj"), page, QRect(262, 62, 100, 25), 14);
     LabelDcoding = MakeLabel(QStringLiteral("Dekodowanie pliku do formatu WAV"), page, QRect(40, 94, 320, 16));
     LabelDcoding->hide();
     AddPictures(page, {30, 31, 32, 33}, {0, 1, 2, 8});
@@ -214,7 +237,7 @@ void TWaveWizardPage::BuildRecordingPage(QWidget* page)
     Label6 = MakeLabel(QStringLiteral("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć nagrywanie. "
                                       "Po zakończeniu nagrywania wciśnij przycisk 'Stop'."),
                        page, QRect(12, 8, 350, 44), true);
-    MediaButtonRecord = MakeButton(QStringLiteral("Nagraj"), page, QRect(24, 64, 130, 25), 15);
+    MediaButtonRecord = MakeButton(QStringLiteral("Nagraj"), page, QRect(24, 64, 140, 25), 15);
     WaveLabelRecording = MakeLabel(QStringLiteral("Nagrywanie"), page, QRect(170, 68, 120, 16));
     WaveLabelRecording->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QFont bold = WaveLabelRecording->font();
@@ -224,8 +247,8 @@ void TWaveWizardPage::BuildRecordingPage(QWidget* page)
     red.setColor(QPalette::WindowText, Qt::red);
     WaveLabelRecording->setPalette(red);
     WaveLabelRecording->hide();
-    MediaButtonRecordStop = MakeButton(QStringLiteral("Zakończ nagranie"), page, QRect(24, 96, 130, 25), 16);
-    ButtonWaveRecordPlay = MakeButton(QStringLiteral("Odtwórz dźwięk"), page, QRect(24, 128, 130, 25), 17);
+    MediaButtonRecordStop = MakeButton(QStringLiteral("Zakończ nagranie"), page, QRect(24, 96, 140, 25), 16);
+    ButtonWaveRecordPlay = MakeButton(QStringLiteral("Odtwórz dźwięk"), page, QRect(24, 128, 140, 25), 17);
     AddPictures(page, {44, 45, 39, 43}, {0, 1, 2, 9});
 
     connect(MediaButtonRecord, &QPushButton::clicked, this, &TWaveWizardPage::MediaButtonRecordClick);
@@ -250,11 +273,11 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
         QLabel** heading;
         const char* headingText;
         QFrame** frame;
-        QPushButton** minus60;
-        QPushButton** minus1;
+        TAlphaButton** minus60;
+        TAlphaButton** minus1;
         QLineEdit** box;
-        QPushButton** plus1;
-        QPushButton** plus60;
+        TAlphaButton** plus1;
+        TAlphaButton** plus60;
         int top;
     };
     const Row rows[] = {
@@ -295,9 +318,9 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
     RadioButton2->setGeometry(12, 216, 220, 17);
     CheckBoxRepeat = new QCheckBox(QStringLiteral("w pętli"), page);
     CheckBoxRepeat->setGeometry(240, 198, 120, 17);
-    WaveButtonPlay = MakeButton(QStringLiteral("Testuj"), page, QRect(12, 240, 80, 25), 17);
-    WaveButtonStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(98, 240, 80, 25), 16);
-    WaveButtonCut = MakeButton(QStringLiteral("Przytnij wg ustawień"), page, QRect(184, 240, 174, 25), 19);
+    WaveButtonPlay = MakeButton(QStringLiteral("Testuj"), page, QRect(12, 240, 76, 25), 17);
+    WaveButtonStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(92, 240, 94, 25), 16);
+    WaveButtonCut = MakeButton(QStringLiteral("Przytnij wg ustawień"), page, QRect(190, 240, 168, 25), 19);
 
     connect(WaveButtonPlay, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonPlayClick);
     connect(WaveButtonStop, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonStopClick);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Alphabutton.h"
 #include "Mci_wave.h"
 #include "Prompter.h"
 #include "Settings.h"
@@ -75,8 +76,9 @@ public:
     enum Page { PageSource = 0, PageRecording = 1, PageTrimming = 2, PageGain = 3, PageSaving = 4 };
     static constexpr QSize kSize{376, 348};
 
+    // `alphaImageList` gives the pictures and the button glyphs (none without it).
     TWaveWizardPage(const TickClock& clock, const Settings& settings, std::function<Prompter&()> prompter,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, TAlphaImageList* alphaImageList = nullptr);
     ~TWaveWizardPage() override;
 
     // Caption of the report of a box that holds no valid number.
@@ -142,55 +144,55 @@ public:
     QFrame* Bevel3 = nullptr;
     QStackedWidget* WaveNotebook = nullptr;
     QFrame* Bevel2 = nullptr;
-    QPushButton* ButtonWavePrev = nullptr;
-    QPushButton* ButtonWaveNext = nullptr;
+    TAlphaButton* ButtonWavePrev = nullptr;
+    TAlphaButton* ButtonWaveNext = nullptr;
 
     QRadioButton* RadioWaveNowy = nullptr;
     QRadioButton* RadioWaveOtworz = nullptr;
     QLineEdit* EditOtworzWave = nullptr;
-    QPushButton* ButtonOtworzWave = nullptr;
+    TAlphaButton* ButtonOtworzWave = nullptr;
     QLabel* LabelDcoding = nullptr;
 
     QLabel* Label6 = nullptr;
-    QPushButton* MediaButtonRecord = nullptr;
+    TAlphaButton* MediaButtonRecord = nullptr;
     QLabel* WaveLabelRecording = nullptr;
-    QPushButton* MediaButtonRecordStop = nullptr;
-    QPushButton* ButtonWaveRecordPlay = nullptr;
+    TAlphaButton* MediaButtonRecordStop = nullptr;
+    TAlphaButton* ButtonWaveRecordPlay = nullptr;
 
     QLabel* Label19 = nullptr;
     QLabel* Label22 = nullptr;
     QLineEdit* WaveEditSize = nullptr;
     QLabel* Label20 = nullptr;
     QFrame* Bevel4 = nullptr;
-    QPushButton* WaveButtonStartMinus60 = nullptr;
-    QPushButton* WaveButtonStartMinus1 = nullptr;
+    TAlphaButton* WaveButtonStartMinus60 = nullptr;
+    TAlphaButton* WaveButtonStartMinus1 = nullptr;
     QLineEdit* WaveEditStart = nullptr;
-    QPushButton* WaveButtonStartPlus1 = nullptr;
-    QPushButton* WaveButtonStartPlus60 = nullptr;
+    TAlphaButton* WaveButtonStartPlus1 = nullptr;
+    TAlphaButton* WaveButtonStartPlus60 = nullptr;
     QLabel* Label21 = nullptr;
     QFrame* Bevel6 = nullptr;
-    QPushButton* WaveButtonEndMinus60 = nullptr;
-    QPushButton* WaveButtonEndMinus1 = nullptr;
+    TAlphaButton* WaveButtonEndMinus60 = nullptr;
+    TAlphaButton* WaveButtonEndMinus1 = nullptr;
     QLineEdit* WaveEditEnd = nullptr;
-    QPushButton* WaveButtonEndPlus1 = nullptr;
-    QPushButton* WaveButtonEndPlus60 = nullptr;
+    TAlphaButton* WaveButtonEndPlus1 = nullptr;
+    TAlphaButton* WaveButtonEndPlus60 = nullptr;
     QLabel* Label23 = nullptr;
     QRadioButton* MediaRadioButtonPlayStart = nullptr;
     QRadioButton* RadioButton2 = nullptr;
     QCheckBox* CheckBoxRepeat = nullptr;
-    QPushButton* WaveButtonPlay = nullptr;
-    QPushButton* WaveButtonStop = nullptr;
-    QPushButton* WaveButtonCut = nullptr;
+    TAlphaButton* WaveButtonPlay = nullptr;
+    TAlphaButton* WaveButtonStop = nullptr;
+    TAlphaButton* WaveButtonCut = nullptr;
 
     QLabel* Label24 = nullptr;
     QLabel* LabelLevel = nullptr;
     QScrollBar* ScrollBarLevel = nullptr;
-    QPushButton* WaveButtonTestLevel = nullptr;
-    QPushButton* WaveButtonTestLevelRepeat = nullptr;
-    QPushButton* WaveButtonTestLevelStop = nullptr;
+    TAlphaButton* WaveButtonTestLevel = nullptr;
+    TAlphaButton* WaveButtonTestLevelRepeat = nullptr;
+    TAlphaButton* WaveButtonTestLevelStop = nullptr;
 
     QLabel* Label25 = nullptr;
-    QPushButton* WaveButtonSave = nullptr;
+    TAlphaButton* WaveButtonSave = nullptr;
 
 protected:
     bool event(QEvent* event) override;
