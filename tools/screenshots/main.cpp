@@ -4,6 +4,8 @@
 #include "Unitmain.h"
 #include "Update_wizard.h"
 
+#include <QStackedWidget>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -96,6 +98,14 @@ int main(int argc, char* argv[])
         }
         form.UpdatePage->Notebook->setCurrentIndex(0);
         expected += form.UpdatePage->Notebook->count();
+        // And of the voice-message wizard.
+        form.PageControl->setCurrentWidget(form.TabSheetWave);
+        for (int page = 0; page < form.WaveNotebook->count(); ++page) {
+            form.WaveNotebook->setCurrentIndex(page);
+            shoot(QStringLiteral("wave-%1").arg(page));
+        }
+        form.WaveNotebook->setCurrentIndex(0);
+        expected += form.WaveNotebook->count();
     }
     sim.kill();
     sim.waitForFinished();
