@@ -79,6 +79,11 @@ bool Await(const std::function<bool()>& done, int timeoutMs, Sender* wakeSender,
     return done();
 }
 
+bool Await(const std::function<bool()>& done, int timeoutMs)
+{
+    return Await<QObject, void (QObject::*)()>(done, timeoutMs, nullptr, nullptr);
+}
+
 // Looks for an exchange by name (blanks around it do not count); the key
 // found is returned so that the same row can be recognised later.
 struct Found final
@@ -122,8 +127,8 @@ int SendRestart(const Settings& settings, const QString& ip)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] { conn.Poll(); });
     poll.start(100);
-    const bool sent = Await<QObject, void (QObject::*)()>(
-        [&] { return Interrupted() || (conn.IsIdle() && conn.state == TCP_Conn::Receiving); }, 10000, nullptr, nullptr);
+    const bool sent =
+        Await([&] { return Interrupted() || (conn.IsIdle() && conn.state == TCP_Conn::Receiving); }, 10000);
     if (Interrupted())
         return Fail(QStringLiteral("interrupted"), 130);
     if (!sent)
