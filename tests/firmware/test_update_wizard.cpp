@@ -320,6 +320,60 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.size(), before + 1);  // once per restart command
     }
 
+    void closeWhileProgramming()
+    {
+        // The loader falls silent after a few chunks: the run is under way.
+        Road road({QStringLiteral("--loader"), QStringLiteral("--stop-after-chunks"), QStringLiteral("5")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ToRestartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QVERIFY(road.Next());
+        QTRY_VERIFY(w.ProgressBarProgramming->value() > 0);
+        QVERIFY(QApplication::overrideCursor() != nullptr);  // the hourglass while programming
+        road.prompter->answers = {Prompter::No};
+        road.form->close();
+        QVERIFY(road.form->isVisible());
+        QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Programowanie w trakcie..."));
+        QCOMPARE(road.prompter->asked.last().text,
+                 QStringLiteral("Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach "
+                                "skutkować uszkodzeniem centrali.\r\nCzy na pewno chcesz zamknąć program?"));
+    }
+
+    void closeDuringUpload()
+    {
+        const QStringList foldersBefore = NorvaneTempFolders();
+        // A client that never ends stands in for a slow upload.
+        const QByteArray client = QFile::encodeName(QDir(SimProcess::BinDir()).filePath(QStringLiteral("fake_ftp_client")));
+        qputenv("FAKE_FTP_HANG", "1");
+        qputenv("FAKE_FTP_OUTPUT", "220 ready\\n");
+        Road road({QStringLiteral("--loader")}, "Client=" + client + "\n");
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ToRestartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
+        w.EditIp->setText(QStringLiteral("127.0.0.2"));
+        w.UpdateWizardPage();
+        QVERIFY(road.Next());
+        QTRY_COMPARE(w.Upload().ClientState(), QProcess::Running);
+        QVERIFY(!w.ButtonPrev->isEnabled() && !w.ButtonNext->isEnabled());
+        QVERIFY(!road.form->PageControlChanging());
+
+        road.prompter->answers = {Prompter::Yes};
+        road.form->close();
+        qunsetenv("FAKE_FTP_HANG");
+        qunsetenv("FAKE_FTP_OUTPUT");
+        QVERIFY(!road.form->isVisible());
+        QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Centrala przygotowana do aktualizacji"));
+        QCOMPARE(w.Upload().ClientState(), QProcess::NotRunning);  // Yes ended the client
+        QCOMPARE(w.LabelKonf->text(), QStringLiteral("Proces aktualizacji interfejsu konfiguracyjnego został przerwany."));
+        QCOMPARE(NorvaneTempFolders(), foldersBefore);
+    }
+
     void closeQuestions()
     {
         Road road({QStringLiteral("--loader")});
