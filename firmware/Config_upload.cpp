@@ -66,7 +66,7 @@ void ConfigUpload::Run(const QString& host, const Client& client)
     QFile script;
     bool written = false;
     if (folder_ && !imagePath_.isEmpty()) {
-        scriptPath_ = folder_->filePath(QStringLiteral("%1.scr").arg(QRandomGenerator::system()->generate()));
+        scriptPath_ = folder_->filePath(QStringLiteral("%1.scr").arg(QRandomGenerator::global()->generate()));
         script.setFileName(scriptPath_);
         // Created owner-only: it holds the password.
         if (script.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
