@@ -12,11 +12,9 @@
 class UdpBootLoader final
 {
 public:
-    static constexpr int kReceiveTimeoutMs = 50;
-
     bool Open(const QString& address, std::uint16_t port)
     {
-        isOpen = socket_.Open(address, port, kReceiveTimeoutMs);
+        isOpen = socket_.Open(address, port);
         return isOpen;
     }
     void Close()
@@ -32,27 +30,16 @@ public:
     // network order. A datagram longer than `capacity` is dropped with -1.
     int Receive(void* buffer, int capacity, std::uint32_t* sender = nullptr)
     {
-        return ReceiveFrom(buffer, capacity, sender, DatagramSocket::Wait::No);
-    }
-    // As Receive, but waits up to the receive time-out: the receive thread
-    // sleeps in here, and a reply wakes it in one system call.
-    int ReceiveWaiting(void* buffer, int capacity, std::uint32_t* sender = nullptr)
-    {
-        return ReceiveFrom(buffer, capacity, sender, DatagramSocket::Wait::UpToTimeout);
+        sockaddr_in from{};
+        const int got = socket_.Receive(buffer, capacity, &from);
+        if (got > 0 && sender != nullptr)
+            *sender = from.sin_addr.s_addr;
+        return got;
     }
 
     int Descriptor() const { return socket_.Descriptor(); }
     bool isOpen = false;
 
 private:
-    int ReceiveFrom(void* buffer, int capacity, std::uint32_t* sender, DatagramSocket::Wait wait)
-    {
-        sockaddr_in from{};
-        const int got = socket_.Receive(buffer, capacity, &from, wait);
-        if (got > 0 && sender != nullptr)
-            *sender = from.sin_addr.s_addr;
-        return got;
-    }
-
     DatagramSocket socket_;
 };

@@ -4,6 +4,9 @@
 #include <QSemaphore>
 
 #include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <memory>
 
 struct TCRecvThread::HandOffState final
@@ -18,18 +21,24 @@ TCRecvThread::TCRecvThread(UdpBootLoader& socket, BootLoaderState& state, QObjec
     : socket_(socket),
       state_(state),
       context_(context),
-      handOff_(std::make_shared<HandOffState>(std::move(handler)))
+      handOff_(std::make_shared<HandOffState>(std::move(handler))),
+      stopEvent_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
 TCRecvThread::~TCRecvThread()
 {
     Stop();
+    if (stopEvent_ >= 0)
+        ::close(stopEvent_);
 }
 
 void TCRecvThread::Stop()
 {
     requestInterruption();
+    const std::uint64_t one = 1;
+    if (stopEvent_ >= 0)
+        [[maybe_unused]] const ssize_t ignored = ::write(stopEvent_, &one, sizeof one);
     wait();
 }
 
@@ -37,8 +46,13 @@ void TCRecvThread::run()
 {
     bool handOffPending = false;
     while (!isInterruptionRequested()) {
+        pollfd wake[2] = {{socket_.Descriptor(), POLLIN, 0}, {stopEvent_, POLLIN, 0}};
+        // Without the stop event (no descriptors left) fall back to looking
+        // at the stop request now and then.
+        if (::poll(wake, 2, stopEvent_ >= 0 ? -1 : kWaitMs) < 0 || (wake[1].revents & POLLIN) != 0)
+            continue;
         std::uint32_t sender = 0;
-        received_ = socket_.ReceiveWaiting(buffer_.data(), static_cast<int>(buffer_.size()), &sender);
+        received_ = socket_.Receive(buffer_.data(), static_cast<int>(buffer_.size()), &sender);
         if (received_ <= 0)
             continue;
         // The handler of the previous answer must have run before this one

@@ -10,9 +10,10 @@
 #include <functional>
 #include <memory>
 
-// Receives the boot loader's replies. It waits on the socket (a short
-// time-out lets it see a stop request), keeps only the answer to the most
-// recent request, and hands that answer to the main thread. No answer is
+// Receives the boot loader's replies. It sleeps until the socket has a
+// datagram or a stop is asked for (no periodic wake-ups), keeps only the
+// answer to the most recent request, and hands that answer to the main
+// thread. No answer is
 // judged or stored before the handler of the previous one has run: the reply
 // buffer is written only here and read only by the handler while this
 // thread holds back.
@@ -29,9 +30,8 @@ public:
     // Asks the loop to end and waits for it; safe to call twice.
     void Stop();
 
-    // How long a wait for the handler may last before the stop request is
-    // looked at again (waits on the socket are bounded by the socket's own
-    // receive time-out).
+    // How long one wait for the handler may last before the stop request is
+    // looked at again.
     static constexpr int kWaitMs = 50;
 
 protected:
@@ -49,6 +49,7 @@ private:
     BootLoaderState& state_;
     QObject* context_;
     std::shared_ptr<HandOffState> handOff_;
+    int stopEvent_ = -1;  // written by Stop(), wakes the sleeping thread
     std::array<std::uint8_t, 256> buffer_{};
     int received_ = 0;
 };

@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-bool DatagramSocket::Open(const QString& address, std::uint16_t port, int receiveTimeoutMs)
+bool DatagramSocket::Open(const QString& address, std::uint16_t port)
 {
     Close();
     destination_ = {};
@@ -13,18 +13,8 @@ bool DatagramSocket::Open(const QString& address, std::uint16_t port, int receiv
     destination_.sin_port = htons(port);
     if (::inet_pton(AF_INET, address.toLatin1().constData(), &destination_.sin_addr) != 1)
         return false;
-    const int blocking = receiveTimeoutMs > 0 ? 0 : SOCK_NONBLOCK;
-    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | blocking, IPPROTO_UDP);
-    if (socket_ < 0)
-        return false;
-    if (receiveTimeoutMs > 0) {
-        const timeval wait{receiveTimeoutMs / 1000, (receiveTimeoutMs % 1000) * 1000};
-        if (::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) {
-            Close();
-            return false;
-        }
-    }
-    return true;
+    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP);
+    return socket_ >= 0;
 }
 
 void DatagramSocket::Close()
@@ -50,7 +40,7 @@ int DatagramSocket::Send(const void* data, int length)
     return sent < 0 ? -1 : static_cast<int>(sent);
 }
 
-int DatagramSocket::Receive(void* buffer, int capacity, sockaddr_in* from, Wait wait)
+int DatagramSocket::Receive(void* buffer, int capacity, sockaddr_in* from)
 {
     lastWouldBlock_ = false;
     if (socket_ < 0 || capacity < 0)
@@ -58,8 +48,7 @@ int DatagramSocket::Receive(void* buffer, int capacity, sockaddr_in* from, Wait 
     sockaddr_in sender{};
     socklen_t senderLength = sizeof sender;
     // MSG_TRUNC: the datagram's real length, so one that did not fit is seen.
-    const int flags = MSG_TRUNC | (wait == Wait::No ? MSG_DONTWAIT : 0);
-    const ssize_t got = ::recvfrom(socket_, buffer, static_cast<size_t>(capacity), flags,
+    const ssize_t got = ::recvfrom(socket_, buffer, static_cast<size_t>(capacity), MSG_TRUNC | MSG_DONTWAIT,
                                    reinterpret_cast<sockaddr*>(&sender), &senderLength);
     if (got < 0) {
         lastWouldBlock_ = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;

@@ -18,10 +18,9 @@ public:
     DatagramSocket(const DatagramSocket&) = delete;
     DatagramSocket& operator=(const DatagramSocket&) = delete;
 
-    // Creates the socket and records the destination. With a receive
-    // time-out, waiting receives sleep at most that long; otherwise the
-    // socket never blocks. False (and nothing open) on any failure.
-    bool Open(const QString& address, std::uint16_t port, int receiveTimeoutMs = 0);
+    // Creates the non-blocking socket and records the destination; false
+    // (and nothing open) on any failure.
+    bool Open(const QString& address, std::uint16_t port);
     void Close();
     bool IsOpen() const { return socket_ >= 0; }
     int Descriptor() const { return socket_; }
@@ -30,12 +29,11 @@ public:
     // One datagram to the destination: bytes sent, or -1.
     int Send(const void* data, int length);
 
-    enum class Wait { No, UpToTimeout };
-    // One datagram: its length; 0 when none waits (or a wait ran out); -1 on
+    // One datagram without waiting: its length; 0 when none waits; -1 on
     // any other error. A datagram longer than `capacity` is consumed and
     // dropped whole with -1, as other systems report "message too long"
     // (Linux would cut it silently).
-    int Receive(void* buffer, int capacity, sockaddr_in* from, Wait wait = Wait::No);
+    int Receive(void* buffer, int capacity, sockaddr_in* from);
     // The last Receive found nothing waiting (rather than an empty or dropped
     // datagram).
     bool LastReceiveWouldBlock() const { return lastWouldBlock_; }

@@ -120,8 +120,10 @@ void TAlphaImage::SetAnimate(bool animate)
 void TAlphaImage::StartOrStopTimer()
 {
     // Qt fires a zero interval on every pass of the event loop; here it means
-    // no ticks at all.
-    if (FAnimate && FInterval > 0) {
+    // no ticks at all. Off screen (another page, another tab, a minimised
+    // window) nobody sees the frames go by, so the timer rests and the idle
+    // program does not wake five times a second for each animation.
+    if (FAnimate && FInterval > 0 && isVisible()) {
         if (!FTimer.isActive())
             FTimer.start();
     } else {
@@ -136,6 +138,18 @@ void TAlphaImage::SetUpSize()
     const QPoint iconSize = FAlphaImageList->GetIconSize(FIconIndex);
     if (iconSize.x() >= 1 && iconSize.y() >= 1)
         resize(iconSize.x(), iconSize.y());
+}
+
+void TAlphaImage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    StartOrStopTimer();
+}
+
+void TAlphaImage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    StartOrStopTimer();
 }
 
 void TAlphaImage::OnTimer()

@@ -249,6 +249,7 @@ private Q_SLOTS:
     {
         const auto list = FullSet();
         TAlphaImage image;
+        image.show();
         image.SetAlphaImageList(list.get());
         image.SetEndFrame(26);
         image.SetStartFrame(22);
@@ -265,6 +266,15 @@ private Q_SLOTS:
         image.SetInterval(200);
         QVERIFY(image.AnimationTimer().isActive());
         QCOMPARE(image.AnimationTimer().interval(), 200);
+
+        // Off screen the timer rests, so an idle window does not wake for it;
+        // the frame it showed is kept.
+        const int frame = image.Frame();
+        image.hide();
+        QVERIFY(!image.AnimationTimer().isActive());
+        QCOMPARE(image.Frame(), frame);
+        image.show();
+        QVERIFY(image.AnimationTimer().isActive());
     }
 
     void framesRunAndWrap()
