@@ -34,30 +34,6 @@ QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry, b
     return label;
 }
 
-// The icon list of the page being built; buttons and pictures draw from it.
-TAlphaImageList* g_buildingList = nullptr;
-
-// Names the list for the duration of one page's construction.
-struct BuildingList final
-{
-    explicit BuildingList(TAlphaImageList* list) { g_buildingList = list; }
-    ~BuildingList() { g_buildingList = nullptr; }
-};
-
-// A button with the glyph `imageIndex` of the icon list, or a plain bevelled
-// one without.
-TAlphaButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry, int imageIndex = -1)
-{
-    auto* button = new TAlphaButton(parent);
-    button->setText(caption);
-    button->setGeometry(geometry);
-    if (imageIndex >= 0 && g_buildingList != nullptr) {
-        button->SetAlphaImageList(g_buildingList);
-        button->SetIconIndex(imageIndex);
-    }
-    return button;
-}
-
 QFrame* MakeLine(QWidget* parent, const QRect& geometry)
 {
     auto* line = new QFrame(parent);
@@ -74,21 +50,6 @@ QFrame* MakeFrame(QWidget* parent, const QRect& geometry)
     frame->setFrameShadow(QFrame::Sunken);
     frame->setGeometry(geometry);
     return frame;
-}
-
-// The banner along the bottom of a page (icons 0, 1 and 2) and the page's
-// picture, beneath everything else on it.
-void AddPictures(QWidget* page, const std::array<int, 4>& names, const std::array<int, 4>& images)
-{
-    constexpr int height = 290;
-    const QRect boxes[] = {{0, height - 56, 255, 56}, {255, height - 56, 119, 56}, {298, height - 48, 68, 40},
-                           {300, 162, 64, 64}};
-    for (int i = 3; i >= 0; --i) {
-        TAlphaImage* picture = AddPicture(page, g_buildingList, boxes[i].topLeft(), images[static_cast<size_t>(i)],
-                                          boxes[i].size());
-        picture->setObjectName(QStringLiteral("AlphaImage%1").arg(names[static_cast<size_t>(i)]));
-        picture->lower();
-    }
 }
 
 // Numbers only, at most ten characters: what the marker boxes accept.
@@ -133,14 +94,44 @@ private:
     std::vector<std::pair<QWidget*, bool>> before_;
 };
 
+// A button with the glyph `imageIndex` of the icon list, or a plain bevelled
+// one without.
+TAlphaButton* TWaveWizardPage::MakeButton(const QString& caption, QWidget* parent, const QRect& geometry,
+                                          int imageIndex)
+{
+    auto* button = new TAlphaButton(parent);
+    button->setText(caption);
+    button->setGeometry(geometry);
+    if (imageIndex >= 0 && alphaImageList_ != nullptr) {
+        button->SetAlphaImageList(alphaImageList_);
+        button->SetIconIndex(imageIndex);
+    }
+    return button;
+}
+
+// The banner along the bottom of a page (icons 0, 1 and 2) and the page's
+// picture, beneath everything else on it.
+void TWaveWizardPage::AddPictures(QWidget* page, const std::array<int, 4>& names, const std::array<int, 4>& images)
+{
+    constexpr int height = 290;
+    const QRect boxes[] = {{0, height - 56, 255, 56}, {255, height - 56, 119, 56}, {298, height - 48, 68, 40},
+                           {300, 162, 64, 64}};
+    for (int i = 3; i >= 0; --i) {
+        TAlphaImage* picture = AddPicture(page, alphaImageList_, boxes[i].topLeft(), images[static_cast<size_t>(i)],
+                                          boxes[i].size());
+        picture->setObjectName(QStringLiteral("AlphaImage%1").arg(names[static_cast<size_t>(i)]));
+        picture->lower();
+    }
+}
+
 TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& settings,
                                  std::function<Prompter&()> prompter, QWidget* parent,
                                  TAlphaImageList* alphaImageList)
     : QWidget(parent), applicationTitle(QCoreApplication::applicationName()), clock_(clock),
-      prompter_(std::move(prompter)), chain_(clock, settings.soxProgram, settings.decoderProgram)
+      prompter_(std::move(prompter)), alphaImageList_(alphaImageList),
+      chain_(clock, settings.soxProgram, settings.decoderProgram)
 {
     setObjectName(QStringLiteral("WavePage"));
-    const BuildingList building(alphaImageList);
     resize(kSize);
     waitRunOut = [](std::uint32_t ms) {
         QEventLoop loop;

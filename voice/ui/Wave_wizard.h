@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -199,6 +200,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TAlphaButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry, int imageIndex = -1);
+    void AddPictures(QWidget* page, const std::array<int, 4>& names, const std::array<int, 4>& images);
+
     class ChainLock;
 
     void BuildSourcePage(QWidget* page);
@@ -220,6 +224,7 @@ private:
 
     const TickClock& clock_;
     std::function<Prompter&()> prompter_;
+    TAlphaImageList* alphaImageList_ = nullptr;
     VoiceChain chain_;
     SoundPlayer player_;
     bool chainBusy_ = false;
