@@ -89,15 +89,8 @@ int TAlphaBitmapButton::PictureFor(unsigned itemState) const
 
 void TAlphaBitmapButton::paintEvent(QPaintEvent*)
 {
-    unsigned state = 0;
-    if (isDown())
-        state |= ODS_SELECTED;
-    if (!isEnabled())
-        state |= ODS_DISABLED;
-    if (hasFocus())
-        state |= ODS_FOCUS;
     QPainter item(this);
-    DrawItem(item, state);
+    DrawItem(item, OwnerDrawState(*this));
 }
 
 void TAlphaBitmapButton::DrawItem(QPainter& ItemCanvas, unsigned itemState)

@@ -213,15 +213,8 @@ void TAlphaButton::paintEvent(QPaintEvent*)
 {
     if (FAlphaImageList == nullptr)
         FIconIndex = -1;
-    unsigned state = 0;
-    if (isDown())
-        state |= ODS_SELECTED;
-    if (!isEnabled())
-        state |= ODS_DISABLED;
-    if (hasFocus())
-        state |= ODS_FOCUS;
     QPainter item(this);
-    DrawItem(item, state);
+    DrawItem(item, OwnerDrawState(*this));
 }
 
 void TAlphaButton::DrawItem(QPainter& ItemCanvas, unsigned itemState)

@@ -26,6 +26,13 @@ inline constexpr unsigned ODS_SELECTED = 0x0001;  // pressed
 inline constexpr unsigned ODS_DISABLED = 0x0004;
 inline constexpr unsigned ODS_FOCUS = 0x0010;
 
+// The owner-draw state of a push button as it is now.
+inline unsigned OwnerDrawState(const QPushButton& button)
+{
+    return (button.isDown() ? ODS_SELECTED : 0u) | (button.isEnabled() ? 0u : ODS_DISABLED)
+           | (button.hasFocus() ? ODS_FOCUS : 0u);
+}
+
 // Moves the three colour bytes towards white (percent > 0) or black; percent
 // is clamped to -100 ... 100 and the top byte is kept.
 std::uint32_t ShadeColor(std::uint32_t color, float percent);
