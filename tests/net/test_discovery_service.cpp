@@ -42,6 +42,23 @@ bool WaitReadable(const UdpBroadcast& udp)
     return ::poll(&p, 1, 2000) == 1;
 }
 
+// Discovery on its own clock, asking a fake exchange on loopback.
+struct Rig final
+{
+    explicit Rig(std::uint32_t start = 100000, const char* address = "127.0.0.1", quint16 port = 0)
+        : exchange(address), clock(start), list(clock), discovery(udp, list, clock)
+    {
+        opened = udp.Open(port != 0 ? port : exchange.Port(), QLatin1String(address));
+    }
+
+    FakeExchange exchange;
+    ManualTickClock clock;
+    UdpBroadcast udp;
+    ListaUrzadzen list;
+    DiscoveryService discovery;
+    bool opened = false;
+};
+
 QByteArray ExchangeReply(const QByteArray& name, const QByteArray& mac = "00:1A:2B:3C:4D:5E")
 {
     return name.leftJustified(15, ' ') + "\r\n" + mac;
@@ -56,77 +73,65 @@ class TestDiscoveryService final : public QObject
 private Q_SLOTS:
     void queryIsOneByteEveryInterval()
     {
-        FakeExchange exchange;
-        ManualTickClock clock(100000);
-        UdpBroadcast udp;
-        QVERIFY(udp.Open(exchange.Port(), QStringLiteral("127.0.0.1")));
-        ListaUrzadzen list(clock);
-        DiscoveryService discovery(udp, list, clock);
-        QSignalSpy queries(&discovery, &DiscoveryService::querySent);
+        Rig rig(100000);
+        QVERIFY(rig.opened);
+        QSignalSpy queries(&rig.discovery, &DiscoveryService::querySent);
 
-        discovery.RunPass();
-        QCOMPARE(exchange.NextQuery(), QByteArray("D"));
-        QCOMPARE(discovery.unansweredQueries, 11);
-        QCOMPARE(discovery.lastQueryTick, 100000u);
+        rig.discovery.RunPass();
+        QCOMPARE(rig.exchange.NextQuery(), QByteArray("D"));
+        QCOMPARE(rig.discovery.unansweredQueries, 11);
+        QCOMPARE(rig.discovery.lastQueryTick, 100000u);
 
-        clock.Advance(5000);
-        discovery.RunPass();
+        rig.clock.Advance(5000);
+        rig.discovery.RunPass();
         QCOMPARE(queries.count(), 1);  // 5000 ms is not yet more than the interval
-        clock.Advance(1);
-        discovery.RunPass();
+        rig.clock.Advance(1);
+        rig.discovery.RunPass();
         QCOMPARE(queries.count(), 2);
-        QCOMPARE(exchange.NextQuery(), QByteArray("D"));
+        QCOMPARE(rig.exchange.NextQuery(), QByteArray("D"));
     }
 
     void noQueryWhileTickIsYoung()
     {
-        FakeExchange exchange;
-        ManualTickClock clock(5000);
-        UdpBroadcast udp;
-        QVERIFY(udp.Open(exchange.Port(), QStringLiteral("127.0.0.1")));
-        ListaUrzadzen list(clock);
-        DiscoveryService discovery(udp, list, clock);
-        QSignalSpy queries(&discovery, &DiscoveryService::querySent);
-        discovery.RunPass();
+        Rig rig(5000);
+        QVERIFY(rig.opened);
+        QSignalSpy queries(&rig.discovery, &DiscoveryService::querySent);
+        rig.discovery.RunPass();
         QCOMPARE(queries.count(), 0);
-        clock.Set(5001);
-        discovery.RunPass();
+        rig.clock.Set(5001);
+        rig.discovery.RunPass();
         QCOMPARE(queries.count(), 1);
     }
 
     void repliesFillTheList()
     {
-        FakeExchange exchange("127.0.0.5");
-        ManualTickClock clock(100000);
-        UdpBroadcast udp;
-        QVERIFY(udp.Open(exchange.Port(), QStringLiteral("127.0.0.5")));
-        ListaUrzadzen list(clock);
-        DiscoveryService discovery(udp, list, clock);
-        QSignalSpy changes(&discovery, &DiscoveryService::devicesChanged);
-        discovery.RunPass();
-        QCOMPARE(exchange.NextQuery(), QByteArray("D"));
+        Rig rig(100000, "127.0.0.5");
+        QVERIFY(rig.opened);
+        QSignalSpy changes(&rig.discovery, &DiscoveryService::devicesChanged);
+        rig.discovery.RunPass();
+        QCOMPARE(rig.exchange.NextQuery(), QByteArray("D"));
 
-        exchange.Reply(ExchangeReply("B"));
-        exchange.Reply(QByteArray(65, 'X'));                           // too long: dropped whole
-        exchange.Reply(QByteArray());                                   // empty: nothing
-        exchange.Reply(ExchangeReply("A", "00:00:00:00:00:0A"));
-        exchange.Reply(ExchangeReply(QByteArray(15, 'L'), QByteArray(47, 'M')));  // exactly 64 bytes
-        exchange.Reply(QByteArray(500, 'Y'));                          // far too long
-        exchange.Reply(ExchangeReply("C") + '\0' + QByteArray(20, 'Z'));
-        QVERIFY(WaitReadable(udp));
-        discovery.RunPass();
+        rig.exchange.Reply(ExchangeReply("B"));
+        rig.exchange.Reply(QByteArray(65, 'X'));                           // too long: dropped whole
+        rig.exchange.Reply(QByteArray());                                   // empty: nothing
+        rig.exchange.Reply(ExchangeReply("A", "00:00:00:00:00:0A"));
+        rig.exchange.Reply(ExchangeReply(QByteArray(15, 'L'), QByteArray(47, 'M')));  // exactly 64 bytes
+        rig.exchange.Reply(QByteArray(500, 'Y'));                          // far too long
+        rig.exchange.Reply(ExchangeReply("C") + '\0' + QByteArray(20, 'Z'));
+        QVERIFY(WaitReadable(rig.udp));
+        rig.discovery.RunPass();
 
-        QCOMPARE(list.Count(), 4);
-        QCOMPARE(list.Name(0), QByteArray("A              "));
-        QCOMPARE(list.Mac(0), QByteArray("00:00:00:00:00:0A"));
-        QCOMPARE(list.Ip(0), QStringLiteral("127.0.0.5"));
-        QCOMPARE(list.Name(1), QByteArray("B              "));
-        QCOMPARE(list.Name(2), QByteArray("C              "));
-        QCOMPARE(list.Mac(2), QByteArray("00:1A:2B:3C:4D:5E"));
-        QCOMPARE(list.Name(3), QByteArray(15, 'L'));
-        QCOMPARE(list.Mac(3), QByteArray(17, 'M'));
-        QCOMPARE(discovery.unansweredQueries, 0);
-        QCOMPARE(discovery.lastReplyIp, (std::array<std::uint8_t, 4>{127, 0, 0, 5}));
+        QCOMPARE(rig.list.Count(), 4);
+        QCOMPARE(rig.list.Name(0), QByteArray("A              "));
+        QCOMPARE(rig.list.Mac(0), QByteArray("00:00:00:00:00:0A"));
+        QCOMPARE(rig.list.Ip(0), QStringLiteral("127.0.0.5"));
+        QCOMPARE(rig.list.Name(1), QByteArray("B              "));
+        QCOMPARE(rig.list.Name(2), QByteArray("C              "));
+        QCOMPARE(rig.list.Mac(2), QByteArray("00:1A:2B:3C:4D:5E"));
+        QCOMPARE(rig.list.Name(3), QByteArray(15, 'L'));
+        QCOMPARE(rig.list.Mac(3), QByteArray(17, 'M'));
+        QCOMPARE(rig.discovery.unansweredQueries, 0);
+        QCOMPARE(rig.discovery.lastReplyIp, (std::array<std::uint8_t, 4>{127, 0, 0, 5}));
         QVERIFY(changes.count() >= 1);
     }
 
@@ -140,47 +145,43 @@ private Q_SLOTS:
     void statusBarNotice()
     {
         QFETCH(bool, onSearchPage);
-        FakeExchange exchange;
-        ManualTickClock clock(100000);
-        UdpBroadcast udp;
-        QVERIFY(udp.Open(exchange.Port(), QStringLiteral("127.0.0.1")));
-        ListaUrzadzen list(clock);
-        DiscoveryService discovery(udp, list, clock);
-        discovery.searchNoticeWanted = [&] { return onSearchPage; };
+        Rig rig(100000);
+        QVERIFY(rig.opened);
+        rig.discovery.searchNoticeWanted = [&] { return onSearchPage; };
         QStringList texts;
-        connect(&discovery, &DiscoveryService::statusTextRequested, this,
+        connect(&rig.discovery, &DiscoveryService::statusTextRequested, this,
                 [&](const QString& text) { texts << text; });
         auto notices = [&] { return texts.count(kSearchNoticeText); };
 
         // Nothing has answered since start: the notice is due at once.
-        discovery.RunPass();
+        rig.discovery.RunPass();
         QCOMPARE(notices(), onSearchPage ? 1 : 0);
-        QCOMPARE(exchange.NextQuery(), QByteArray("D"));
+        QCOMPARE(rig.exchange.NextQuery(), QByteArray("D"));
 
         // A reply clears the bar in its pass (the notice, written before the
         // reply was read, is overwritten) and in every pass after.
-        exchange.Reply(ExchangeReply("A"));
-        QVERIFY(WaitReadable(udp));
+        rig.exchange.Reply(ExchangeReply("A"));
+        QVERIFY(WaitReadable(rig.udp));
         texts.clear();
-        discovery.RunPass();
+        rig.discovery.RunPass();
         QCOMPARE(texts.last(), QString());
         texts.clear();
-        discovery.RunPass();
+        rig.discovery.RunPass();
         QCOMPARE(texts, QStringList{QString()});
 
         // First unanswered query: still quiet.
         texts.clear();
-        clock.Advance(5001);
-        discovery.RunPass();
-        discovery.RunPass();
+        rig.clock.Advance(5001);
+        rig.discovery.RunPass();
+        rig.discovery.RunPass();
         QCOMPARE(notices(), 0);
         // From the second unanswered query on, the notice returns.
-        clock.Advance(5001);
-        discovery.RunPass();
+        rig.clock.Advance(5001);
+        rig.discovery.RunPass();
         QCOMPARE(notices(), 0);
-        discovery.RunPass();
+        rig.discovery.RunPass();
         QCOMPARE(notices(), onSearchPage ? 1 : 0);
-        QCOMPARE(discovery.lastReplyIp[0], onSearchPage ? 0 : 127);
+        QCOMPARE(rig.discovery.lastReplyIp[0], onSearchPage ? 0 : 127);
     }
 
     void restartDeadline_data()
@@ -193,41 +194,34 @@ private Q_SLOTS:
     void restartDeadline()
     {
         QFETCH(quint32, start);
-        ManualTickClock clock(start);
-        UdpBroadcast udp;
-        QVERIFY(udp.Open(9, QStringLiteral("127.0.0.1")));
-        ListaUrzadzen list(clock);
-        DiscoveryService discovery(udp, list, clock);
-        discovery.lastQueryTick = start;  // no query passes in the way
-        discovery.queryInterval = 0xFFFFFFF0u;
-        discovery.SetRestartDeadline(start + 10000);
-        QSignalSpy closes(&discovery, &DiscoveryService::restartDeadlineReached);
-        clock.Advance(9999);
-        discovery.RunPass();
+        Rig rig(start, "127.0.0.1", 9);
+        QVERIFY(rig.opened);
+        rig.discovery.lastQueryTick = start;  // no query passes in the way
+        rig.discovery.queryInterval = 0xFFFFFFF0u;
+        rig.discovery.SetRestartDeadline(start + 10000);
+        QSignalSpy closes(&rig.discovery, &DiscoveryService::restartDeadlineReached);
+        rig.clock.Advance(9999);
+        rig.discovery.RunPass();
         QCOMPARE(closes.count(), 0);
-        clock.Advance(1);
-        discovery.RunPass();
+        rig.clock.Advance(1);
+        rig.discovery.RunPass();
         QCOMPARE(closes.count(), 1);
     }
 
     void silentExchangeExpires()
     {
-        FakeExchange exchange;
-        ManualTickClock clock(100000);
-        UdpBroadcast udp;
-        QVERIFY(udp.Open(exchange.Port(), QStringLiteral("127.0.0.1")));
-        ListaUrzadzen list(clock);
-        DiscoveryService discovery(udp, list, clock);
-        discovery.RunPass();
-        exchange.NextQuery();
-        exchange.Reply(ExchangeReply("A"));
-        QVERIFY(WaitReadable(udp));
-        discovery.RunPass();
-        QCOMPARE(list.Count(), 1);
-        QSignalSpy changes(&discovery, &DiscoveryService::devicesChanged);
-        clock.Advance(10001);  // a query pass; it expires the row too
-        discovery.RunPass();
-        QCOMPARE(list.Count(), 0);
+        Rig rig(100000);
+        QVERIFY(rig.opened);
+        rig.discovery.RunPass();
+        rig.exchange.NextQuery();
+        rig.exchange.Reply(ExchangeReply("A"));
+        QVERIFY(WaitReadable(rig.udp));
+        rig.discovery.RunPass();
+        QCOMPARE(rig.list.Count(), 1);
+        QSignalSpy changes(&rig.discovery, &DiscoveryService::devicesChanged);
+        rig.clock.Advance(10001);  // a query pass; it expires the row too
+        rig.discovery.RunPass();
+        QCOMPARE(rig.list.Count(), 0);
         QCOMPARE(changes.count(), 1);
     }
 
@@ -235,19 +229,15 @@ private Q_SLOTS:
     // its timer drive the passes.
     void runsByItself()
     {
-        FakeExchange exchange;
-        ManualTickClock clock(100000);
-        UdpBroadcast udp;
-        QVERIFY(udp.Open(exchange.Port(), QStringLiteral("127.0.0.1")));
-        ListaUrzadzen list(clock);
-        DiscoveryService discovery(udp, list, clock);
-        discovery.Start();
-        QTRY_VERIFY(exchange.socket.hasPendingDatagrams());
-        QCOMPARE(exchange.NextQuery(), QByteArray("D"));
+        Rig rig(100000);
+        QVERIFY(rig.opened);
+        rig.discovery.Start();
+        QTRY_VERIFY(rig.exchange.socket.hasPendingDatagrams());
+        QCOMPARE(rig.exchange.NextQuery(), QByteArray("D"));
         for (int i = 0; i < 200; ++i)
-            exchange.Reply(ExchangeReply("N" + QByteArray::number(i)));
-        QTRY_COMPARE(list.Count(), 200);
-        discovery.Stop();
+            rig.exchange.Reply(ExchangeReply("N" + QByteArray::number(i)));
+        QTRY_COMPARE(rig.list.Count(), 200);
+        rig.discovery.Stop();
     }
 };
 
