@@ -16,8 +16,6 @@
 
 namespace {
 
-const QByteArray kRestartCommand("CENTR /@\r\n\r\n");
-
 int FailFirmware(const FirmwareResult& result)
 {
     return Fail(QStringLiteral("%1 (%2)").arg(result.text, result.caption));

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <mutex>
+
+// The command that restarts an exchange into its boot loader, sent as it
+// stands to its restart port (80 on a real unit).
+inline const QByteArray kRestartCommand("CENTR /@\r\n\r\n");
 
 // The small TCP client that carries the restart command: bytes are queued,
 // and each Poll (every 100 ms from the window's timer) moves the connection

@@ -1,6 +1,7 @@
 #include "Unitmain.h"
 
 #include "Dialog_prompter.h"
+#include "Form_parts.h"
 #include "Icon_set.h"
 #include "Link_label.h"
 #include "Page_control.h"
@@ -38,15 +39,6 @@ QString MakerAbout()
 }
 
 namespace {
-
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry, bool wrap = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    label->setWordWrap(wrap);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
 
 QTableView* MakeGrid(QWidget* parent, const QRect& geometry, DeviceGridModel* model)
 {

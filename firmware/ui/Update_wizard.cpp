@@ -1,6 +1,7 @@
 #include "Update_wizard.h"
 
 #include "Discovery_reply.h"
+#include "Form_parts.h"
 #include "Icon_set.h"
 #include "Link_label.h"
 #include "Unitrestart.h"
@@ -26,20 +27,15 @@ using namespace NorvaneIcons;
 const QString kFirewallText = QStringLiteral(
     "Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall blokuje komunikację z "
     "programem serwisowym. Sprawdź ustawienia Firewall na swoim komputerze.");
-const QByteArray kRestartCommand("CENTR /@\r\n\r\n");
-
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry, bool wrap = true)
+// The wizard's labels wrap by default and show texts with CR LF line ends.
+QLabel* WizardLabel(const QString& text, QWidget* parent, const QRect& geometry, bool wrap = true)
 {
-    auto* label = new QLabel(LabelText(text), parent);
-    label->setGeometry(geometry);
-    label->setWordWrap(wrap);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
+    return MakeLabel(LabelText(text), parent, geometry, wrap);
 }
 
 QLabel* MakeBold(const QString& text, QWidget* parent, const QRect& geometry, Qt::Alignment align = Qt::AlignLeft)
 {
-    QLabel* label = MakeLabel(text, parent, geometry);
+    QLabel* label = WizardLabel(text, parent, geometry);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -156,7 +152,7 @@ void TUpdateWizardPage::BuildPages()
 
     // 0: the firmware file.
     QWidget* p = pages[PageFile];
-    Label1 = MakeLabel(QStringLiteral("Wskaż plik Firmware dla centrali (*.nvf)"), p, QRect(12, 20, 350, 16));
+    Label1 = WizardLabel(QStringLiteral("Wskaż plik Firmware dla centrali (*.nvf)"), p, QRect(12, 20, 350, 16));
     EditFirmware = new QLineEdit(p);
     EditFirmware->setGeometry(12, 40, 244, 23);
     ButtonFirmware = MakeButton(QStringLiteral("&Przeglądaj"), p, QRect(262, 39, 100, 25), kBrowse);
@@ -170,29 +166,29 @@ void TUpdateWizardPage::BuildPages()
 
     // 1: version and sizes.
     p = pages[PageVersion];
-    Label8 = MakeLabel(QStringLiteral("Wersja Firmware"), p, QRect(12, 12, 300, 16));
+    Label8 = WizardLabel(QStringLiteral("Wersja Firmware"), p, QRect(12, 12, 300, 16));
     LabelWersjaFirmware = MakeBold(QStringLiteral("-.-"), p, QRect(12, 30, 300, 16));
-    Label9 = MakeLabel(QStringLiteral("Rozmiar programu centrali"), p, QRect(12, 60, 300, 16));
+    Label9 = WizardLabel(QStringLiteral("Rozmiar programu centrali"), p, QRect(12, 60, 300, 16));
     LabelRozmiarProgram = MakeBold(QStringLiteral("0"), p, QRect(12, 78, 300, 16));
-    Label10 = MakeLabel(QStringLiteral("Rozmiar modułu konfiguracyjnego centrali"), p, QRect(12, 108, 300, 16));
+    Label10 = WizardLabel(QStringLiteral("Rozmiar modułu konfiguracyjnego centrali"), p, QRect(12, 108, 300, 16));
     LabelRozmiarInterjejsKonf = MakeBold(QStringLiteral("0"), p, QRect(12, 126, 300, 16));
     Banner(p, kPageHeight, 4);
     Picture(p, {310, 20}, kExchange)->setObjectName(QStringLiteral("AlphaImage23"));
 
     // 2: choose the exchange and restart it into its loader.
     p = pages[PageRestart];
-    Label11 = MakeLabel(QStringLiteral("Wybierz centralę do aktualizacji z poniższej listy i naciśnij przycisk "
+    Label11 = WizardLabel(QStringLiteral("Wybierz centralę do aktualizacji z poniższej listy i naciśnij przycisk "
                                        "'Reset'. Jeśli centrali nie ma na liście, naciśnij i przytrzymaj przez 10 "
                                        "sek. przycisk RESET w centrali."),
                         p, QRect(12, 0, 352, 44));
-    Label29 = MakeLabel(QStringLiteral("Centrale dostępne w sieci:"), p, QRect(12, 48, 200, 14), false);
+    Label29 = WizardLabel(QStringLiteral("Centrale dostępne w sieci:"), p, QRect(12, 48, 200, 14), false);
     DrawGridReset = MakeGrid(p, QRect(12, 64, 341, 81), context_.gridModel, "DrawGridReset");
     Banner(p, kPageHeight, 7);
     ButtonReset = MakeButton(QStringLiteral("&Reset"), p, QRect(278, 150, 75, 25), -1);
     connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
     LabelZnaleziono = MakeBold(QString(), p, QRect(12, 180, 352, 16), Qt::AlignHCenter);
     LabelZnaleziono->hide();
-    LabelWyszukiwanie = MakeLabel(QStringLiteral("Wyszukiwanie centrali..."), p, QRect(50, 198, 314, 40));
+    LabelWyszukiwanie = WizardLabel(QStringLiteral("Wyszukiwanie centrali..."), p, QRect(50, 198, 314, 40));
     LabelWyszukiwanie->hide();
     AlphaImageCentralaReset = Picture(p, {12, 190}, kSearchFirst, {32, 32});
     Animate(AlphaImageCentralaReset);
@@ -200,7 +196,7 @@ void TUpdateWizardPage::BuildPages()
 
     // 3: the warning before programming.
     p = pages[PageWarning];
-    Label12 = MakeLabel(QStringLiteral("Za chwilę nastąpi aktualizacja oprogramowania centrali. Przed aktualizacją "
+    Label12 = WizardLabel(QStringLiteral("Za chwilę nastąpi aktualizacja oprogramowania centrali. Przed aktualizacją "
                                        "upewnij się, że centrala ma stały dopływ energii elektrycznej."),
                         p, QRect(12, 20, 352, 48));
     Label13 = MakeBold(QStringLiteral("Kliknij teraz Dalej aby rozpocząć aktualizację."), p, QRect(12, 80, 352, 16));
@@ -209,7 +205,7 @@ void TUpdateWizardPage::BuildPages()
 
     // 4: programming.
     p = pages[PageProgramming];
-    Label15 = MakeLabel(QStringLiteral("Postęp aktualizacji oprogramowania"), p, QRect(12, 12, 352, 16));
+    Label15 = WizardLabel(QStringLiteral("Postęp aktualizacji oprogramowania"), p, QRect(12, 12, 352, 16));
     ProgressBarProgramming = new QProgressBar(p);
     ProgressBarProgramming->setGeometry(12, 32, 350, 16);
     ProgressBarProgramming->setTextVisible(false);
@@ -219,33 +215,33 @@ void TUpdateWizardPage::BuildPages()
     Picture(p, {20, 68}, kComputer)->setObjectName(QStringLiteral("AlphaImage25"));
     Picture(p, {300, 52}, kExchange)->setObjectName(QStringLiteral("AlphaImage26"));
     AlphaImageProgress = Picture(p, {kProgressRest, 80}, kDataSheet);
-    LabelProgramming = MakeLabel(QString(), p, QRect(12, 135, 310, 110));
+    LabelProgramming = WizardLabel(QString(), p, QRect(12, 135, 310, 110));
     AlphaImageFirmwareStatus = Picture(p, {326, 135}, -1, {32, 32});
 
     // 5: find the exchange again.
     p = pages[PageSearch];
-    LabelAktualizowanaCentrala = MakeLabel(QString(), p, QRect(12, 4, 352, 16), false);
+    LabelAktualizowanaCentrala = WizardLabel(QString(), p, QRect(12, 4, 352, 16), false);
     LabelWyszukiwanieInterfejs = MakeBold(QString(), p, QRect(12, 24, 352, 16), Qt::AlignHCenter);
-    LabelWyszInterfejsHint = MakeLabel(QStringLiteral("Kliknij 'Dalej' aby rozpocząć aktualizację interfejsu "
+    LabelWyszInterfejsHint = WizardLabel(QStringLiteral("Kliknij 'Dalej' aby rozpocząć aktualizację interfejsu "
                                                       "konfiguracyjnego centrali."),
                                        p, QRect(12, 44, 352, 30));
     AlphaImageCentralaWyszukiwanie = Picture(p, {172, 80}, kSearchFirst, {32, 32});
     Animate(AlphaImageCentralaWyszukiwanie);
-    LabelAktualizacja = MakeLabel(QStringLiteral("Aktualizowana centrala"), p, QRect(12, 160, 150, 16), false);
+    LabelAktualizacja = WizardLabel(QStringLiteral("Aktualizowana centrala"), p, QRect(12, 160, 150, 16), false);
     DrawGrid = MakeGrid(p, QRect(12, 64, 341, 85), context_.gridModel, "DrawGrid");
     connect(DrawGrid, &QTableView::clicked, this, &TUpdateWizardPage::DrawGridClick);
-    LabelNazwaCentrali = MakeLabel(QStringLiteral("Nazwa"), p, QRect(12, 182, 60, 16), false);
+    LabelNazwaCentrali = WizardLabel(QStringLiteral("Nazwa"), p, QRect(12, 182, 60, 16), false);
     EditNazwaCentrali = new QLineEdit(p);
     EditNazwaCentrali->setGeometry(72, 178, 120, 23);
     EditNazwaCentrali->setReadOnly(true);
-    LabelIpCentrali = MakeLabel(QStringLiteral("Adres IP"), p, QRect(200, 182, 60, 16), false);
+    LabelIpCentrali = WizardLabel(QStringLiteral("Adres IP"), p, QRect(200, 182, 60, 16), false);
     EditIp = new QLineEdit(p);
     EditIp->setGeometry(252, 178, 110, 23);
     EditIp->setReadOnly(true);
-    LabelAktualizacjaWybor = MakeLabel(QStringLiteral("Wybierz centralę do aktualizacji interfejsu "
+    LabelAktualizacjaWybor = WizardLabel(QStringLiteral("Wybierz centralę do aktualizacji interfejsu "
                                                       "konfiguracyjnego, następnie kliknij przycisk 'Dalej'."),
                                        p, QRect(12, 206, 352, 30));
-    LabelAktualizacjaReset = MakeLabel(
+    LabelAktualizacjaReset = WizardLabel(
         QStringLiteral("Jeśli centrali nie ma na liście, zrestartuj ją poprzez wciśnięcie i przytrzymanie przez 3 "
                        "sek. przycisku 'Reset' znajdującego się na panelu centrali lub odłącz zasilanie na kilka "
                        "sekund."),
@@ -255,7 +251,7 @@ void TUpdateWizardPage::BuildPages()
     p = pages[PageUpload];
     LabelAktualizacjaInterfejsu = MakeBold(QStringLiteral("Aktualizacja interfejsu konfiguracyjnego"), p,
                                            QRect(12, 12, 352, 16));
-    LabelAktualizacjaInterfejsuOpis = MakeLabel(QStringLiteral("Proces ten może potrwać kilka minut"), p,
+    LabelAktualizacjaInterfejsuOpis = WizardLabel(QStringLiteral("Proces ten może potrwać kilka minut"), p,
                                                 QRect(12, 30, 352, 16));
     ProgressBarFtp = new QProgressBar(p);
     ProgressBarFtp->setGeometry(12, 52, 350, 16);
@@ -265,14 +261,14 @@ void TUpdateWizardPage::BuildPages()
     Picture(p, {20, 88}, kComputer)->setObjectName(QStringLiteral("AlphaImage27"));
     Picture(p, {300, 72}, kExchange)->setObjectName(QStringLiteral("AlphaImage28"));
     AlphaImageWWWProgress = Picture(p, {kProgressRest, 100}, kTableSheet);
-    LabelKonf = MakeLabel(QString(), p, QRect(12, 155, 310, 80));
+    LabelKonf = WizardLabel(QString(), p, QRect(12, 155, 310, 80));
     AlphaImageWWWStatus = Picture(p, {326, 155}, -1, {32, 32});
 
     // 7: done.
     p = pages[PageDone];
     Label18 = MakeBold(QStringLiteral("Aktualizacja oprogramowania centrali została zakończona pomyślnie."), p,
                        QRect(12, 20, 352, 32));
-    LabelKoniec = MakeLabel(QString(), p, QRect(12, 60, 300, 100));
+    LabelKoniec = WizardLabel(QString(), p, QRect(12, 60, 300, 100));
     Banner(p, kPageHeight, 19);
     Picture(p, {320, 60}, kSuccess, {32, 32})->setObjectName(QStringLiteral("AlphaImage29"));
 }

@@ -95,6 +95,17 @@ struct Road final
         return Next() && Page() == TUpdateWizardPage::PageVersion && Next() && Page() == TUpdateWizardPage::PageRestart;
     }
 
+    // With a loader that answers at once: lock, program, run, and stand on
+    // page 5 with the exchange's address typed in by hand.
+    bool ProgramToManualChoice()
+    {
+        TUpdateWizardPage& w = *page;
+        return ToRestartPage() && QTest::qWaitFor([&] { return w.ButtonNext->isEnabled(); }, 10000) && Next()
+               && QTest::qWaitFor([&] { return w.ButtonNext->isEnabled(); }, 20000) && Next()
+               && QTest::qWaitFor([&] { return Page() == TUpdateWizardPage::PageSearch; }, 5000)
+               && (w.EditIp->setText(QStringLiteral("127.0.0.2")), w.UpdateWizardPage(), true);
+    }
+
     QTemporaryDir dir;
     FirmwareFixture fixture;
     QString firmwarePath;
@@ -270,14 +281,7 @@ private Q_SLOTS:
         Road road(QStringList{QStringLiteral("--loader")} + simArguments, settings);
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
-        QVERIFY(road.ToRestartPage());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
-        QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
-        QVERIFY(road.Next());
-        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
-        w.EditIp->setText(QStringLiteral("127.0.0.2"));
-        w.UpdateWizardPage();
+        QVERIFY(road.ProgramToManualChoice());
         QVERIFY(road.Next());
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
         QCOMPARE(w.LabelKonf->text(), label);
@@ -350,14 +354,7 @@ private Q_SLOTS:
         Road road({QStringLiteral("--loader")}, "Client=" + client + "\n");
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
-        QVERIFY(road.ToRestartPage());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
-        QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
-        QVERIFY(road.Next());
-        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
-        w.EditIp->setText(QStringLiteral("127.0.0.2"));
-        w.UpdateWizardPage();
+        QVERIFY(road.ProgramToManualChoice());
         QVERIFY(road.Next());
         QTRY_COMPARE(w.Upload().ClientState(), QProcess::Running);
         QVERIFY(!w.ButtonPrev->isEnabled() && !w.ButtonNext->isEnabled());

@@ -1,6 +1,7 @@
 #include "Wave_wizard.h"
 
 #include "Alphaimage.h"
+#include "Form_parts.h"
 #include "Icon_set.h"
 
 #include <QCheckBox>
@@ -24,15 +25,6 @@
 #include <vector>
 
 namespace {
-
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry, bool wrap = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    label->setWordWrap(wrap);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
 
 QFrame* MakeLine(QWidget* parent, const QRect& geometry)
 {
