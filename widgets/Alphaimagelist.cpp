@@ -19,6 +19,9 @@ namespace {
 constexpr qsizetype kDirectoryStart = 6;
 constexpr qsizetype kEntrySize = 16;
 constexpr qsizetype kHeaderSize = 40;  // pixels follow here whatever the header's size field says
+// No real icon is larger; beyond it a zero-area icon could still claim a side
+// of 2^31 - 1 pixels and overflow the arithmetic of the controls laid out by it.
+constexpr quint64 kMaxIconSide = 32767;
 
 quint16 U16(const uchar* p) { return qFromLittleEndian<quint16>(p); }
 quint32 U32(const uchar* p) { return qFromLittleEndian<quint32>(p); }
@@ -131,7 +134,7 @@ TAlphaImageList::LoadResult TAlphaImageList::Check(const QByteArray& data)
             return {false, kAll32bpp};
         const qint32 width = I32(header + 4);
         const quint64 height = U32(header + 8) >> 1;
-        if (width < 0)
+        if (width < 0 || static_cast<quint64>(width) > kMaxIconSide || height > kMaxIconSide)
             return corrupted;
         const quint64 pixelsRoom = (static_cast<quint64>(size) - offset - kHeaderSize) / 4;
         if (width != 0 && height > pixelsRoom / static_cast<quint64>(width))

@@ -485,6 +485,14 @@ private Q_SLOTS:
         Put32(hugeIcon, image1 + 4, 0x7FFFFFFF);
         Put32(hugeIcon, image1 + 8, 0xFFFFFFFF);
         QTest::newRow("width times height overflows") << hugeIcon << corrupted;
+        QByteArray zeroAreaWide = good;
+        Put32(zeroAreaWide, image1 + 4, 0x7FFFFFFF);
+        Put32(zeroAreaWide, image1 + 8, 0);
+        QTest::newRow("zero-area icon 2^31-1 wide") << zeroAreaWide << corrupted;
+        QByteArray zeroAreaTall = good;
+        Put32(zeroAreaTall, image1 + 4, 0);
+        Put32(zeroAreaTall, image1 + 8, 2 * 32768);
+        QTest::newRow("zero-area icon 32768 tall") << zeroAreaTall << corrupted;
         QByteArray negativeWidth = good;
         Put32(negativeWidth, image1 + 4, static_cast<quint32>(-3));
         QTest::newRow("negative width") << negativeWidth << corrupted;
@@ -528,6 +536,7 @@ private Q_SLOTS:
         QByteArray odd = IconFile({Solid(3, 2, 0)});
         Put32(odd, ImageAt(odd, 0) + 8, 5);  // height 5 / 2 = 2
         QTest::newRow("odd header height") << odd << 1;
+        QTest::newRow("a zero-area icon 32767 wide") << IconFile({Solid(32767, 0, 0)}) << 1;
     }
 
     void acceptedAtTheEdges()

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -35,12 +37,37 @@ class TestIconSet final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void embeddedSetIsWhatTheGeneratorPaints()
+    // The committed file is the source. The generator must still paint the
+    // same pictures, but another CPU's drawing path may round a few channels
+    // differently, so pixels are compared within a few levels.
+    void generatorPaintsTheEmbeddedSet()
     {
-        const QByteArray embedded = Embedded();
-        QVERIFY(!embedded.isEmpty());
-        QVERIFY2(embedded == WriteIconFile(PaintIconSet()),
-                 "widgets/icons/icons.ico is not what tools/icons paints: run `ninja update-icons` and commit it");
+        TAlphaImageList embedded;
+        QVERIFY(embedded.SetImagesData(Embedded()).ok);
+        TAlphaImageList painted;
+        QVERIFY(painted.SetImagesData(WriteIconFile(PaintIconSet())).ok);
+        QCOMPARE(painted.IconsCount(), embedded.IconsCount());
+
+        constexpr int kTolerance = 4;
+        for (int i = 0; i < embedded.IconsCount(); ++i) {
+            QCOMPARE(painted.GetIconSize(i), embedded.GetIconSize(i));
+            const QImage want = Pixels(embedded, i);
+            const QImage got = Pixels(painted, i);
+            int worst = 0;
+            for (int y = 0; y < want.height(); ++y) {
+                for (int x = 0; x < want.width(); ++x) {
+                    const QRgb a = want.pixel(x, y);
+                    const QRgb b = got.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            }
+            QVERIFY2(worst <= kTolerance,
+                     qPrintable(QStringLiteral("icon %1 differs by %2 levels from widgets/icons/icons.ico: "
+                                               "if the artwork changed, run `ninja update-icons` and commit it")
+                                    .arg(i)
+                                    .arg(worst)));
+        }
     }
 
     void sizesAndDepth_data()
