@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -72,4 +73,13 @@ QString Settings::PathBeside(const QString& executablePath)
 QString Settings::ServicePathIn(const QString& folder)
 {
     return QDir(folder).filePath(QStringLiteral("norvane-service.INI"));
+}
+
+QString Settings::Locate(const QString& beside)
+{
+    if (QFileInfo(beside).isFile())
+        return beside;
+    // Searches the user's folder first, then each of the system's in order.
+    return QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
+                                  QStringLiteral("norvane/norvane-service.INI"));
 }

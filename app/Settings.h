@@ -36,6 +36,12 @@ struct Settings final
     static QString PathBeside(const QString& executablePath);
     // The file the service reads: beside norvane-service in `folder`.
     static QString ServicePathIn(const QString& folder);
+    // The settings file the programs read: `beside` (next to the executable)
+    // when it is there, else norvane/norvane-service.INI in the user's
+    // configuration folder ($XDG_CONFIG_HOME, ~/.config), else in the system's
+    // ($XDG_CONFIG_DIRS, /etc/xdg). Empty when there is none: every setting
+    // then keeps its default.
+    static QString Locate(const QString& beside);
 };
 
 // True for exactly four dot-separated decimal numbers 0..255.

@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
 
     // Work from the program's own folder, wherever it was started from.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
-    const QString settingsPath = Settings::PathBeside(QCoreApplication::applicationFilePath());
+    const QString settingsPath = Settings::Locate(Settings::PathBeside(QCoreApplication::applicationFilePath()));
     const Settings settings = Settings::Load(settingsPath);
 
     SystemTickClock clock;

@@ -27,7 +27,9 @@ const char* const kUsage =
     "                                   make an exchange voice message (WAV, 8 kHz, 8 bits, mono)\n"
     "\n"
     "Options:\n"
-    "  --settings FILE   read this settings file instead of the one beside norvane-service\n"
+    "  --settings FILE   read this settings file instead of the usual one: norvane-service.INI\n"
+    "                    beside norvane-service, else norvane/norvane-service.INI in\n"
+    "                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg\n"
     "  -h, --help        show this help; COMMAND --help shows a command's options\n";
 
 } // namespace
@@ -38,15 +40,14 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("norvane-cli"));
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
-    QString settingsPath = Settings::ServicePathIn(QCoreApplication::applicationDirPath());
+    QString settingsPath = Settings::Locate(Settings::ServicePathIn(QCoreApplication::applicationDirPath()));
     bool explicitSettings = false;
+    bool help = false;
     while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1Char('-'))) {
         const QString option = arguments.takeFirst();
         if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (option == QLatin1String("--settings") && !arguments.isEmpty()) {
+            help = true;
+        } else if (option == QLatin1String("--settings") && !arguments.isEmpty()) {
             settingsPath = arguments.takeFirst();
             explicitSettings = true;
         } else if (option.startsWith(QLatin1String("--settings="))) {
@@ -56,10 +57,18 @@ int main(int argc, char* argv[])
             return Fail(QStringLiteral("unknown option %1 (see --help)").arg(option), 2);
         }
     }
-    if (arguments.isEmpty())
-        return Fail(QStringLiteral("no command given (see --help)"), 2);
     if (explicitSettings && !QFileInfo(settingsPath).isFile())
         return Fail(QStringLiteral("settings file not found: %1").arg(settingsPath), 2);
+    if (help) {
+        std::fputs(kUsage, stdout);
+        std::fputs(qPrintable(settingsPath.isEmpty()
+                                  ? QStringLiteral("\nSettings: no settings file found; every setting has its default.\n")
+                                  : QStringLiteral("\nSettings: %1\n").arg(settingsPath)),
+                   stdout);
+        return 0;
+    }
+    if (arguments.isEmpty())
+        return Fail(QStringLiteral("no command given (see --help)"), 2);
 
     const std::map<QString, std::function<int(const CliContext&)>> commands = {
         {QStringLiteral("discover"), CommandDiscover},

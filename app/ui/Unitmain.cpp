@@ -12,6 +12,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -101,6 +102,7 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
     BuildDiscovererPage();
     BuildAboutPage();
     PageControl->setCurrentWidget(TabSheetAbout);
+    ShowSettingsFile(settingsPath);
 
     FormCreate();
 }
@@ -227,6 +229,23 @@ void TFormMain::BuildAboutPage()
     AddBanner(TabSheetAbout, AlphaImageList, kSheetHeight, 39);
     AddPicture(TabSheetAbout, AlphaImageList, {296, 40}, NorvaneIcons::kService, {64, 64})
         ->setObjectName(QStringLiteral("AlphaImage42"));
+}
+
+// Tells which settings file was read, so a technician knows which one to edit.
+void TFormMain::ShowSettingsFile(const QString& path)
+{
+    LabelSettingsFile = MakeLabel(QString(), TabSheetAbout, QRect(12, 256, 349, 30));
+    LabelSettingsFile->setObjectName(QStringLiteral("LabelSettingsFile"));
+    LabelSettingsFile->setTextFormat(Qt::PlainText);
+    QFont small = LabelSettingsFile->font();
+    small.setPointSize(7);
+    LabelSettingsFile->setFont(small);
+    const QString native = QDir::toNativeSeparators(path);
+    // A long path keeps its start and its file name.
+    const QString shown = QFontMetrics(small).elidedText(native, Qt::ElideMiddle, LabelSettingsFile->width());
+    LabelSettingsFile->setText(path.isEmpty() ? QStringLiteral("Plik ustawień: brak, obowiązują ustawienia domyślne")
+                                              : QStringLiteral("Plik ustawień:\n%1").arg(shown));
+    LabelSettingsFile->setToolTip(path.isEmpty() ? QString() : native);
 }
 
 void TFormMain::FormCreate()

@@ -104,6 +104,7 @@ public:
     QLabel* Label26 = nullptr;
     QLabel* LabelVersion = nullptr;
     QLabel* LabelAbout = nullptr;
+    QLabel* LabelSettingsFile = nullptr;  // which settings file was read, in small print
     LinkLabel* LabelUaktualnienie = nullptr;
 
 protected:
@@ -116,6 +117,7 @@ private:
     void BuildWavePage();
     void BuildDiscovererPage();
     void BuildAboutPage();
+    void ShowSettingsFile(const QString& path);
     void FormCreate();
 
     Globals& globals_;

@@ -73,6 +73,12 @@ private Q_SLOTS:
         QCOMPARE(f.PageControl->currentWidget(), f.TabSheetAbout);
         QCOMPARE(f.LabelVersion->text(), QStringLiteral("Wersja 1.1"));
         QVERIFY(!f.LabelAbout->text().isEmpty());
+        // The About page names the settings file it read, or says there was none.
+        QCOMPARE(f.LabelSettingsFile->toolTip(), h.settings.Path());
+        QVERIFY(f.LabelSettingsFile->text().startsWith(QStringLiteral("Plik ustawień:\n")));
+        QVERIFY(f.LabelSettingsFile->text().endsWith(QStringLiteral("norvane-service.INI")));
+        TFormMain defaults(h.globals, QString());
+        QCOMPARE(defaults.LabelSettingsFile->text(), QStringLiteral("Plik ustawień: brak, obowiązują ustawienia domyślne"));
         QCOMPARE(f.Notebook->count(), 8);
         QCOMPARE(f.Notebook->currentIndex(), 0);
         QCOMPARE(f.ButtonNext->text(), QStringLiteral("&Dalej"));

@@ -1,5 +1,8 @@
 #include "Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,6 +83,47 @@ private Q_SLOTS:
         QCOMPARE(s.ftpUserName, QStringLiteral("serwis"));
         // A directory where the file should be is just a missing file.
         QCOMPARE(Settings::Load(dir.path()).bootLoaderAddress, QStringLiteral("230.10.10.11"));
+    }
+
+    // Beside the executable first, then the user's folder, then the system's.
+    void locate_data()
+    {
+        QTest::addColumn<QStringList>("present");  // of "beside", "user", "system"
+        QTest::addColumn<QString>("found");
+        QTest::newRow("all three") << QStringList{QStringLiteral("beside"), QStringLiteral("user"), QStringLiteral("system")} << QStringLiteral("beside");
+        QTest::newRow("user and system") << QStringList{QStringLiteral("user"), QStringLiteral("system")} << QStringLiteral("user");
+        QTest::newRow("system only") << QStringList{QStringLiteral("system")} << QStringLiteral("system");
+        QTest::newRow("none") << QStringList{} << QString();
+    }
+
+    void locate()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, found);
+        QTemporaryDir dir;
+        const QString folder[] = {dir.filePath(QStringLiteral("opt")), dir.filePath(QStringLiteral("home")),
+                                  dir.filePath(QStringLiteral("etc"))};
+        const QString file[] = {folder[0] + QStringLiteral("/norvane-service.INI"),
+                                folder[1] + QStringLiteral("/norvane/norvane-service.INI"),
+                                folder[2] + QStringLiteral("/norvane/norvane-service.INI")};
+        const QString names[] = {QStringLiteral("beside"), QStringLiteral("user"), QStringLiteral("system")};
+        QString expected;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(QDir().mkpath(QFileInfo(file[i]).path()));
+            if (present.contains(names[i])) {
+                QFile f(file[i]);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            if (names[i] == found)
+                expected = file[i];
+        }
+        // A folder where the beside file should be does not count.
+        QVERIFY(QDir().mkpath(folder[0] + QStringLiteral("/other.INI")));
+        qputenv("XDG_CONFIG_HOME", folder[1].toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", (dir.filePath(QStringLiteral("empty")) + QLatin1Char(':') + folder[2]).toLocal8Bit());
+        QCOMPARE(Settings::Locate(file[0]), expected);
+        const QString fallback = present.contains(names[1]) ? file[1] : present.contains(names[2]) ? file[2] : QString();
+        QCOMPARE(Settings::Locate(folder[0] + QStringLiteral("/other.INI")), fallback);
     }
 
     void pathBesideExecutable_data()
