@@ -30,6 +30,9 @@ QString DecodeText(const QByteArray& bytes)
 
 IniFile IniFile::Load(const QString& path)
 {
+    // No path means no file: every value keeps its default.
+    if (path.isEmpty())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
