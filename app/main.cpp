@@ -1,9 +1,12 @@
 #include "Globals.h"
+#include "Icon_set.h"
 #include "Settings.h"
 #include "Unitmain.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QImageReader>
 
 #include <memory>
 
@@ -12,6 +15,11 @@ int main(int argc, char* argv[])
     // The program takes no options of its own; Qt's (such as -platform) still work.
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("norvane-service"));
+    // The desktop matches the window to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pl.norvane.service"));
+    QImageReader appIcon(kIconSetResource, "ico");
+    if (appIcon.jumpToImage(NorvaneIcons::kService))
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(appIcon.read())));
 
     // Work from the program's own folder, wherever it was started from.
     QDir::setCurrent(QCoreApplication::applicationDirPath());

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the .deb from this build tree, checks what it holds and that the
+# desktop files validate, then runs the packaged command-line tool.
+# usage: test_package.sh BUILD_DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/out/norvane-service_*.deb)
+echo "package: $(basename "$deb")"
+
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
+for path in /usr/bin/norvane-service /usr/bin/norvane-cli /usr/bin/norvane-ftp \
+            /usr/share/applications/pl.norvane.service.desktop \
+            /usr/share/metainfo/pl.norvane.service.metainfo.xml \
+            /usr/share/icons/hicolor/48x48/apps/pl.norvane.service.png \
+            /usr/share/icons/hicolor/64x64/apps/pl.norvane.service.png \
+            /usr/share/icons/hicolor/128x128/apps/pl.norvane.service.png \
+            /usr/share/man/man1/norvane-cli.1.gz /usr/share/man/man1/norvane-ftp.1.gz \
+            /usr/share/bash-completion/completions/norvane-cli; do
+  grep -qx "$path" "$work/contents" || fail "$path missing from the package"
+done
+# Nothing of the developers' tools or tests ships.
+! grep -E 'exchange-sim|screenshots|norvane-icons|/test_|bench_' "$work/contents" || fail "developer files in the package"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for dep in libqt6widgets6 libqt6multimedia6 libsndfile1 libcurl4 sox libsox-fmt-mp3; do
+  [[ $depends == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+desktop-file-validate "$work/root/usr/share/applications/pl.norvane.service.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/pl.norvane.service.metainfo.xml" || fail "metainfo"
+zcat "$work/root/usr/share/man/man1/norvane-cli.1.gz" | grep -q '^\.TH NORVANE-CLI 1' || fail "man page"
+bash -n "$work/root/usr/share/bash-completion/completions/norvane-cli" || fail "completion script"
+
+# The packaged tool runs and finds no settings in an empty home.
+export XDG_CONFIG_HOME=$work/home XDG_CONFIG_DIRS=$work/etc
+help=$("$work/root/usr/bin/norvane-cli" --help)
+[[ $help == *"Usage: norvane-cli"* ]] || fail "norvane-cli --help: $help"
+[[ $help == *"no settings file found"* ]] || fail "settings line: $help"
+mkdir -p "$work/home/norvane"
+printf '[Net]\r\nDiscoveryPort=30304\r\n' >"$work/home/norvane/norvane-service.INI"
+help=$("$work/root/usr/bin/norvane-cli" --help)
+[[ $help == *"Settings: $work/home/norvane/norvane-service.INI"* ]] || fail "user settings not found: $help"
+"$work/root/usr/bin/norvane-ftp" --help | grep -q 'Usage: norvane-ftp' || fail "norvane-ftp --help"
+
+echo "package checks passed"
