@@ -44,3 +44,4 @@ int CommandUpdate(const CliContext& context);
 int CommandInfo(const CliContext& context);
 int CommandProgram(const CliContext& context);
 int CommandVoice(const CliContext& context);
+int CommandHistory(const CliContext& context);

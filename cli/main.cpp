@@ -25,6 +25,7 @@ const char* const kUsage =
     "  update FILE.nvf --exchange NAME  the whole update: restart, program, run, find again, upload\n"
     "  voice IN OUT [--gain N] [--start MS] [--end MS]\n"
     "                                   make an exchange voice message (WAV, 8 kHz, 8 bits, mono)\n"
+    "  history [--last N]               the last update attempts of the service record\n"
     "\n"
     "Options:\n"
     "  --settings FILE   read this settings file instead of the usual one: norvane-service.INI\n"
@@ -78,6 +79,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("upload"), CommandUpload},
         {QStringLiteral("update"), CommandUpdate},
         {QStringLiteral("voice"), CommandVoice},
+        {QStringLiteral("history"), CommandHistory},
     };
     const auto command = commands.find(arguments.first());
     if (command == commands.end())

@@ -1,0 +1,59 @@
+// norvane-cli history: the last entries of the service record.
+#include "Cli_common.h"
+#include "Service_record.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+int CommandHistory(const CliContext& context)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows the last update attempts of the service record."));
+    const QCommandLineOption last(QStringLiteral("last"), QStringLiteral("How many entries to show (default 20)."),
+                                  QStringLiteral("N"), QStringLiteral("20"));
+    const QCommandLineOption path(QStringLiteral("path"), QStringLiteral("Print only where the record is kept."));
+    parser.addOptions({last, path});
+    parser.addHelpOption();
+    if (!parser.parse(context.arguments))
+        return Fail(parser.errorText(), 2);
+    if (parser.isSet(QStringLiteral("help"))) {
+        PrintLine(parser.helpText().replace(QCoreApplication::applicationName(), QStringLiteral("norvane-cli history")));
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(QStringLiteral("history takes no arguments: %1").arg(parser.positionalArguments().first()), 2);
+    bool ok = false;
+    const int count = parser.value(last).toInt(&ok);
+    if (!ok || count < 1)
+        return Fail(QStringLiteral("--last needs a number of entries"), 2);
+
+    const ServiceRecord record;
+    if (parser.isSet(path)) {
+        PrintLine(QDir::toNativeSeparators(record.Path()));
+        return 0;
+    }
+    const QList<ServiceEntry> entries = record.Last(count);
+    if (entries.isEmpty()) {
+        PrintLine(QStringLiteral("No update attempts recorded yet (%1).").arg(QDir::toNativeSeparators(record.Path())));
+        return 0;
+    }
+    const QString row = QStringLiteral("%1  %2 %3 %4 %5 %6  %7");
+    PrintLine(row.arg(QStringLiteral("Time"), -19)
+                  .arg(QStringLiteral("Exchange"), -20)
+                  .arg(QStringLiteral("IP"), -15)
+                  .arg(QStringLiteral("Firmware"), -8)
+                  .arg(QStringLiteral("Result"), -6)
+                  .arg(QStringLiteral("Time (s)"), 8)
+                  .arg(QStringLiteral("Text")));
+    for (const ServiceEntry& e : entries) {
+        PrintLine(row.arg(e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), -19)
+                      .arg(Printable(e.exchange), -20)
+                      .arg(Printable(e.ip), -15)
+                      .arg(Printable(e.firmwareVersion), -8)
+                      .arg(e.ok ? QStringLiteral("ok") : QStringLiteral("FAILED"), -6)
+                      .arg(QString::number(e.durationMs / 1000.0, 'f', 1), 8)
+                      .arg(Printable(e.text)));
+    }
+    return 0;
+}

@@ -1,0 +1,195 @@
+#include "Service_record.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kFileName = QStringLiteral("service-record.csv");
+const QString kOk = QStringLiteral("ok");
+const QString kFailed = QStringLiteral("failed");
+constexpr qint64 kTailBytes = 256 * 1024;
+
+// RFC 4180 quoting. A cell that a spreadsheet would take for a formula (names
+// come from the network) is opened with an apostrophe so it stays text.
+QString Cell(QString text)
+{
+    if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front()))
+        text.prepend(QLatin1Char('\''));
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
+        || text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
+QString Uncell(const QString& cell)
+{
+    return cell.startsWith(QLatin1Char('\'')) && cell.size() > 1 && QStringLiteral("=+-@\t\r").contains(cell.at(1))
+               ? cell.mid(1)
+               : cell;
+}
+
+// Splits one CSV record; false when a quote is left open.
+bool SplitCells(const QString& line, QStringList& cells)
+{
+    cells.clear();
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                    cell += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cell += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            cells << Uncell(cell);
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    cells << Uncell(cell);
+    return !quoted;
+}
+
+// Records split into lines, keeping line breaks inside quotes.
+QStringList Records(const QString& text)
+{
+    QStringList records;
+    QString record;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == QLatin1Char('\n') && !quoted) {
+            if (record.endsWith(QLatin1Char('\r')))
+                record.chop(1);
+            records << record;
+            record.clear();
+        } else {
+            record += c;
+        }
+    }
+    if (!record.isEmpty())
+        records << record;
+    return records;
+}
+
+} // namespace
+
+ServiceRecord::ServiceRecord() : path_(QDir(DefaultFolder()).filePath(kFileName)) {}
+
+QString ServiceRecord::DefaultFolder()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // The base directory specification asks for an absolute path.
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/norvane");
+}
+
+QString ServiceRecord::Header()
+{
+    return QStringLiteral("time,exchange,ip,mac,firmware,sha256,result,text,duration_s");
+}
+
+QString ServiceRecord::Line(const ServiceEntry& e)
+{
+    const QStringList cells{e.time.toString(Qt::ISODate),
+                            Cell(e.exchange),
+                            Cell(e.ip),
+                            Cell(e.mac),
+                            Cell(e.firmwareVersion),
+                            Cell(e.firmwareSha256),
+                            e.ok ? kOk : kFailed,
+                            Cell(QString(e.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))),
+                            QString::number(e.durationMs / 1000.0, 'f', 1)};
+    return cells.join(QLatin1Char(','));
+}
+
+bool ServiceRecord::Parse(const QString& line, ServiceEntry& e)
+{
+    QStringList cells;
+    if (!SplitCells(line, cells) || cells.size() != 9)
+        return false;
+    e.time = QDateTime::fromString(cells[0], Qt::ISODate);
+    if (!e.time.isValid() || (cells[6] != kOk && cells[6] != kFailed))
+        return false;
+    e.exchange = cells[1];
+    e.ip = cells[2];
+    e.mac = cells[3];
+    e.firmwareVersion = cells[4];
+    e.firmwareSha256 = cells[5];
+    e.ok = cells[6] == kOk;
+    e.text = cells[7];
+    bool number = false;
+    e.durationMs = qRound64(cells[8].toDouble(&number) * 1000.0);
+    return number;
+}
+
+bool ServiceRecord::Append(const ServiceEntry& entry, QString* error) const
+{
+    const QFileInfo info(path_);
+    // The record says which exchanges were serviced: the user's own business.
+    if (!QDir().mkpath(info.path())) {
+        if (error != nullptr)
+            *error = QStringLiteral("cannot make %1").arg(info.path());
+        return false;
+    }
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        if (error != nullptr)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.size() == 0)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray bytes;
+    if (file.size() == 0) {
+        bytes += Header().toUtf8() + "\r\n";
+    } else if (file.seek(file.size() - 1) && file.read(1) != "\n") {
+        bytes += "\r\n";  // a line cut by a crash stays alone
+    }
+    bytes += Line(entry).toUtf8() + "\r\n";
+    // One write per line: appended whole, never interleaved with another run's.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error != nullptr)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QList<ServiceEntry> ServiceRecord::Last(int count) const
+{
+    QList<ServiceEntry> entries;
+    QFile file(path_);
+    if (count <= 0 || !file.open(QIODevice::ReadOnly))
+        return entries;
+    const qint64 start = std::max<qint64>(0, file.size() - kTailBytes);
+    file.seek(start);
+    QStringList records = Records(QString::fromUtf8(file.readAll()));
+    if (start > 0 && !records.isEmpty())
+        records.removeFirst();  // begins mid-line
+    for (const QString& record : records) {
+        ServiceEntry entry;
+        if (Parse(record, entry))
+            entries << entry;
+    }
+    if (entries.size() > count)
+        entries = entries.mid(entries.size() - count);
+    return entries;
+}

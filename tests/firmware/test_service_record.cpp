@@ -1,0 +1,124 @@
+#include "Service_record.h"
+
+#include <QFile>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTest>
+
+namespace {
+
+ServiceEntry Entry(const QString& name, bool ok, const QString& text)
+{
+    ServiceEntry e;
+    e.time = QDateTime(QDate(2026, 12, 15), QTime(8, 30, 5), QTimeZone(3600));
+    e.exchange = name;
+    e.ip = QStringLiteral("10.1.2.3");
+    e.mac = QStringLiteral("00:04:A3:12:34:56");
+    e.firmwareVersion = QStringLiteral("4.12");
+    e.firmwareSha256 = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+    e.ok = ok;
+    e.text = text;
+    e.durationMs = 83400;
+    return e;
+}
+
+} // namespace
+
+class TestServiceRecord final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Whatever a name from the network holds comes back as it was, and a
+    // spreadsheet never takes it for a formula.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("CENTRALA 1") << QStringLiteral("Interfejs zaktualizowany");
+        QTest::newRow("comma and quotes") << QStringLiteral("Biuro, \"parter\"") << QStringLiteral("a,b");
+        QTest::newRow("line break") << QStringLiteral("A\nB") << QStringLiteral("x");
+        QTest::newRow("formula") << QStringLiteral("=HYPERLINK(\"x\")") << QStringLiteral("+1");
+        QTest::newRow("at and minus") << QStringLiteral("@SUM(A1)") << QStringLiteral("-2");
+        QTest::newRow("Polish and empty") << QStringLiteral("Łódź ąę") << QString();
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        const QString line = ServiceRecord::Line(Entry(name, true, text));
+        QStringList cells;
+        for (const QString& cell : line.split(QLatin1Char(','))) {
+            const QString bare = cell.startsWith(QLatin1Char('"')) ? cell.mid(1) : cell;
+            QVERIFY2(bare.isEmpty() || !QStringLiteral("=+-@").contains(bare.front()), qPrintable(line));
+        }
+        ServiceEntry back;
+        QVERIFY(ServiceRecord::Parse(line, back));
+        QCOMPARE(back.exchange, name);
+        QCOMPARE(back.text, text);
+        QCOMPARE(back.time, Entry(name, true, text).time);
+        QCOMPARE(back.durationMs, 83400);
+        QVERIFY(back.ok);
+    }
+
+    // Appended line by line under one header; the last ones read back in order.
+    void appendAndReadLast()
+    {
+        QTemporaryDir dir;
+        const ServiceRecord record(dir.filePath(QStringLiteral("state/norvane/service-record.csv")));
+        QString error;
+        QVERIFY2(record.Append(Entry(QStringLiteral("A"), true, QStringLiteral("ok")), &error), qPrintable(error));
+        QVERIFY(record.Append(Entry(QStringLiteral("B\nC"), false, QStringLiteral("FAILED - Comms Timeout"))));
+        QVERIFY(record.Append(Entry(QStringLiteral("D"), true, QStringLiteral("ok"))));
+
+        QFile file(record.Path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith(ServiceRecord::Header().toUtf8() + "\r\n"));
+        QCOMPARE(bytes.count(ServiceRecord::Header().toUtf8()), 1);
+        QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+        const QList<ServiceEntry> last = record.Last(2);
+        QCOMPARE(last.size(), 2);
+        QCOMPARE(last[0].exchange, QStringLiteral("B\nC"));
+        QVERIFY(!last[0].ok);
+        QCOMPARE(last[1].exchange, QStringLiteral("D"));
+        QCOMPARE(record.Last(10).size(), 3);
+
+        // A line cut by a crash is skipped, the rest still reads.
+        file.close();
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("2026-12-15T09:00:00+01:00,E,10.1");
+        file.close();
+        QCOMPARE(record.Last(10).size(), 3);
+        QVERIFY(record.Append(Entry(QStringLiteral("F"), true, QStringLiteral("ok"))));
+        QCOMPARE(record.Last(1).front().exchange, QStringLiteral("F"));
+    }
+
+    void unwritableFolder()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("state")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+        const ServiceRecord record(dir.filePath(QStringLiteral("state/norvane/service-record.csv")));
+        QString error;
+        QVERIFY(!record.Append(Entry(QStringLiteral("A"), true, QString()), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(record.Last(5).isEmpty());
+    }
+
+    void defaultFolder()
+    {
+        qputenv("XDG_STATE_HOME", "/srv/state");
+        QCOMPARE(ServiceRecord::DefaultFolder(), QStringLiteral("/srv/state/norvane"));
+        qputenv("XDG_STATE_HOME", "relative");
+        QCOMPARE(ServiceRecord::DefaultFolder(), QDir::homePath() + QStringLiteral("/.local/state/norvane"));
+        qunsetenv("XDG_STATE_HOME");
+        QCOMPARE(ServiceRecord().Path(), QDir::homePath() + QStringLiteral("/.local/state/norvane/service-record.csv"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceRecord)
+#include "test_service_record.moc"
