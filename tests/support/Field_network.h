@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <sched.h>
+#include <unistd.h>
 #include <vector>
 
 // Small networks for one test, built from network namespaces and veth pairs.
@@ -59,11 +60,11 @@ public:
         holders_.push_back(std::move(holder));
         const int n = static_cast<int>(holders_.size()) - 1;
         // Wait until the child has its own namespace.
-        const QString mine = QFile::symLinkTarget(QStringLiteral("/proc/thread-self/ns/net"));
-        const QString its = QStringLiteral("/proc/%1/ns/net").arg(holders_.back()->processId());
-        for (int i = 0; i < 250 && QFile::symLinkTarget(its) == mine; ++i)
+        const QByteArray mine = Namespace("/proc/thread-self/ns/net");
+        const QByteArray its = "/proc/" + QByteArray::number(holders_.back()->processId()) + "/ns/net";
+        for (int i = 0; i < 250 && Namespace(its) == mine; ++i)
             QTest::qWait(20);
-        if (QFile::symLinkTarget(its) == mine)
+        if (Namespace(its) == mine || Namespace(its).isEmpty())
             return -1;
         return IpIn(n, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}) ? n : -1;
     }
@@ -132,5 +133,13 @@ public:
     }
 
 private:
+    // "net:[4026531840]": which namespace a /proc/.../ns/net link names.
+    static QByteArray Namespace(const QByteArray& link)
+    {
+        char target[64] = {};
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+        return length > 0 ? QByteArray(target, static_cast<int>(length)) : QByteArray();
+    }
+
     std::vector<std::unique_ptr<QProcess>> holders_;
 };
