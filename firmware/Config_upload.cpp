@@ -176,7 +176,7 @@ void ConfigUpload::Finish(const QString& label, bool succeeded)
         for (const QChar c : QString::fromUtf8(why.left(200)))
             failureReason += c.isPrint() ? c : QLatin1Char('?');
         if (label == kUploadStartFailed && process_)
-            failureReason = process_->errorString();
+            failureReason = QStringLiteral("%1: %2").arg(process_->program(), process_->errorString());
     }
     labelKonf = label;
     uploadSucceeded = succeeded;

@@ -277,7 +277,7 @@ void TUpdateWizardPage::BuildPages()
     Picture(p, {300, 72}, kExchange)->setObjectName(QStringLiteral("AlphaImage28"));
     AlphaImageWWWProgress = Picture(p, {kProgressRest, 100}, kTableSheet);
     LabelKonf = WizardLabel(QString(), p, QRect(12, 155, 310, 80));
-    LabelKonfReason = SmallPrint(p, QRect(12, 237, 310, 28));
+    LabelKonfReason = SmallPrint(p, QRect(12, 195, 310, 42));
     AlphaImageWWWStatus = Picture(p, {326, 155}, -1, {32, 32});
 
     // 7: done.
