@@ -193,6 +193,52 @@ private Q_SLOTS:
         QVERIFY(FieldNetwork::TxPackets(QStringLiteral("wlan0")) > before);
     }
 
+    // Before a loader answers, queries go out of every interface; after, the
+    // loader is talked to only through the one its answer came in on: the
+    // two hundred chunks do not show up on wlan0.
+    void lockedLoaderIsTalkedToWhereItAnswered()
+    {
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::OtherDefaultRoute, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = FirmwareFixture::Random(24 * 200, 34);
+        SimProcess sim;
+        QVERIFY(pc.StartExchanges(sim, fixture, dir_.filePath(QStringLiteral("locked.bin"))));
+        QVERIFY(sim.Command("loader-on"));
+        const qint64 before = FieldNetwork::TxPackets(QStringLiteral("wlan0"));
+        const Run programmed = RunCli({QStringLiteral("--settings"), settings_.Path(), QStringLiteral("program"),
+                                       Firmware(fixture), QStringLiteral("--verbose")});
+        QVERIFY2(programmed.exitCode == 0, qPrintable(programmed.out + programmed.err));
+        QVERIFY2(Has(programmed.err, QStringLiteral("boot-loader query: wlan0 10.88.0.1/24: sent")), qPrintable(programmed.err));
+        const qint64 onWlan = FieldNetwork::TxPackets(QStringLiteral("wlan0")) - before;
+        QVERIFY2(onWlan > 0 && onWlan < 20, qPrintable(QString::number(onWlan)));
+    }
+
+    // DiscoveryAddress set in the settings: one datagram the way the routing
+    // table says, as before; with no default route that is nowhere, and the
+    // verbose output says why. (This is the bench PC the default now serves.)
+    void explicitAddressSendsAsBefore()
+    {
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::NoDefaultRoute, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = "abc";
+        SimProcess sim;
+        QVERIFY(pc.StartExchanges(sim, fixture, dir_.filePath(QStringLiteral("explicit.bin"))));
+        SettingsFile explicitAddress("[Net]\nDiscoveryAddress=255.255.255.255\n");
+        const Run found = RunCli({QStringLiteral("--settings"), explicitAddress.Path(), QStringLiteral("discover"),
+                                  QStringLiteral("--wait"), QStringLiteral("500"), QStringLiteral("-v")});
+        QCOMPARE(found.exitCode, 0);
+        QVERIFY2(!Has(found.out, QStringLiteral("CENTRALA")), qPrintable(found.out));
+        QVERIFY2(Has(found.err, QStringLiteral("discovery query: network is unreachable")), qPrintable(found.err));
+        QVERIFY2(Has(found.err, QStringLiteral("no exchange answered; answers come back to UDP port 30303")),
+                 qPrintable(found.err));
+    }
+
     // A second copy of the tool holds the fixed port: the answers come to
     // another one, and the user is told.
     void takenPortFallsBack()
