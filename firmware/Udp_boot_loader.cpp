@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <net/if.h>
 
 namespace {
 
@@ -52,21 +54,32 @@ int UdpBootLoader::Send(const void* data, int length)
     lastReport_.clear();
     noNetwork_ = false;
     if (!everyInterface_ && pinned_.isEmpty()) {
+        // One datagram, the way the routing table says.
         const int sent = socket_.Send(data, length);
-        if (sent < 0)
-            lastReport_ << ErrorText(socket_.LastSendError());
+        lastReport_ << (sent < 0 ? ErrorText(socket_.LastSendError()) : QStringLiteral("sent"));
         return sent;
     }
-    QList<NetInterface> out = CandidateInterfaces(NetPurpose::Multicast, pinned_);
     // A locked loader (its id is in the request) is talked to only where it
-    // answered; before that, the restarted exchange's network if known.
+    // answered. That is every chunk of a programming run, so the interfaces
+    // are not read again for it unless that one has gone.
     int only = 0;
     if (const std::uint16_t id = LoaderIdAt(data, length, 2); id != 0) {
-        if (const auto found = answeredOn_.find(id); found != answeredOn_.end())
+        if (const auto found = answeredOn_.find(id); found != answeredOn_.end()) {
             only = found->second;
+            const int sent = socket_.SendVia(data, length, only);
+            if (sent >= 0 || (socket_.LastSendError() != ENODEV && socket_.LastSendError() != ENXIO)) {
+                char name[IF_NAMESIZE] = {};
+                const QString via = QString::fromLocal8Bit(::if_indextoname(static_cast<unsigned>(only), name));
+                lastReport_ << QStringLiteral("%1: %2").arg(via, sent < 0 ? ErrorText(socket_.LastSendError())
+                                                                           : QStringLiteral("sent"));
+                return sent;
+            }
+        }
     } else {
+        // Before that, the restarted exchange's network if it is known.
         only = preferred_;
     }
+    QList<NetInterface> out = CandidateInterfaces(NetPurpose::Multicast, pinned_);
     if (only != 0 && std::any_of(out.begin(), out.end(), [&](const NetInterface& i) { return i.index == only; }))
         out.removeIf([&](const NetInterface& i) { return i.index != only; });
     int best = -1;

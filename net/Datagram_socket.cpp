@@ -69,6 +69,7 @@ bool DatagramSocket::SetOption(int level, int name, int value)
 
 int DatagramSocket::Send(const void* data, int length)
 {
+    lastSendError_ = EBADF;
     if (socket_ < 0 || length < 0)
         return -1;
     const ssize_t sent = ::sendto(socket_, data, static_cast<size_t>(length), MSG_DONTWAIT,
@@ -79,6 +80,7 @@ int DatagramSocket::Send(const void* data, int length)
 
 int DatagramSocket::SendVia(const void* data, int length, int interfaceIndex)
 {
+    lastSendError_ = EBADF;
     if (socket_ < 0 || length < 0)
         return -1;
     iovec io{const_cast<void*>(data), static_cast<size_t>(length)};

@@ -27,9 +27,9 @@ int UdpBroadcast::Send(const void* data, int length)
     lastReport_.clear();
     noNetwork_ = false;
     if (!everyInterface_ && pinned_.isEmpty()) {
+        // One datagram, the way the routing table says.
         const int sent = socket_.Send(data, length);
-        if (sent < 0)
-            lastReport_ << QStringLiteral("%1").arg(ErrorText(socket_.LastSendError()));
+        lastReport_ << (sent < 0 ? ErrorText(socket_.LastSendError()) : QStringLiteral("sent"));
         return sent;
     }
     int best = -1;
