@@ -328,6 +328,12 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.last().icon, Prompter::Icon::Information);
         QVERIFY(road.prompter->asked.last().text.startsWith(
             QStringLiteral("Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall")));
+        // ... and names the local ports a firewall rule has to let in.
+        QVERIFY2(road.prompter->asked.last().text.contains(
+                     QStringLiteral("porty UDP %1 (wyszukiwanie centrali) i %2 (program ładujący centrali)")
+                         .arg(road.globals.udpBroadcast.LocalPort())
+                         .arg(road.globals.udpBootLoader.LocalPort())),
+                 qPrintable(road.prompter->asked.last().text));
         for (int tick = 0; tick < 20; ++tick)
             w.TimerWizzardTimer();
         QCOMPARE(road.prompter->asked.size(), before + 1);  // once per restart command
