@@ -22,6 +22,26 @@ void ReadPort(const IniFile& ini, const char* section, const char* key, std::uin
         value = static_cast<std::uint16_t>(port);
 }
 
+void ReadLocalPort(const IniFile& ini, const char* key, std::uint16_t& value)
+{
+    bool ok = false;
+    const uint port = ini.ReadString(QStringLiteral("Net"), QLatin1String(key), QString()).toUInt(&ok);
+    if (ok && port <= 65535)
+        value = static_cast<std::uint16_t>(port);
+}
+
+bool ReadSwitch(const IniFile& ini, const char* section, const char* key, bool value)
+{
+    const QString text = ini.ReadString(QLatin1String(section), QLatin1String(key), QString()).trimmed().toLower();
+    if (text == QLatin1String("1") || text == QLatin1String("yes") || text == QLatin1String("true")
+        || text == QLatin1String("on"))
+        return true;
+    if (text == QLatin1String("0") || text == QLatin1String("no") || text == QLatin1String("false")
+        || text == QLatin1String("off"))
+        return false;
+    return value;
+}
+
 void ReadText(const IniFile& ini, const char* section, const char* key, QString& value)
 {
     const QString text = ini.ReadString(QLatin1String(section), QLatin1String(key), value);
@@ -51,6 +71,10 @@ Settings Settings::FromIni(const IniFile& ini)
     ReadAddress(ini, "Net", "Address", s.bootLoaderAddress);
     ReadPort(ini, "Net", "BootLoaderPort", s.bootLoaderPort);
     ReadAddress(ini, "Net", "DiscoveryAddress", s.discoveryAddress);
+    s.discoveryAddressSet = IsDottedIPv4(ini.ReadString(QStringLiteral("Net"), QStringLiteral("DiscoveryAddress"), QString()));
+    ReadLocalPort(ini, "DiscoveryLocalPort", s.discoveryLocalPort);
+    ReadLocalPort(ini, "BootLoaderLocalPort", s.bootLoaderLocalPort);
+    s.interfaceName = ini.ReadString(QStringLiteral("Net"), QStringLiteral("Interface"), QString()).trimmed();
     ReadPort(ini, "Net", "DiscoveryPort", s.discoveryPort);
     ReadPort(ini, "Net", "RestartPort", s.restartPort);
     ReadText(ini, "Ftp", "UserName", s.ftpUserName);
@@ -58,6 +82,7 @@ Settings Settings::FromIni(const IniFile& ini)
     s.ftpPassword = ini.ReadString(QStringLiteral("Ftp"), QStringLiteral("Password"), s.ftpPassword);
     ReadPort(ini, "Ftp", "Port", s.ftpPort);
     ReadText(ini, "Ftp", "Client", s.ftpClient);
+    s.ftpPassive = ReadSwitch(ini, "Ftp", "Passive", s.ftpPassive);
     ReadText(ini, "Tools", "Sox", s.soxProgram);
     ReadText(ini, "Tools", "Decoder", s.decoderProgram);
     return s;

@@ -17,16 +17,30 @@ struct Settings final
     QString discoveryAddress = QStringLiteral("255.255.255.255");  // DiscoveryAddress
     std::uint16_t discoveryPort = 30303;                           // DiscoveryPort
     std::uint16_t restartPort = 80;                                // RestartPort
+    // Local ports the replies come back to, fixed so that a firewall rule can
+    // let them in; 0 lets the system pick. A taken port falls back to a free one.
+    std::uint16_t discoveryLocalPort = 30303;                      // DiscoveryLocalPort
+    std::uint16_t bootLoaderLocalPort = 16389;                     // BootLoaderLocalPort
+    // Only this interface is used for discovery and the boot loader; empty:
+    // every interface that is up.
+    QString interfaceName;                                         // Interface
+    // DiscoveryAddress was given: queries go to it alone, the way the
+    // routing table says (unless an interface is pinned).
+    bool discoveryAddressSet = false;
 
     // [Ftp]
     QString ftpUserName = QStringLiteral("ftp");                   // UserName
     QString ftpPassword = QStringLiteral("quillbext");             // Password
     std::uint16_t ftpPort = 21;                                    // Port
     QString ftpClient = QStringLiteral("norvane-ftp");             // Client
+    bool ftpPassive = false;                                       // Passive (1/0, yes/no, true/false)
 
     // [Tools]
     QString soxProgram = QStringLiteral("sox");                    // Sox
     QString decoderProgram = QStringLiteral("sox");                // Decoder
+
+    // Queries go out of every interface rather than where the default route leads.
+    bool DiscoveryOnEveryInterface() const { return !discoveryAddressSet; }
 
     // A missing key, or a value that does not parse, keeps the default.
     static Settings FromIni(const IniFile& ini);

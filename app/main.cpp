@@ -28,7 +28,8 @@ int main(int argc, char* argv[])
 
     SystemTickClock clock;
     auto globals = std::make_unique<Globals>(clock);
-    globals->udpBroadcast.Open(settings.discoveryPort, settings.discoveryAddress);
+    globals->udpBroadcast.Open(settings.discoveryPort, settings.discoveryAddress, settings.discoveryLocalPort);
+    globals->udpBroadcast.SetInterfaces(settings.DiscoveryOnEveryInterface(), settings.interfaceName);
 
     {
         TFormMain formMain(*globals, settingsPath);

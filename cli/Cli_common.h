@@ -34,8 +34,10 @@ class FirmwareImage;
 
 // Finds a boot loader (querying for up to `waitLoaderMs`), programs the open
 // firmware's program part and starts the new program. Prints progress;
-// returns 0, or the exit code after printing the reason.
-int ProgramLoader(const Settings& settings, FirmwareImage& image, int chunkTimeout, int waitLoaderMs);
+// returns 0, or the exit code after printing the reason. `restartedIp`: the
+// exchange just restarted, whose network is asked first.
+int ProgramLoader(const Settings& settings, FirmwareImage& image, int chunkTimeout, int waitLoaderMs,
+                  const QString& restartedIp = QString());
 
 int CommandDiscover(const CliContext& context);
 int CommandRestart(const CliContext& context);

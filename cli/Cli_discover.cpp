@@ -1,4 +1,5 @@
 #include "Cli_common.h"
+#include "Cli_network.h"
 
 #include "Discovery_reply.h"
 #include "Discovery_service.h"
@@ -61,12 +62,12 @@ int CommandDiscover(const CliContext& context)
 
     SystemTickClock clock;
     UdpBroadcast socket;
-    if (!socket.Open(context.settings.discoveryPort, context.settings.discoveryAddress))
-        return Fail(QStringLiteral("cannot open the discovery socket for %1:%2")
-                        .arg(context.settings.discoveryAddress)
-                        .arg(context.settings.discoveryPort));
+    if (const QString error = OpenDiscoverySocket(context.settings, socket); !error.isEmpty())
+        return Fail(error);
     ListaUrzadzen list(clock);
     DiscoveryService discovery(socket, list, clock);
+    QObject::connect(&discovery, &DiscoveryService::querySent,
+                     [&] { PrintSendReport(QStringLiteral("discovery query"), socket.LastSendReport()); });
     // Query at once rather than five seconds after start.
     discovery.lastQueryTick = clock.Now() - discovery.queryInterval - 1;
     QuitOnInterrupt();
@@ -81,6 +82,10 @@ int CommandDiscover(const CliContext& context)
             PrintTable(list);
         };
         QObject::connect(&discovery, &DiscoveryService::devicesChanged, show);
+        QObject::connect(&discovery, &DiscoveryService::noNetworkChanged, [&](bool none) {
+            if (none)
+                std::fprintf(stderr, "norvane-cli: %s\n", NoNetworkText(context.settings).toUtf8().constData());
+        });
         discovery.Start();
         show();
         QCoreApplication::exec();
@@ -94,6 +99,11 @@ int CommandDiscover(const CliContext& context)
     discovery.Stop();
     if (Interrupted())
         return Fail(QStringLiteral("interrupted"), 130);
+    if (socket.NoNetwork())
+        return Fail(NoNetworkText(context.settings));
     PrintTable(list);
+    if (list.Count() == 0)
+        std::fprintf(stderr, "norvane-cli: no exchange answered; %s\n",
+                     DiscoveryPortHint(socket).toUtf8().constData());
     return 0;
 }

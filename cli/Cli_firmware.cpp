@@ -1,4 +1,5 @@
 #include "Cli_common.h"
+#include "Cli_network.h"
 
 #include "Boot_loader_globals.h"
 #include "Firmware_image.h"
@@ -160,13 +161,13 @@ int CommandProgram(const CliContext& context)
     return ProgramLoader(context.settings, image, timeout, waitMs);
 }
 
-int ProgramLoader(const Settings& settings, FirmwareImage& image, int timeout, int waitMs)
+int ProgramLoader(const Settings& settings, FirmwareImage& image, int timeout, int waitMs, const QString& restartedIp)
 {
     UdpBootLoader socket;
-    if (!socket.Open(settings.bootLoaderAddress, settings.bootLoaderPort))
-        return Fail(QStringLiteral("cannot open the boot-loader socket for %1:%2")
-                        .arg(settings.bootLoaderAddress)
-                        .arg(settings.bootLoaderPort));
+    if (const QString error = OpenBootLoaderSocket(settings, socket); !error.isEmpty())
+        return Fail(error);
+    if (!restartedIp.isEmpty())
+        socket.PreferInterfaceFor(restartedIp);
     SystemTickClock clock;
     BootLoaderState state;
     ProgrammingSession session(socket, state, image, clock);
@@ -203,9 +204,10 @@ int ProgramLoader(const Settings& settings, FirmwareImage& image, int timeout, i
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, [&] {
         if (stage == Stage::Searching)
-            finish(1, QStringLiteral("no boot loader answered at %1:%2; is the exchange in its boot loader?")
+            finish(1, QStringLiteral("no boot loader answered at %1:%2; is the exchange in its boot loader? %3")
                           .arg(settings.bootLoaderAddress)
-                          .arg(settings.bootLoaderPort));
+                          .arg(settings.bootLoaderPort)
+                          .arg(BootLoaderPortHint(socket)));
         else if (stage == Stage::Running)
             finish(1, QStringLiteral("the program was written, but the loader did not acknowledge the run command"));
     });
@@ -254,8 +256,19 @@ int ProgramLoader(const Settings& settings, FirmwareImage& image, int timeout, i
             finish(0, QString());
     });
 
+    // The first query's way out, and again whenever it changes.
+    QStringList lastReport;
+    QObject::connect(&repeat, &QTimer::timeout, [&] {
+        if (socket.LastSendReport() != lastReport)
+            PrintSendReport(QStringLiteral("boot-loader query"), lastReport = socket.LastSendReport());
+    });
     receiver.start();
     session.SendQuery();
+    PrintSendReport(QStringLiteral("boot-loader query"), lastReport = socket.LastSendReport());
+    if (socket.NoNetwork()) {
+        receiver.Stop();
+        return Fail(NoNetworkText(settings));
+    }
     repeat.start(static_cast<int>(ProgrammingSession::kQueryRepeatMs));
     giveUp.start(waitMs);
     QCoreApplication::exec();

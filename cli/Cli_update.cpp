@@ -1,4 +1,5 @@
 #include "Cli_common.h"
+#include "Cli_network.h"
 
 #include "Config_upload.h"
 #include "Discovery_reply.h"
@@ -88,6 +89,7 @@ struct Found final
 {
     QByteArray key;
     QString ip;
+    QString why;  // when nothing was found: no network, or which port answers need
 };
 
 bool FindExchange(const Settings& settings, const std::function<bool(const QByteArray&)>& matches, int waitMs,
@@ -95,10 +97,14 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
 {
     SystemTickClock clock;
     UdpBroadcast socket;
-    if (!socket.Open(settings.discoveryPort, settings.discoveryAddress))
+    if (const QString error = OpenDiscoverySocket(settings, socket); !error.isEmpty()) {
+        Fail(error);
         return false;
+    }
     ListaUrzadzen list(clock);
     DiscoveryService discovery(socket, list, clock);
+    QObject::connect(&discovery, &DiscoveryService::querySent,
+                     [&] { PrintSendReport(QStringLiteral("discovery query"), socket.LastSendReport()); });
     discovery.queryInterval = 1000;  // ask again every second while looking
     discovery.lastQueryTick = clock.Now() - discovery.queryInterval - 1;
     discovery.Start();
@@ -106,14 +112,17 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
         [&] {
             for (int i = 0; i < list.Count(); ++i) {
                 if (matches(list.Name(i))) {
-                    *found = {list.Name(i), list.Ip(i)};
+                    *found = {list.Name(i), list.Ip(i), QString()};
                     return true;
                 }
             }
-            return Interrupted();
+            return Interrupted() || discovery.NoNetwork();
         },
         waitMs, &discovery, &DiscoveryService::devicesChanged);
     discovery.Stop();
+    found->why = discovery.NoNetwork() ? NoNetworkText(settings) : DiscoveryPortHint(socket);
+    if (discovery.NoNetwork())
+        return false;
     return ok && !Interrupted();
 }
 
@@ -143,14 +152,15 @@ int Upload(const Settings& settings, FirmwareImage& image, const QString& ip)
         return Fail(QStringLiteral("cannot write the configuration image to a temporary file"));
     PrintLine(QStringLiteral("Uploading the configuration interface (%1) to %2 ...")
                   .arg(FirmwareImage::SizeText(image.configSize), ip));
-    upload.Run(ip, {settings.ftpClient, settings.ftpUserName, settings.ftpPassword, settings.ftpPort});
+    upload.Run(ip, {settings.ftpClient, settings.ftpUserName, settings.ftpPassword, settings.ftpPort, settings.ftpPassive});
     Await([&] { return !upload.uploadRunning || Interrupted(); }, INT_MAX, &upload, &ConfigUpload::finished, 500);
     if (upload.uploadRunning)
         upload.RequestStop();
     if (Interrupted())
         return Fail(QStringLiteral("interrupted"), 130);
     if (!upload.uploadSucceeded)
-        return Fail(upload.labelKonf);
+        return Fail(upload.failureReason.isEmpty() ? upload.labelKonf
+                                                   : QStringLiteral("%1: %2").arg(upload.labelKonf, upload.failureReason));
     PrintLine(upload.labelKonf);
     return 0;
 }
@@ -227,12 +237,12 @@ int CommandUpdate(const CliContext& context)
     auto byName = [&](const QByteArray& key) { return DecodeDeviceText(key).trimmed() == name; };
     if (!FindExchange(settings, byName, waitMs, &found))
         return Interrupted() ? Fail(QStringLiteral("interrupted"), 130)
-                             : Fail(QStringLiteral("no exchange named \"%1\" answered").arg(Printable(name)));
+                             : Fail(QStringLiteral("no exchange named \"%1\" answered; %2").arg(Printable(name), found.why));
     PrintLine(QStringLiteral("Found it at %1.").arg(found.ip));
 
     if (const int code = SendRestart(settings, found.ip); code != 0)
         return code;
-    if (const int code = ProgramLoader(settings, image, timeout, waitMs); code != 0)
+    if (const int code = ProgramLoader(settings, image, timeout, waitMs, found.ip); code != 0)
         return code;
 
     PrintLine(QStringLiteral("Waiting for the exchange to answer again ..."));

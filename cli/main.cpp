@@ -1,6 +1,7 @@
 // norvane-cli: discovery and, later, firmware and voice-message work from a
 // terminal, over the same libraries as the window.
 #include "Cli_common.h"
+#include "Cli_network.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -31,7 +32,12 @@ const char* const kUsage =
     "  --settings FILE   read this settings file instead of the usual one: norvane-service.INI\n"
     "                    beside norvane-service, else norvane/norvane-service.INI in\n"
     "                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg\n"
-    "  -h, --help        show this help; COMMAND --help shows a command's options\n";
+    "  --interface NAME  send discovery and boot-loader queries out of this interface only\n"
+    "                    (default: every interface that is up; also [Net] Interface)\n"
+    "  -v, --verbose     show which interfaces each query went out on, and why one failed\n"
+    "  -h, --help        show this help; COMMAND --help shows a command's options\n"
+    "\n"
+    "--interface and --verbose may also follow the command.\n";
 
 } // namespace
 
@@ -41,6 +47,25 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("norvane-cli"));
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
+    // The network options, wherever they stand.
+    QString interfaceName;
+    for (int i = 0; i < arguments.size();) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--verbose") || a == QLatin1String("-v")) {
+            SetVerbose(true);
+            arguments.removeAt(i);
+        } else if (a == QLatin1String("--interface")) {
+            if (i + 1 >= arguments.size())
+                return Fail(QStringLiteral("--interface needs an interface name"), 2);
+            interfaceName = arguments[i + 1];
+            arguments.remove(i, 2);
+        } else if (a.startsWith(QLatin1String("--interface="))) {
+            interfaceName = a.mid(12);
+            arguments.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
     QString settingsPath = Settings::Locate(Settings::ServicePathIn(QCoreApplication::applicationDirPath()));
     bool explicitSettings = false;
     bool help = false;
@@ -85,6 +110,9 @@ int main(int argc, char* argv[])
     if (command == commands.end())
         return Fail(QStringLiteral("unknown command %1 (see --help)").arg(arguments.first()), 2);
 
-    const CliContext context{arguments, Settings::Load(settingsPath), settingsPath};
+    Settings settings = Settings::Load(settingsPath);
+    if (!interfaceName.isEmpty())
+        settings.interfaceName = interfaceName;
+    const CliContext context{arguments, settings, settingsPath};
     return command->second(context);
 }

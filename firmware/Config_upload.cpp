@@ -61,6 +61,9 @@ void ConfigUpload::Run(const QString& host, const Client& client)
     broken_ = false;
     sawGreeting = false;
     sawLogin = false;
+    failureReason.clear();
+    lastLine_.clear();
+    lastOwnLine_.clear();
     pending_.clear();
 
     QFile script;
@@ -90,6 +93,8 @@ void ConfigUpload::Run(const QString& host, const Client& client)
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->setProgram(ResolveProgram(client.program));
     QStringList arguments{QStringLiteral("-s:") + scriptPath_, host};
+    if (client.passive)
+        arguments.prepend(QStringLiteral("-p"));
     if (client.port != 21)
         arguments << QString::number(client.port);
     process_->setArguments(arguments);
@@ -117,6 +122,13 @@ void ConfigUpload::TestLine(const QByteArray& line)
         sawGreeting = true;
     if (line.startsWith("230 "))
         sawLogin = true;
+    const QByteArray text = line.trimmed();
+    if (text.isEmpty())
+        return;
+    lastLine_ = text;
+    const QByteArray own = QFileInfo(process_ ? process_->program() : QString()).fileName().toUtf8() + ": ";
+    if (own.size() > 2 && text.startsWith(own))
+        lastOwnLine_ = text.mid(own.size());
 }
 
 void ConfigUpload::OnClientFinished(int exitCode, QProcess::ExitStatus status)
@@ -157,6 +169,15 @@ void ConfigUpload::RequestStop()
 
 void ConfigUpload::Finish(const QString& label, bool succeeded)
 {
+    if (!succeeded && label != kUploadStopped && label != kUploadPrepareFailed) {
+        const QByteArray why = lastOwnLine_.isEmpty() ? lastLine_ : lastOwnLine_;
+        failureReason.clear();
+        // Shown as plain text: no control characters from the client.
+        for (const QChar c : QString::fromUtf8(why.left(200)))
+            failureReason += c.isPrint() ? c : QLatin1Char('?');
+        if (label == kUploadStartFailed && process_)
+            failureReason = QStringLiteral("%1: %2").arg(process_->program(), process_->errorString());
+    }
     labelKonf = label;
     uploadSucceeded = succeeded;
     uploadRunning = false;

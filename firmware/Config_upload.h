@@ -44,6 +44,7 @@ public:
         QString userName;
         QString password;
         std::uint16_t port = 21;  // passed to the client only when not 21
+        bool passive = false;     // "-p": the client opens the data connection
     };
 
     explicit ConfigUpload(const TickClock& clock, QObject* parent = nullptr);
@@ -65,6 +66,9 @@ public:
     // What the dialogue showed; the outcome does not depend on these.
     bool sawGreeting = false;
     bool sawLogin = false;
+    // After a failed run, the client's own last word on why ("login refused
+    // (530)"): its last line that starts with its name, else its last line.
+    QString failureReason;
 
     QString ImagePath() const { return imagePath_; }
     QString ScriptPath() const { return scriptPath_; }
@@ -90,5 +94,7 @@ private:
     QString imagePath_;
     QString scriptPath_;
     QByteArray pending_;  // output after the last complete line
+    QByteArray lastLine_;
+    QByteArray lastOwnLine_;  // the client's own message, prefix removed
     bool broken_ = false;
 };

@@ -6,10 +6,12 @@
 
 #include <netinet/in.h>
 
-// An unbound IPv4 UDP socket that sends every datagram to one destination;
-// the system gives it a local port at the first send. The discovery and
-// boot-loader channels are thin layers over it. A plain socket, not a Qt
-// one: the boot-loader channel is sent on by one thread and read by another.
+// An IPv4 UDP socket that sends every datagram to one destination, either
+// the way the routing table says or out of one chosen interface. Unbound
+// until BindLocal (the system then gives it a local port at the first send).
+// The discovery and boot-loader channels are thin layers over it. A plain
+// socket, not a Qt one: the boot-loader channel is sent on by one thread and
+// read by another.
 class DatagramSocket final
 {
 public:
@@ -26,14 +28,33 @@ public:
     int Descriptor() const { return socket_; }
     bool SetOption(int level, int name, int value);
 
+    // Binds the local port `wanted` so that a firewall rule can name it; when
+    // that port is taken (a second copy of the tool) a free one instead.
+    // 0 asks for a free port at once. False only when no port could be had.
+    bool BindLocal(std::uint16_t wanted);
+    // The local port, 0 while unbound.
+    std::uint16_t LocalPort() const;
+    // BindLocal could not have the port it wanted.
+    bool LocalPortFellBack() const { return wantedPort_ != 0 && LocalPort() != wantedPort_; }
+    std::uint16_t WantedLocalPort() const { return wantedPort_; }
+
+    // The destination, host order.
+    std::uint32_t DestinationAddress() const;
+
     // One datagram to the destination: bytes sent, or -1.
     int Send(const void* data, int length);
+    // The same, out of interface `interfaceIndex` whatever the routing table
+    // says (also the broadcast address and a group with no route at all).
+    int SendVia(const void* data, int length, int interfaceIndex);
+    // errno of the latest failed send, 0 after a good one.
+    int LastSendError() const { return lastSendError_; }
 
     // One datagram without waiting: its length; 0 when none waits; -1 on
     // any other error. A datagram longer than `capacity` is consumed and
     // dropped whole with -1, as other systems report "message too long"
     // (Linux would cut it silently).
-    int Receive(void* buffer, int capacity, sockaddr_in* from);
+    // `arrivedOn` (optional) gets the index of the interface it came in on.
+    int Receive(void* buffer, int capacity, sockaddr_in* from, int* arrivedOn = nullptr);
     // The last Receive found nothing waiting (rather than an empty or dropped
     // datagram).
     bool LastReceiveWouldBlock() const { return lastWouldBlock_; }
@@ -42,4 +63,6 @@ private:
     int socket_ = -1;
     sockaddr_in destination_{};
     bool lastWouldBlock_ = true;
+    int lastSendError_ = 0;
+    std::uint16_t wantedPort_ = 0;
 };

@@ -65,6 +65,10 @@ void DiscoveryService::RunPass()
         socket_.Send(&kDiscoveryQuery, 1);
         ++unansweredQueries;
         Q_EMIT querySent();
+        if (socket_.NoNetwork() != noNetwork_) {
+            noNetwork_ = socket_.NoNetwork();
+            Q_EMIT noNetworkChanged(noNetwork_);
+        }
         // The classic loop ran its next pass a millisecond later; the search
         // notice may now be due.
         if (searchNoticeWanted && running_)
@@ -102,6 +106,10 @@ bool DiscoveryService::HandleReplies()
                 break;
             continue;  // an empty, oversized or failed datagram: nothing to use
         }
+        // Our own query comes back to a socket bound to the query port, and
+        // so does another tool's: a query is not an answer.
+        if (received == 1 && buffer[0] == kDiscoveryQuery)
+            continue;
         const DiscoveryReply reply = ParseDiscoveryReply(buffer, received);
         unansweredQueries = 0;
         lastReplyIp = socket_.SenderAddress();

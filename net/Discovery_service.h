@@ -62,6 +62,8 @@ Q_SIGNALS:
     void statusTextRequested(const QString& text);
     void restartDeadlineReached();
     void querySent();
+    // The latest query found no network to go out on, or found one again.
+    void noNetworkChanged(bool noNetwork);
 
 private:
     void ScheduleNextPass();
@@ -75,6 +77,15 @@ private:
     std::uint32_t restartDeadline_ = 0;
     bool deadlineArmed_ = false;
     bool running_ = false;
+    bool noNetwork_ = false;
+
+public:
+    bool NoNetwork() const { return noNetwork_; }
+    const UdpBroadcast& Socket() const { return socket_; }
 };
+
+// Shown under the discoverer grid while no network is connected.
+inline const QString kNoNetworkText =
+    QStringLiteral("Brak połączenia z siecią: żadna karta sieciowa nie jest podłączona.");
 
 inline const QString kSearchNoticeText = QStringLiteral("Wyszukiwanie centrali w sieci Ethernet");

@@ -36,6 +36,16 @@ void ListaUrzadzen::AddOrUpdate(const QByteArray& name, const QString& ip, const
         if (order < 0)
             insertAt = i + 1;
     }
+    if (Count() >= maxRows && !rows_.empty()) {
+        size_t oldest = 0;
+        for (size_t i = 1; i < rows_.size(); ++i) {
+            if (TickSince(now, rows_[i].lastSeen) > TickSince(now, rows_[oldest].lastSeen))
+                oldest = i;
+        }
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(oldest));
+        if (oldest < insertAt)
+            --insertAt;
+    }
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt), DeviceInfo{name, ip, mac, now});
 }
 

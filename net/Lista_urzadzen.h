@@ -26,6 +26,10 @@ class ListaUrzadzen final
 public:
     static constexpr std::uint32_t kExpiryMs = 10000;
     static constexpr int kCapacityStep = 10;
+    // A flood of made-up names must not grow the list without end: past this
+    // many rows a new name takes the place of the row seen longest ago.
+    // Room for the thousand exchanges the largest sites have.
+    static constexpr int kMaxRows = 1024;
 
     explicit ListaUrzadzen(const TickClock& clock) : clock_(clock) {}
 
@@ -37,7 +41,8 @@ public:
     std::uint32_t LastSeen(int i) const { return rows_[static_cast<size_t>(i)].lastSeen; }
 
     // Records one reply: refreshes the row of that name in place, or inserts
-    // a new row where the order needs it.
+    // a new row where the order needs it (dropping the row seen longest ago
+    // when the list is full).
     void AddOrUpdate(const QByteArray& name, const QString& ip, const QByteArray& mac);
     // Makes row i expire at the first ExpireOld after the tick has moved on.
     void MarkExpired(int i);
@@ -55,4 +60,7 @@ private:
     const TickClock& clock_;
     std::vector<DeviceInfo> rows_;
     int capacity_ = 0;
+
+public:
+    int maxRows = kMaxRows;
 };

@@ -1,9 +1,10 @@
 #include "Udp_broadcast.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
 
-bool UdpBroadcast::Open(std::uint16_t port, const QString& address)
+bool UdpBroadcast::Open(std::uint16_t port, const QString& address, std::uint16_t localPort)
 {
     isOpen = false;
     if (!socket_.Open(address, port) || !socket_.SetOption(SOL_SOCKET, SO_BROADCAST, 1))
@@ -15,8 +16,38 @@ bool UdpBroadcast::Open(std::uint16_t port, const QString& address)
     constexpr int receiveBuffer = 2 << 20;
     if (!socket_.SetOption(SOL_SOCKET, SO_RCVBUFFORCE, receiveBuffer))
         socket_.SetOption(SOL_SOCKET, SO_RCVBUF, receiveBuffer);
+    if (localPort != 0 && !socket_.BindLocal(localPort))
+        return false;
     isOpen = true;
     return true;
+}
+
+int UdpBroadcast::Send(const void* data, int length)
+{
+    lastReport_.clear();
+    noNetwork_ = false;
+    if (!everyInterface_ && pinned_.isEmpty()) {
+        // One datagram, the way the routing table says.
+        const int sent = socket_.Send(data, length);
+        lastReport_ << (sent < 0 ? ErrorText(socket_.LastSendError()) : QStringLiteral("sent"));
+        return sent;
+    }
+    int best = -1;
+    int usable = 0;
+    for (const NetInterface& via : CandidateInterfaces(NetPurpose::Broadcast, pinned_)) {
+        SendReport report{via, 0};
+        if (via.address != 0) {
+            ++usable;
+            const int sent = socket_.SendVia(data, length, via.index);
+            report.error = sent < 0 ? socket_.LastSendError() : 0;
+            best = std::max(best, sent);
+        }
+        lastReport_ << report.Describe();
+    }
+    noNetwork_ = usable == 0;
+    if (!pinned_.isEmpty() && lastReport_.isEmpty())
+        lastReport_ << QStringLiteral("%1: not up, or cannot broadcast").arg(pinned_);
+    return best;
 }
 
 std::array<std::uint8_t, 4> UdpBroadcast::SenderAddress() const

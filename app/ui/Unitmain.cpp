@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -206,6 +207,9 @@ void TFormMain::BuildDiscovererPage()
     LabelDiscovererHint = MakeLabel(QStringLiteral("Podwójne kliknięcie na wybranej centrali przeniesie do okna "
                                                    "konfiguracji tej centrali."),
                                     TabSheetDiscoverer, QRect(12, 202, 345, 30), true);
+    LabelNoNetwork = MakeLabel(kNoNetworkText, TabSheetDiscoverer, QRect(12, 202, 345, 30), true);
+    LabelNoNetwork->setObjectName(QStringLiteral("LabelNoNetwork"));
+    LabelNoNetwork->hide();
     AddBanner(TabSheetDiscoverer, AlphaImageList, kSheetHeight, 36);
     AddPicture(TabSheetDiscoverer, AlphaImageList, {12, 228}, NorvaneIcons::kNetwork)
         ->setObjectName(QStringLiteral("AlphaImage35"));
@@ -257,6 +261,10 @@ void TFormMain::FormCreate()
     // through the one model.
     connect(discovery_.get(), &DiscoveryService::devicesChanged, this, &TFormMain::RefreshDeviceGrids);
     connect(discovery_.get(), &DiscoveryService::statusTextRequested, StatusPanel0, &QLabel::setText);
+    connect(discovery_.get(), &DiscoveryService::noNetworkChanged, this, [this](bool none) {
+        LabelNoNetwork->setVisible(none);
+        LabelDiscovererHint->setVisible(!none);
+    });
     // While the update wizard waits for the restarted exchange (its page 5),
     // a silent network is announced on the status bar.
     discovery_->searchNoticeWanted = [this] { return Notebook->currentIndex() == TUpdateWizardPage::PageSearch; };
@@ -264,7 +272,9 @@ void TFormMain::FormCreate()
     PageControl->onChanging = [this] { return PageControlChanging(); };
 
     // The boot-loader channel and its receive thread.
-    globals_.udpBootLoader.Open(settings_.bootLoaderAddress, settings_.bootLoaderPort);
+    globals_.udpBootLoader.Open(settings_.bootLoaderAddress, settings_.bootLoaderPort, settings_.bootLoaderLocalPort);
+    globals_.udpBootLoader.SetInterfaces(QHostAddress(settings_.bootLoaderAddress).isMulticast(),
+                                         settings_.interfaceName);
     globals_.bootLoaderState.loaderId = {0, 0};
     recvThread_ = std::make_unique<TCRecvThread>(globals_.udpBootLoader, globals_.bootLoaderState, UpdatePage,
                                                  [page = UpdatePage] { page->Session().OnBootLoaderReply(); });

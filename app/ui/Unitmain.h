@@ -100,6 +100,7 @@ public:
     QLabel* LabelDiscoverer = nullptr;
     QTableView* DrawGridDiscoverer = nullptr;
     QLabel* LabelDiscovererHint = nullptr;
+    QLabel* LabelNoNetwork = nullptr;  // in the hint's place while no network is connected
 
     QLabel* Label26 = nullptr;
     QLabel* LabelVersion = nullptr;

@@ -1,6 +1,7 @@
 #include "Update_wizard.h"
 
 #include "Discovery_reply.h"
+#include "Firewall_ports.h"
 #include "Form_parts.h"
 #include "Icon_set.h"
 #include "Link_label.h"
@@ -27,6 +28,20 @@ using namespace NorvaneIcons;
 const QString kFirewallText = QStringLiteral(
     "Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall blokuje komunikację z "
     "programem serwisowym. Sprawdź ustawienia Firewall na swoim komputerze.");
+// One or two lines of smaller print, for a detail under a label.
+QLabel* SmallPrint(QWidget* parent, const QRect& geometry)
+{
+    auto* label = new QLabel(parent);
+    label->setGeometry(geometry);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    label->setFont(small);
+    return label;
+}
+
 // The wizard's labels wrap by default and show texts with CR LF line ends.
 QLabel* WizardLabel(const QString& text, QWidget* parent, const QRect& geometry, bool wrap = true)
 {
@@ -262,6 +277,7 @@ void TUpdateWizardPage::BuildPages()
     Picture(p, {300, 72}, kExchange)->setObjectName(QStringLiteral("AlphaImage28"));
     AlphaImageWWWProgress = Picture(p, {kProgressRest, 100}, kTableSheet);
     LabelKonf = WizardLabel(QString(), p, QRect(12, 155, 310, 80));
+    LabelKonfReason = SmallPrint(p, QRect(12, 195, 310, 42));
     AlphaImageWWWStatus = Picture(p, {326, 155}, -1, {32, 32});
 
     // 7: done.
@@ -545,6 +561,7 @@ void TUpdateWizardPage::ButtonResetClick()
     if (!context_.tcp.Open(context_.list.Ip(r), context_.settings.restartPort))
         return;
     context_.tcp.Queue(kRestartCommand.constData(), static_cast<int>(kRestartCommand.size()));
+    context_.bootLoader.PreferInterfaceFor(context_.list.Ip(r));
     timerWinsock_.start();
     context_.list.MarkExpired(r);
     ButtonReset->setEnabled(false);
@@ -572,7 +589,9 @@ void TUpdateWizardPage::TimerWizzardTimer()
             if (firewallCountdown >= 0)
                 ++firewallCountdown;
             if (firewallCountdown == kFirewallTick)
-                context_.prompter().Ask(kFirewallText, QStringLiteral("Błąd komunikacji"), Prompter::Icon::Information,
+                context_.prompter().Ask(kFirewallText + QStringLiteral("\r\n\r\n")
+                                            + FirewallPortsText(context_.discovery.Socket(), context_.bootLoader),
+                                        QStringLiteral("Błąd komunikacji"), Prompter::Icon::Information,
                                         Prompter::Ok, Prompter::Ok);
         } else {
             firewallCountdown = -1;
@@ -656,12 +675,14 @@ void TUpdateWizardPage::StartConfigUpload(const QString& host)
     Notebook->setCurrentIndex(PageUpload);
     UpdateWizardPage();
     const Settings& s = context_.settings;
-    upload_.Run(host, {s.ftpClient, s.ftpUserName, s.ftpPassword, s.ftpPort});
+    LabelKonfReason->clear();
+    upload_.Run(host, {s.ftpClient, s.ftpUserName, s.ftpPassword, s.ftpPort, s.ftpPassive});
 }
 
 void TUpdateWizardPage::OnUploadFinished()
 {
     LabelKonf->setText(LabelText(upload_.labelKonf));
+    LabelKonfReason->setText(upload_.uploadSucceeded ? QString() : upload_.failureReason);
     UpdateWizardPage();
 }
 

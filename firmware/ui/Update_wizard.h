@@ -161,6 +161,7 @@ public:
     QLabel* LabelAktualizacjaInterfejsuOpis = nullptr;
     QProgressBar* ProgressBarFtp = nullptr;
     QLabel* LabelKonf = nullptr;
+    QLabel* LabelKonfReason = nullptr;  // small print under LabelKonf: the FTP client's own reason
     TAlphaImage* AlphaImageWWWProgress = nullptr;
     TAlphaImage* AlphaImageWWWStatus = nullptr;
     // Page 7

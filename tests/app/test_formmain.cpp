@@ -1,3 +1,4 @@
+#include "Field_network.h"
 #include "Sim_process.h"
 #include "Unitmain.h"
 
@@ -227,6 +228,35 @@ private Q_SLOTS:
         h.clock.Advance(5001);
         f.Discovery().RunPass();
         QTRY_COMPARE(f.StatusText(), QString());
+    }
+
+    // A PC with no network: a line under the discoverer's grid says so, in
+    // the place of the double-click hint, until a network comes up.
+    void noNetworkLineUnderTheGrid()
+    {
+        QString why;
+        if (!FieldNetwork::EnterFresh(&why))
+            QSKIP(qPrintable(why));
+        Harness h(9);
+        h.globals.udpBroadcast.SetInterfaces(true);
+        TFormMain& f = *h.form;
+        f.PageControl->setCurrentWidget(f.TabSheetDiscoverer);
+        QTRY_VERIFY(f.LabelNoNetwork->isVisible());
+        QVERIFY(!f.LabelDiscovererHint->isVisible());
+        QCOMPARE(f.LabelNoNetwork->text(), QStringLiteral("Brak połączenia z siecią: żadna karta sieciowa nie jest podłączona."));
+        if (const QByteArray shot = qgetenv("NORVANE_SHOT_DIR"); !shot.isEmpty())
+            f.grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/no-network.png"));
+
+        QVERIFY(FieldNetwork::Ip({QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("nv0"), QStringLiteral("type"),
+                                  QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("nv1")}));
+        QVERIFY(FieldNetwork::Ip({QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("10.203.0.1/24"),
+                                  QStringLiteral("dev"), QStringLiteral("nv0")}));
+        QVERIFY(FieldNetwork::Ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("nv0"), QStringLiteral("up")}));
+        QVERIFY(FieldNetwork::Ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("nv1"), QStringLiteral("up")}));
+        h.clock.Advance(5001);
+        f.Discovery().RequestPass();
+        QTRY_VERIFY(!f.LabelNoNetwork->isVisible());
+        QVERIFY(f.LabelDiscovererHint->isVisible());
     }
 };
 

@@ -126,6 +126,42 @@ private Q_SLOTS:
         QCOMPARE(Settings::Locate(folder[0] + QStringLiteral("/other.INI")), fallback);
     }
 
+    void networkSettings_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<int>("discoveryLocal");
+        QTest::addColumn<int>("loaderLocal");
+        QTest::addColumn<bool>("everyInterface");
+        QTest::addColumn<bool>("passive");
+        QTest::newRow("defaults") << QByteArray() << QString() << 30303 << 16389 << true << false;
+        QTest::newRow("pinned, any local ports, passive")
+            << QByteArray("[Net]\nInterface= enp3s0 \nDiscoveryLocalPort=0\nBootLoaderLocalPort=0\n[Ftp]\nPassive=1\n")
+            << QStringLiteral("enp3s0") << 0 << 0 << true << true;
+        QTest::newRow("address given: only there")
+            << QByteArray("[Net]\nDiscoveryAddress=192.168.1.255\nBootLoaderLocalPort=40000\n[Ftp]\nPassive=yes\n")
+            << QString() << 30303 << 40000 << false << true;
+        QTest::newRow("junk keeps defaults")
+            << QByteArray("[Net]\nDiscoveryAddress=nowhere\nDiscoveryLocalPort=70000\n[Ftp]\nPassive=maybe\n")
+            << QString() << 30303 << 16389 << true << false;
+    }
+
+    void networkSettings()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, interface);
+        QFETCH(int, discoveryLocal);
+        QFETCH(int, loaderLocal);
+        QFETCH(bool, everyInterface);
+        QFETCH(bool, passive);
+        const Settings s = Settings::FromIni(IniFile::FromText(ini));
+        QCOMPARE(s.interfaceName, interface);
+        QCOMPARE(int(s.discoveryLocalPort), discoveryLocal);
+        QCOMPARE(int(s.bootLoaderLocalPort), loaderLocal);
+        QCOMPARE(s.DiscoveryOnEveryInterface(), everyInterface);
+        QCOMPARE(s.ftpPassive, passive);
+    }
+
     void pathBesideExecutable_data()
     {
         QTest::addColumn<QString>("executable");

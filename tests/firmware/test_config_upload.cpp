@@ -117,6 +117,41 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QFileInfo(rig.image_).path()));
     }
 
+    void failureReason_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the client's own word")
+            << QByteArray("220 ready\\nfake_ftp_client: login refused (530)\\n221 Goodbye.\\n") << 1
+            << QStringLiteral("login refused (530)");
+        QTest::newRow("else its last line") << QByteArray("220 ready\\n530 Login incorrect.\\n\\n") << 1
+                                            << QStringLiteral("530 Login incorrect.");
+        QTest::newRow("control characters shown plain") << QByteArray("fake_ftp_client: bad\x1b[2J") << 1
+                                                        << QStringLiteral("bad?[2J");
+        QTest::newRow("none on success") << QByteArray("fake_ftp_client: done\\n") << 0 << QString();
+    }
+
+    void failureReason()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(int, exitCode);
+        QFETCH(QString, reason);
+        UploadRig rig;
+        qputenv("FAKE_FTP_OUTPUT", output);
+        qputenv("FAKE_FTP_EXIT", QByteArray::number(exitCode));
+        QVERIFY(rig.Upload());
+        QCOMPARE(rig.upload.failureReason, reason);
+    }
+
+    void passiveModeAsksTheClient()
+    {
+        UploadRig rig;
+        rig.client.passive = true;
+        QVERIFY(rig.Upload());
+        QVERIFY2(rig.Recorded().startsWith(QStringLiteral("arg -p\n")), qPrintable(rig.Recorded()));
+    }
+
     void imageHoldsTheConfigurationPart()
     {
         UploadRig rig;

@@ -237,7 +237,10 @@ private Q_SLOTS:
                    QStringLiteral("--wait-loader"), QStringLiteral("700")});
         QVERIFY(cli.waitForFinished(10000));
         QCOMPARE(cli.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains(QStringLiteral("no boot loader answered")));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY(err.contains(QStringLiteral("no boot loader answered")));
+        // ... and which local port a firewall has to let the answers in on.
+        QVERIFY2(err.contains(QStringLiteral("answers come back to UDP port ")), qPrintable(err));
     }
 };
 

@@ -262,15 +262,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("simArguments");
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("reason");  // the client's own word, in small print under the label
         QTest::newRow("login refused") << QStringList{QStringLiteral("--ftp-refuse-login")} << QByteArray()
                                        << QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu "
-                                                         "konfiguracyjnego centrali");
+                                                         "konfiguracyjnego centrali")
+                                       << QStringLiteral("login refused (530)");
         QTest::newRow("transfer refused") << QStringList{QStringLiteral("--ftp-fail-transfer")} << QByteArray()
                                           << QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu "
-                                                            "konfiguracyjnego centrali");
+                                                            "konfiguracyjnego centrali")
+                                          << QStringLiteral("(5");
         QTest::newRow("client missing") << QStringList{} << QByteArray("Client=/nonexistent/ftp-client\n")
                                         << QStringLiteral("Uruchamianie narzędzia do aktualizacji interfejsu "
-                                                          "konfiguracyjnego centrali nie powiodło się");
+                                                          "konfiguracyjnego centrali nie powiodło się")
+                                        << QStringLiteral("/nonexistent/ftp-client");
     }
 
     void uploadFailures()
@@ -278,6 +282,7 @@ private Q_SLOTS:
         QFETCH(QStringList, simArguments);
         QFETCH(QByteArray, settings);
         QFETCH(QString, label);
+        QFETCH(QString, reason);
         Road road(QStringList{QStringLiteral("--loader")} + simArguments, settings);
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
@@ -285,6 +290,10 @@ private Q_SLOTS:
         QVERIFY(road.Next());
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
         QCOMPARE(w.LabelKonf->text(), label);
+        QVERIFY2(!w.LabelKonfReason->isHidden() && w.LabelKonfReason->text().contains(reason),
+                 qPrintable(w.LabelKonfReason->text()));
+        if (const QByteArray shot = qgetenv("NORVANE_SHOT_DIR"); !shot.isEmpty())
+            w.grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/upload-%1.png").arg(QLatin1String(QTest::currentDataTag())));
         QCOMPARE(w.AlphaImageWWWStatus->IconIndex(), 6);
         QVERIFY(w.ButtonPrev->isEnabled());
         QVERIFY(!w.ButtonNext->isEnabled());
@@ -319,6 +328,12 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.last().icon, Prompter::Icon::Information);
         QVERIFY(road.prompter->asked.last().text.startsWith(
             QStringLiteral("Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall")));
+        // ... and names the local ports a firewall rule has to let in.
+        QVERIFY2(road.prompter->asked.last().text.contains(
+                     QStringLiteral("porty UDP %1 (wyszukiwanie centrali) i %2 (program ładujący centrali)")
+                         .arg(road.globals.udpBroadcast.LocalPort())
+                         .arg(road.globals.udpBootLoader.LocalPort())),
+                 qPrintable(road.prompter->asked.last().text));
         for (int tick = 0; tick < 20; ++tick)
             w.TimerWizzardTimer();
         QCOMPARE(road.prompter->asked.size(), before + 1);  // once per restart command

@@ -1,9 +1,9 @@
 // With the settings a real installation uses, the discovery query is one
-// byte, 0x44, sent to 255.255.255.255:30303. Broadcasting is only allowed
-// here inside the private network namespace that scripts/test creates (it
-// gives the broadcast a route through a veth pair that ends in the same
-// namespace); anywhere else the test skips.
+// byte, 0x44, sent to 255.255.255.255:30303. Broadcasting happens only inside
+// a network namespace of this test's own (a veth pair whose two ends are both
+// in it gives the broadcast a route); where none can be made the test skips.
 #include "Discovery_service.h"
+#include "Field_network.h"
 #include "Settings.h"
 
 #include <QHostAddress>
@@ -17,8 +17,18 @@ class TestBroadcastNetns final : public QObject
 private Q_SLOTS:
     void defaultQueryIsBroadcast()
     {
-        if (qgetenv("NORVANE_PRIVATE_NETNS") != "1")
-            QSKIP("needs the private network namespace of scripts/test");
+        QString why;
+        if (!FieldNetwork::EnterFresh(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(FieldNetwork::Ip({QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("nv0"), QStringLiteral("type"),
+                                  QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("nv1")}));
+        for (const auto& [name, address] : {std::pair{"nv0", "10.203.0.1/24"}, std::pair{"nv1", "10.203.0.2/24"}}) {
+            QVERIFY(FieldNetwork::Ip({QStringLiteral("addr"), QStringLiteral("add"), QLatin1String(address),
+                                      QStringLiteral("dev"), QLatin1String(name)}));
+            QVERIFY(FieldNetwork::Ip({QStringLiteral("link"), QStringLiteral("set"), QLatin1String(name), QStringLiteral("up")}));
+        }
+        QVERIFY(FieldNetwork::Ip({QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
+                                  QStringLiteral("dev"), QStringLiteral("nv0")}));
 
         const Settings defaults = Settings::Load(QStringLiteral("/nonexistent/norvane-service.INI"));
         QCOMPARE(defaults.discoveryAddress, QStringLiteral("255.255.255.255"));

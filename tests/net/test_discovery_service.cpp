@@ -59,6 +59,14 @@ struct Rig final
     bool opened = false;
 };
 
+QByteArrayList Names(const ListaUrzadzen& list)
+{
+    QByteArrayList names;
+    for (int i = 0; i < list.Count(); ++i)
+        names << list.Name(i);
+    return names;
+}
+
 QByteArray ExchangeReply(const QByteArray& name, const QByteArray& mac = "00:1A:2B:3C:4D:5E")
 {
     return name.leftJustified(15, ' ') + "\r\n" + mac;
@@ -89,6 +97,44 @@ private Q_SLOTS:
         rig.discovery.RunPass();
         QCOMPARE(queries.count(), 2);
         QCOMPARE(rig.exchange.NextQuery(), QByteArray("D"));
+    }
+
+    // A flood of made-up names from one host: the list stops at its bound,
+    // and the rows that give way are the ones seen longest ago, not the
+    // first by name. A query that comes back (ours, or another tool's) is
+    // no row at all.
+    void floodKeepsTheListBounded()
+    {
+        Rig rig(100000);
+        QVERIFY(rig.opened);
+        rig.discovery.RunPass();
+        QCOMPARE(rig.exchange.NextQuery(), QByteArray("D"));
+        const auto name = [](int i) { return QByteArray("F") + QByteArray::number(i).rightJustified(4, '0'); };
+        const auto drain = [&] {
+            while (WaitReadable(rig.udp) && rig.udp.Descriptor() >= 0) {
+                rig.discovery.RunPass();
+                pollfd p{rig.udp.Descriptor(), POLLIN, 0};
+                if (::poll(&p, 1, 50) == 0)
+                    break;
+            }
+        };
+        rig.exchange.Reply("D");
+        for (int i = 0; i < 1000; ++i)
+            rig.exchange.Reply(ExchangeReply(name(i)));
+        drain();
+        QCOMPARE(rig.list.Count(), 1000);
+        QVERIFY(!Names(rig.list).contains("D"));
+
+        rig.clock.Advance(1);
+        rig.exchange.Reply(ExchangeReply(name(0)));  // F0000 is seen again
+        for (int i = 1000; i < 1500; ++i)
+            rig.exchange.Reply(ExchangeReply(name(i)));
+        drain();
+        QCOMPARE(rig.list.Count(), ListaUrzadzen::kMaxRows);
+        const int dropped = 1500 - ListaUrzadzen::kMaxRows;
+        QCOMPARE(rig.list.Name(0), name(0).leftJustified(15, ' '));
+        QCOMPARE(rig.list.Name(1), name(1 + dropped).leftJustified(15, ' '));
+        QCOMPARE(rig.list.Name(rig.list.Count() - 1), name(1499).leftJustified(15, ' '));
     }
 
     void noQueryWhileTickIsYoung()

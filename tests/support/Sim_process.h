@@ -23,8 +23,10 @@ public:
     // Starts it on a free discovery port; false if it did not come up.
     bool Start(const QStringList& arguments)
     {
-        process_.setProgram(QDir(BinDir()).filePath(QStringLiteral("norvane-exchange-sim")));
-        process_.setArguments(QStringList{QStringLiteral("--discovery-port"), QStringLiteral("0")} + arguments);
+        const QString sim = QDir(BinDir()).filePath(QStringLiteral("norvane-exchange-sim"));
+        const QStringList simArguments = QStringList{QStringLiteral("--discovery-port"), QStringLiteral("0")} + arguments;
+        process_.setProgram(launcher.isEmpty() ? sim : launcher.first());
+        process_.setArguments(launcher.isEmpty() ? simArguments : launcher.mid(1) + QStringList{sim} + simArguments);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();
         if (!process_.waitForStarted(5000))
@@ -71,6 +73,9 @@ public:
             }
         }
     }
+
+    // A command that runs the simulator, e.g. in another network namespace.
+    QStringList launcher;
 
     quint16 DiscoveryPort() const { return discoveryPort_; }
     quint16 LoaderPort() const { return loaderPort_; }

@@ -1,0 +1,96 @@
+#include "Cli_network.h"
+
+#include "Cli_common.h"
+#include "Udp_boot_loader.h"
+#include "Udp_broadcast.h"
+
+#include <QHostAddress>
+
+#include <cstdio>
+
+namespace {
+
+bool verbose = false;
+
+void Note(const QString& text)
+{
+    std::fprintf(stderr, "norvane-cli: note: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+QString FellBack(std::uint16_t wanted, std::uint16_t got)
+{
+    return QStringLiteral("UDP port %1 is taken (another copy of the tool?); answers come to port %2 instead, "
+                          "which a firewall rule for port %1 does not let in")
+        .arg(wanted)
+        .arg(got);
+}
+
+QString PortHint(std::uint16_t port)
+{
+    return QStringLiteral("answers come back to UDP port %1 on this PC; a firewall must let them in "
+                          "(see Networking in the README)")
+        .arg(port);
+}
+
+} // namespace
+
+void SetVerbose(bool on)
+{
+    verbose = on;
+}
+
+bool Verbose()
+{
+    return verbose;
+}
+
+QString OpenDiscoverySocket(const Settings& settings, UdpBroadcast& socket)
+{
+    if (!socket.Open(settings.discoveryPort, settings.discoveryAddress, settings.discoveryLocalPort))
+        return QStringLiteral("cannot open the discovery socket for %1:%2")
+            .arg(settings.discoveryAddress)
+            .arg(settings.discoveryPort);
+    socket.SetInterfaces(settings.DiscoveryOnEveryInterface(), settings.interfaceName);
+    if (socket.LocalPortFellBack())
+        Note(FellBack(socket.WantedLocalPort(), socket.LocalPort()));
+    return QString();
+}
+
+QString OpenBootLoaderSocket(const Settings& settings, UdpBootLoader& socket)
+{
+    if (!socket.Open(settings.bootLoaderAddress, settings.bootLoaderPort, settings.bootLoaderLocalPort))
+        return QStringLiteral("cannot open the boot-loader socket for %1:%2")
+            .arg(settings.bootLoaderAddress)
+            .arg(settings.bootLoaderPort);
+    socket.SetInterfaces(QHostAddress(settings.bootLoaderAddress).isMulticast(), settings.interfaceName);
+    if (socket.LocalPortFellBack())
+        Note(FellBack(socket.WantedLocalPort(), socket.LocalPort()));
+    return QString();
+}
+
+void PrintSendReport(const QString& what, const QStringList& lines)
+{
+    if (!verbose)
+        return;
+    for (const QString& line : lines)
+        std::fprintf(stderr, "%s: %s\n", what.toUtf8().constData(), line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+QString NoNetworkText(const Settings& settings)
+{
+    if (!settings.interfaceName.isEmpty())
+        return QStringLiteral("no network connected: interface %1 is not up with an IPv4 address").arg(settings.interfaceName);
+    return QStringLiteral("no network connected: no interface other than loopback is up with an IPv4 address");
+}
+
+QString DiscoveryPortHint(const UdpBroadcast& socket)
+{
+    return PortHint(socket.LocalPort());
+}
+
+QString BootLoaderPortHint(const UdpBootLoader& socket)
+{
+    return PortHint(socket.LocalPort());
+}

@@ -1,0 +1,129 @@
+#include "Udp_boot_loader.h"
+
+#include "Boot_loader_globals.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <net/if.h>
+
+namespace {
+
+// Answers from many loaders (or a flood) must not grow the table without end.
+constexpr std::size_t kRememberedLoaders = 64;
+
+} // namespace
+
+void UdpBootLoader::SetInterfaces(bool everyInterface, const QString& pinned)
+{
+    const std::lock_guard lock(mutex_);
+    everyInterface_ = everyInterface;
+    pinned_ = pinned;
+}
+
+void UdpBootLoader::PreferInterfaceFor(std::uint32_t ipv4)
+{
+    const std::lock_guard lock(mutex_);
+    preferred_ = 0;
+    for (const NetInterface& i : UsableInterfaces(NetPurpose::Multicast, pinned_)) {
+        if (i.Contains(ipv4)) {
+            preferred_ = i.index;
+            break;
+        }
+    }
+}
+
+void UdpBootLoader::PreferInterfaceFor(const QString& dottedIpv4)
+{
+    in_addr address{};
+    PreferInterfaceFor(::inet_pton(AF_INET, dottedIpv4.toLatin1().constData(), &address) == 1 ? ntohl(address.s_addr)
+                                                                                              : 0);
+}
+
+std::uint16_t UdpBootLoader::LoaderIdAt(const void* data, int length, int offset)
+{
+    if (length < offset + 2)
+        return 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
+}
+
+int UdpBootLoader::Send(const void* data, int length)
+{
+    const std::lock_guard lock(mutex_);
+    lastReport_.clear();
+    noNetwork_ = false;
+    if (!everyInterface_ && pinned_.isEmpty()) {
+        // One datagram, the way the routing table says.
+        const int sent = socket_.Send(data, length);
+        lastReport_ << (sent < 0 ? ErrorText(socket_.LastSendError()) : QStringLiteral("sent"));
+        return sent;
+    }
+    // A locked loader (its id is in the request) is talked to only where it
+    // answered. That is every chunk of a programming run, so the interfaces
+    // are not read again for it unless that one has gone.
+    int only = 0;
+    if (const std::uint16_t id = LoaderIdAt(data, length, 2); id != 0) {
+        if (const auto found = answeredOn_.find(id); found != answeredOn_.end()) {
+            only = found->second;
+            const int sent = socket_.SendVia(data, length, only);
+            if (sent >= 0 || (socket_.LastSendError() != ENODEV && socket_.LastSendError() != ENXIO)) {
+                char name[IF_NAMESIZE] = {};
+                const QString via = QString::fromLocal8Bit(::if_indextoname(static_cast<unsigned>(only), name));
+                lastReport_ << QStringLiteral("%1: %2").arg(via, sent < 0 ? ErrorText(socket_.LastSendError())
+                                                                           : QStringLiteral("sent"));
+                return sent;
+            }
+        }
+    } else {
+        // Before that, the restarted exchange's network if it is known.
+        only = preferred_;
+    }
+    QList<NetInterface> out = CandidateInterfaces(NetPurpose::Multicast, pinned_);
+    if (only != 0 && std::any_of(out.begin(), out.end(), [&](const NetInterface& i) { return i.index == only; }))
+        out.removeIf([&](const NetInterface& i) { return i.index != only; });
+    int best = -1;
+    int usable = 0;
+    for (const NetInterface& via : out) {
+        SendReport report{via, 0};
+        if (via.address != 0) {
+            ++usable;
+            const int sent = socket_.SendVia(data, length, via.index);
+            report.error = sent < 0 ? socket_.LastSendError() : 0;
+            best = std::max(best, sent);
+        }
+        lastReport_ << report.Describe();
+    }
+    noNetwork_ = usable == 0;
+    if (!pinned_.isEmpty() && lastReport_.isEmpty())
+        lastReport_ << QStringLiteral("%1: not up, or cannot multicast").arg(pinned_);
+    return best;
+}
+
+int UdpBootLoader::Receive(void* buffer, int capacity, std::uint32_t* sender)
+{
+    sockaddr_in from{};
+    int arrivedOn = 0;
+    const int got = socket_.Receive(buffer, capacity, &from, &arrivedOn);
+    if (got > 0 && sender != nullptr)
+        *sender = from.sin_addr.s_addr;
+    if (const std::uint16_t id = got > 0 ? LoaderIdAt(buffer, got, kReplyLoaderIdOffset) : 0; id != 0 && arrivedOn > 0) {
+        const std::lock_guard lock(mutex_);
+        if (answeredOn_.size() >= kRememberedLoaders && answeredOn_.count(id) == 0)
+            answeredOn_.clear();
+        answeredOn_[id] = arrivedOn;
+    }
+    return got;
+}
+
+QStringList UdpBootLoader::LastSendReport() const
+{
+    const std::lock_guard lock(mutex_);
+    return lastReport_;
+}
+
+bool UdpBootLoader::NoNetwork() const
+{
+    const std::lock_guard lock(mutex_);
+    return noNetwork_;
+}

@@ -1,0 +1,286 @@
+// The PCs technicians carry, each built as network namespaces: a laptop
+// whose default route leads to another network than the exchanges' LAN, a
+// bench PC with a cable and no gateway, and a PC with no network at all.
+// With default discovery and boot-loader settings the exchanges are found and
+// a whole update arrives byte for byte. Everything runs in namespaces this
+// test makes; where it cannot make them, it skips.
+#include "Field_network.h"
+#include "Sim_process.h"
+
+#include "../firmware/Firmware_fixture.h"
+
+#include <QCryptographicHash>
+#include <QUdpSocket>
+
+namespace {
+
+struct Run final
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run RunCli(const QStringList& arguments, int timeoutMs = 60000)
+{
+    QProcess cli;
+    cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")), arguments);
+    Run run;
+    if (!cli.waitForFinished(timeoutMs)) {
+        cli.kill();
+        cli.waitForFinished();
+    }
+    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.out = QString::fromUtf8(cli.readAllStandardOutput());
+    run.err = QString::fromUtf8(cli.readAllStandardError());
+    return run;
+}
+
+enum class Shape { OtherDefaultRoute, NoDefaultRoute, NoNetwork };
+
+// A PC in this process's own fresh namespace; the exchanges' LAN
+// (10.77.0.0/24, exchanges at .2 and .3) on lan0 unless there is no
+// network; with OtherDefaultRoute also wlan0 (10.88.0.0/24) holding the
+// default route to an office network where no exchange is.
+class Pc final
+{
+public:
+    bool Build(Shape shape, QString* why)
+    {
+        if (!FieldNetwork::EnterFresh(why))
+            return false;
+        if (shape == Shape::NoNetwork)
+            return true;
+        lan_ = net_.AddNamespace();
+        if (lan_ < 0 || !net_.Link(QStringLiteral("lan0"), QStringLiteral("10.77.0.1/24"), lan_, QStringLiteral("ex0"),
+                                   {QStringLiteral("10.77.0.2/24"), QStringLiteral("10.77.0.3/24")})
+            // The simulated loader joins its group where the route leads.
+            || !net_.IpIn(lan_, {QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
+                                 QStringLiteral("dev"), QStringLiteral("ex0")})) {
+            *why = QStringLiteral("cannot build the exchanges' LAN");
+            return false;
+        }
+        if (shape == Shape::OtherDefaultRoute) {
+            const int office = net_.AddNamespace();
+            if (office < 0
+                || !net_.Link(QStringLiteral("wlan0"), QStringLiteral("10.88.0.1/24"), office, QStringLiteral("ap0"),
+                              {QStringLiteral("10.88.0.254/24")})
+                || !FieldNetwork::Ip({QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
+                                      QStringLiteral("via"), QStringLiteral("10.88.0.254")})) {
+                *why = QStringLiteral("cannot build the office network");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The simulator on the LAN with the fixed ports a real exchange uses.
+    bool StartExchanges(SimProcess& sim, const FirmwareFixture& fixture, const QString& record)
+    {
+        sim.launcher = net_.In(lan_);
+        return sim.Start({QStringLiteral("--listen"), QStringLiteral("0.0.0.0"), QStringLiteral("--discovery-port"),
+                          QStringLiteral("30303"), QStringLiteral("--exchange"),
+                          QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:01,10.77.0.2"), QStringLiteral("--exchange"),
+                          QStringLiteral("CENTRALA 2,00:1A:2B:3C:4D:02,10.77.0.3"), QStringLiteral("--loader-address"),
+                          QStringLiteral("10.77.0.2"), QStringLiteral("--loader-port"), QStringLiteral("16388"),
+                          QStringLiteral("--group"), QStringLiteral("230.10.10.11"), QStringLiteral("--restart-port"),
+                          QStringLiteral("80"), QStringLiteral("--ftp-port"), QStringLiteral("21"),
+                          QStringLiteral("--back-after"), QStringLiteral("100"), QStringLiteral("--program-size"),
+                          QString::number(fixture.program.size()), QStringLiteral("--record"), record});
+    }
+
+private:
+    FieldNetwork net_;
+    int lan_ = -1;
+};
+
+bool Has(const QString& text, const QString& part)
+{
+    return text.contains(part);
+}
+
+} // namespace
+
+class TestFieldNetworks final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    // Default settings: the file only exists so that no other is read.
+    SettingsFile settings_{QByteArray()};
+
+    QString Firmware(const FirmwareFixture& fixture)
+    {
+        const QString path = dir_.filePath(QStringLiteral("fw.nvf"));
+        return FirmwareFixture::Write(path, fixture.Bytes()) ? path : QString();
+    }
+
+private Q_SLOTS:
+    void findAndUpdate_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::newRow("default route on the other interface") << int(Shape::OtherDefaultRoute);
+        QTest::newRow("no default route") << int(Shape::NoDefaultRoute);
+    }
+
+    void findAndUpdate()
+    {
+        QFETCH(int, shape);
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape(shape), &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = FirmwareFixture::Random(24 * 20 + 7, 31);
+        fixture.config = FirmwareFixture::Random(3000, 32);
+        const QString firmware = Firmware(fixture);
+        const QString record = dir_.filePath(QStringLiteral("record-%1.bin").arg(shape));
+        SimProcess sim;
+        QVERIFY(pc.StartExchanges(sim, fixture, record));
+
+        const Run found = RunCli({QStringLiteral("--settings"), settings_.Path(), QStringLiteral("discover"),
+                                  QStringLiteral("--wait"), QStringLiteral("1500"), QStringLiteral("--verbose")});
+        QVERIFY2(found.exitCode == 0, qPrintable(found.out + found.err));
+        QVERIFY2(Has(found.out, QStringLiteral("CENTRALA 1")) && Has(found.out, QStringLiteral("10.77.0.2"))
+                     && Has(found.out, QStringLiteral("CENTRALA 2")) && Has(found.out, QStringLiteral("10.77.0.3")),
+                 qPrintable(found.out));
+        QVERIFY2(Has(found.err, QStringLiteral("discovery query: lan0 10.77.0.1/24: sent")), qPrintable(found.err));
+
+        const Run update = RunCli({QStringLiteral("--settings"), settings_.Path(), QStringLiteral("update"), firmware,
+                                   QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1")});
+        QVERIFY2(update.exitCode == 0, qPrintable(update.out + update.err));
+        QByteArrayList uploads = sim.Query("uploads");
+        uploads.removeIf([](const QByteArray& line) { return !line.startsWith("upload "); });
+        QCOMPARE(uploads.size(), 1);
+        QVERIFY(uploads[0].endsWith(" 3000 " + QCryptographicHash::hash(fixture.config, QCryptographicHash::Sha256).toHex()));
+        QVERIFY(sim.Command("save"));
+        QFile program(record);
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QVERIFY(program.readAll() == fixture.program);
+    }
+
+    // --interface sends on that interface only: nothing leaves through
+    // wlan0, although the default route leads there (and an unpinned run,
+    // the control, does send there).
+    void pinnedInterfaceSendsNothingElsewhere()
+    {
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::OtherDefaultRoute, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = FirmwareFixture::Random(24 * 5, 33);
+        const QString firmware = Firmware(fixture);
+        SimProcess sim;
+        QVERIFY(pc.StartExchanges(sim, fixture, dir_.filePath(QStringLiteral("pinned.bin"))));
+        QVERIFY(sim.Command("loader-on"));
+
+        const qint64 before = FieldNetwork::TxPackets(QStringLiteral("wlan0"));
+        QVERIFY(before >= 0);
+        const Run found = RunCli({QStringLiteral("--settings"), settings_.Path(), QStringLiteral("--interface"),
+                                  QStringLiteral("lan0"), QStringLiteral("discover"), QStringLiteral("--wait"),
+                                  QStringLiteral("1000")});
+        QVERIFY2(found.exitCode == 0 && Has(found.out, QStringLiteral("CENTRALA 1")), qPrintable(found.out + found.err));
+        const Run programmed = RunCli({QStringLiteral("--settings"), settings_.Path(), QStringLiteral("program"),
+                                       firmware, QStringLiteral("--interface"), QStringLiteral("lan0")});
+        QVERIFY2(programmed.exitCode == 0, qPrintable(programmed.out + programmed.err));
+        QCOMPARE(FieldNetwork::TxPackets(QStringLiteral("wlan0")), before);
+
+        const Run control = RunCli({QStringLiteral("--settings"), settings_.Path(), QStringLiteral("discover"),
+                                    QStringLiteral("--wait"), QStringLiteral("300")});
+        QCOMPARE(control.exitCode, 0);
+        QVERIFY(FieldNetwork::TxPackets(QStringLiteral("wlan0")) > before);
+    }
+
+    // Before a loader answers, queries go out of every interface; after, the
+    // loader is talked to only through the one its answer came in on: the
+    // two hundred chunks do not show up on wlan0.
+    void lockedLoaderIsTalkedToWhereItAnswered()
+    {
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::OtherDefaultRoute, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = FirmwareFixture::Random(24 * 200, 34);
+        SimProcess sim;
+        QVERIFY(pc.StartExchanges(sim, fixture, dir_.filePath(QStringLiteral("locked.bin"))));
+        QVERIFY(sim.Command("loader-on"));
+        const qint64 before = FieldNetwork::TxPackets(QStringLiteral("wlan0"));
+        const Run programmed = RunCli({QStringLiteral("--settings"), settings_.Path(), QStringLiteral("program"),
+                                       Firmware(fixture), QStringLiteral("--verbose")});
+        QVERIFY2(programmed.exitCode == 0, qPrintable(programmed.out + programmed.err));
+        QVERIFY2(Has(programmed.err, QStringLiteral("boot-loader query: wlan0 10.88.0.1/24: sent")), qPrintable(programmed.err));
+        const qint64 onWlan = FieldNetwork::TxPackets(QStringLiteral("wlan0")) - before;
+        QVERIFY2(onWlan > 0 && onWlan < 20, qPrintable(QString::number(onWlan)));
+    }
+
+    // DiscoveryAddress set in the settings: one datagram the way the routing
+    // table says, as before; with no default route that is nowhere, and the
+    // verbose output says why. (This is the bench PC the default now serves.)
+    void explicitAddressSendsAsBefore()
+    {
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::NoDefaultRoute, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = "abc";
+        SimProcess sim;
+        QVERIFY(pc.StartExchanges(sim, fixture, dir_.filePath(QStringLiteral("explicit.bin"))));
+        SettingsFile explicitAddress("[Net]\nDiscoveryAddress=255.255.255.255\n");
+        const Run found = RunCli({QStringLiteral("--settings"), explicitAddress.Path(), QStringLiteral("discover"),
+                                  QStringLiteral("--wait"), QStringLiteral("500"), QStringLiteral("-v")});
+        QCOMPARE(found.exitCode, 0);
+        QVERIFY2(!Has(found.out, QStringLiteral("CENTRALA")), qPrintable(found.out));
+        QVERIFY2(Has(found.err, QStringLiteral("discovery query: network is unreachable")), qPrintable(found.err));
+        QVERIFY2(Has(found.err, QStringLiteral("no exchange answered; answers come back to UDP port 30303")),
+                 qPrintable(found.err));
+    }
+
+    // A second copy of the tool holds the fixed port: the answers come to
+    // another one, and the user is told.
+    void takenPortFallsBack()
+    {
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::NoDefaultRoute, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = "abc";
+        SimProcess sim;
+        QVERIFY(pc.StartExchanges(sim, fixture, dir_.filePath(QStringLiteral("taken.bin"))));
+        QUdpSocket otherCopy;
+        QVERIFY(otherCopy.bind(QHostAddress::AnyIPv4, 30303));
+        const Run found = RunCli({QStringLiteral("--settings"), settings_.Path(), QStringLiteral("discover"),
+                                  QStringLiteral("--wait"), QStringLiteral("1000")});
+        QVERIFY2(found.exitCode == 0 && Has(found.out, QStringLiteral("CENTRALA 2")), qPrintable(found.out + found.err));
+        QVERIFY2(Has(found.err, QStringLiteral("UDP port 30303 is taken")), qPrintable(found.err));
+    }
+
+    void noNetworkAtAll_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("discover") << QStringList{QStringLiteral("discover"), QStringLiteral("--wait"), QStringLiteral("300")};
+        QTest::newRow("program") << QStringList{QStringLiteral("program"), QStringLiteral("FIRMWARE")};
+    }
+
+    void noNetworkAtAll()
+    {
+        QFETCH(QStringList, command);
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::NoNetwork, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = "abc";
+        command.replaceInStrings(QStringLiteral("FIRMWARE"), Firmware(fixture));
+        const Run run = RunCli(QStringList{QStringLiteral("--settings"), settings_.Path()} + command, 10000);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(Has(run.err, QStringLiteral("no network connected")), qPrintable(run.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFieldNetworks)
+#include "test_field_networks.moc"
