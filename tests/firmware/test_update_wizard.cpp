@@ -371,6 +371,28 @@ private Q_SLOTS:
         QVERIFY(!w.ButtonNext->isEnabled());
     }
 
+    void runAcknowledgementAfterLeavingPage4()
+    {
+        // Run went out, its answer is late, and the user has gone back
+        // meanwhile: the answer does not pull the wizard to page 5.
+        Road road({QStringLiteral("--loader"), QStringLiteral("--lose-run-reply")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ToRestartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QVERIFY(road.Next());
+        QVERIFY(w.Session().RunPending());
+        road.prompter->answers = {Prompter::Yes};
+        QTest::mouseClick(w.ButtonPrev, Qt::LeftButton);
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageVersion));
+        const int handled = w.Session().repliesHandled;
+        QVERIFY(road.sim.Command("ack-run"));
+        QTRY_VERIFY(w.Session().repliesHandled > handled);
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageVersion));
+    }
+
     void repeatedRunAcknowledgementDuringUpload()
     {
         // The loader's answer to Run arrives a second time while the upload
