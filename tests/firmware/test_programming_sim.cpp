@@ -97,15 +97,16 @@ struct UpdateRig final
         recordPath = dir.filePath(QStringLiteral("record.bin"));
     }
 
-    bool Start(const QStringList& simArguments = {})
+    bool Start(const QStringList& simArguments = {}, int backAfterMs = 100)
     {
         if (!FirmwareFixture::Write(firmwarePath, fixture.Bytes()))
             return false;
         if (!sim.Start(QStringList{QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2"),
                                    QStringLiteral("--loader-port"), QStringLiteral("0"), QStringLiteral("--restart-port"),
                                    QStringLiteral("0"), QStringLiteral("--ftp-port"), QStringLiteral("0"),
-                                   QStringLiteral("--back-after"), QStringLiteral("100"), QStringLiteral("--program-size"),
-                                   QString::number(fixture.program.size()), QStringLiteral("--record"), recordPath}
+                                   QStringLiteral("--back-after"), QString::number(backAfterMs),
+                                   QStringLiteral("--program-size"), QString::number(fixture.program.size()),
+                                   QStringLiteral("--record"), recordPath}
                        + simArguments))
             return false;
         settings = std::make_unique<SettingsFile>(
@@ -271,7 +272,8 @@ private Q_SLOTS:
         // keeps the program that was chosen and gets no configuration part.
         QFETCH(bool, sameSize);
         UpdateRig rig;
-        QVERIFY(rig.Start());
+        // Back a second after Run: room to change the file before the upload.
+        QVERIFY(rig.Start({}, 1000));
         QProcess cli;
         rig.StartCli(cli);
         QString out;
