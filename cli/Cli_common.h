@@ -31,13 +31,26 @@ void QuitOnInterrupt();
 bool Interrupted();
 
 class FirmwareImage;
+class QCommandLineOption;
 
-// Finds a boot loader (querying for up to `waitLoaderMs`), programs the open
+// How long ProgramLoader waits, and what it adds when the run command's
+// acknowledgement does not come.
+struct LoaderTimes final
+{
+    int chunkTimeout = 5000;
+    int waitLoader = 60000;  // for a boot loader to answer
+    int runTimeout = 5000;   // for the run command's acknowledgement
+    QString runLostHint;
+};
+
+// Finds a boot loader (querying for up to `waitLoader`), programs the open
 // firmware's program part and starts the new program. Prints progress;
 // returns 0, or the exit code after printing the reason. `restartedIp`: the
 // exchange just restarted, whose network is asked first.
-int ProgramLoader(const Settings& settings, FirmwareImage& image, int chunkTimeout, int waitLoaderMs,
+int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times,
                   const QString& restartedIp = QString());
+// --run-timeout, shared by program and update.
+QCommandLineOption RunTimeoutOption();
 
 int CommandDiscover(const CliContext& context);
 int CommandRestart(const CliContext& context);

@@ -116,7 +116,8 @@ int CommandInfo(const CliContext& context)
     const QString path = parser.positionalArguments().first();
     FirmwareImage image;
     const FirmwareResult result = image.ValidateFirmwareFile(path);
-    if (!result.ok && result.text == kFirmwareOpenError)
+    // Without a whole header there are no values to show.
+    if (!result.ok && !result.headerRead)
         return FailFirmware(result);
     PrintLine(QStringLiteral("File:                 %1").arg(path));
     PrintLine(QStringLiteral("Version:              %1").arg(image.VersionText()));
@@ -126,6 +127,7 @@ int CommandInfo(const CliContext& context)
         static_cast<std::uint32_t>(std::min<qint64>(QFileInfo(path).size(), UINT32_MAX)))));
     if (!result.ok)
         return FailFirmware(result);
+    PrintLine(QStringLiteral("SHA-256:              %1").arg(image.Sha256Text()));
     PrintLine(QStringLiteral("Well formed:          yes"));
     return 0;
 }
@@ -142,27 +144,40 @@ int CommandProgram(const CliContext& context)
     const QCommandLineOption waitLoader(QStringLiteral("wait-loader"),
                                         QStringLiteral("How long to look for a boot loader (default 60000)."),
                                         QStringLiteral("ms"), QStringLiteral("60000"));
-    parser.addOptions({chunkTimeout, waitLoader});
+    const QCommandLineOption runTimeout = RunTimeoutOption();
+    parser.addOptions({chunkTimeout, waitLoader, runTimeout});
     int status = 0;
     if (!ParseCommand(parser, context, QStringLiteral("program"), 1, &status))
         return status;
     bool timeoutOk = false;
     bool waitOk = false;
+    bool runOk = false;
     const int timeout = parser.value(chunkTimeout).toInt(&timeoutOk);
     const int waitMs = parser.value(waitLoader).toInt(&waitOk);
-    if (!timeoutOk || timeout <= 0 || !waitOk || waitMs < 0)
-        return Fail(QStringLiteral("--chunk-timeout and --wait-loader need a number of milliseconds"), 2);
+    const int runMs = parser.value(runTimeout).toInt(&runOk);
+    if (!timeoutOk || timeout <= 0 || !waitOk || waitMs < 0 || !runOk || runMs <= 0)
+        return Fail(QStringLiteral("--chunk-timeout, --wait-loader and --run-timeout need a number of milliseconds"),
+                    2);
 
     const QString path = parser.positionalArguments().first();
     FirmwareImage image;
     if (const FirmwareResult opened = image.OpenForProgramming(path); !opened.ok)
         return FailFirmware(opened);
 
-    return ProgramLoader(context.settings, image, timeout, waitMs);
+    return ProgramLoader(context.settings, image, {timeout, waitMs, runMs, {}});
 }
 
-int ProgramLoader(const Settings& settings, FirmwareImage& image, int timeout, int waitMs, const QString& restartedIp)
+QCommandLineOption RunTimeoutOption()
 {
+    return {QStringLiteral("run-timeout"),
+            QStringLiteral("How long to wait for the loader to acknowledge the run command (default 5000)."),
+            QStringLiteral("ms"), QStringLiteral("5000")};
+}
+
+int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times, const QString& restartedIp)
+{
+    const int timeout = times.chunkTimeout;
+    const int waitMs = times.waitLoader;
     UdpBootLoader socket;
     if (const QString error = OpenBootLoaderSocket(settings, socket); !error.isEmpty())
         return Fail(error);
@@ -209,7 +224,10 @@ int ProgramLoader(const Settings& settings, FirmwareImage& image, int timeout, i
                           .arg(settings.bootLoaderPort)
                           .arg(BootLoaderPortHint(socket)));
         else if (stage == Stage::Running)
-            finish(1, QStringLiteral("the program was written, but the loader did not acknowledge the run command"));
+            // The command may have arrived and only its answer got lost.
+            finish(1, QStringLiteral("the program was written, but the loader did not acknowledge the run command; "
+                                     "the exchange may already be running the new firmware")
+                          + times.runLostHint);
     });
 
     QObject::connect(&session, &ProgrammingSession::progressChanged,
@@ -229,8 +247,8 @@ int ProgramLoader(const Settings& settings, FirmwareImage& image, int timeout, i
                       .arg(session.resendCount));
         stage = Stage::Running;
         session.SendRun();
-        repeat.start(1000);
-        giveUp.start(5000);
+        repeat.start(std::min(1000, times.runTimeout));
+        giveUp.start(times.runTimeout);
     };
     QObject::connect(&session, &ProgrammingSession::pageRefreshNeeded, [&] {
         if (stage == Stage::Searching && state.LoaderLocked()) {

@@ -13,7 +13,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +47,30 @@ bool Parse(QCommandLineParser& parser, const CliContext& context, const QString&
         return false;
     }
     return true;
+}
+
+// One word for a POSIX shell: quoted when it holds anything else than
+// letters, digits and a few safe marks.
+QString ShellWord(const QString& word)
+{
+    static const QString safe = QStringLiteral("_-+=./:,@%");
+    const bool plain = !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
+        return (c.unicode() < 128 && c.isLetterOrNumber()) || safe.contains(c);
+    });
+    if (plain)
+        return word;
+    QString quoted = word;
+    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+// The command that finishes an update whose run command went unanswered.
+QString UploadCommand(const CliContext& context, const QString& file, const QString& ip)
+{
+    QStringList words{QStringLiteral("norvane-cli")};
+    if (QFileInfo(context.settingsPath).isFile())
+        words << QStringLiteral("--settings") << ShellWord(QFileInfo(context.settingsPath).absoluteFilePath());
+    words << QStringLiteral("upload") << ShellWord(QFileInfo(file).absoluteFilePath()) << ip;
+    return words.join(QLatin1Char(' '));
 }
 
 int Milliseconds(const QCommandLineParser& parser, const QCommandLineOption& option, bool* ok)
@@ -153,6 +180,9 @@ int Upload(const Settings& settings, FirmwareImage& image, const QString& ip)
     PrintLine(QStringLiteral("Uploading the configuration interface (%1) to %2 ...")
                   .arg(FirmwareImage::SizeText(image.configSize), ip));
     upload.Run(ip, {settings.ftpClient, settings.ftpUserName, settings.ftpPassword, settings.ftpPort, settings.ftpPassive});
+    if (!upload.ImageComplete())
+        return Fail(QStringLiteral("%1 (the firmware file changed on disk after it was read; nothing was uploaded)")
+                        .arg(upload.labelKonf));
     Await([&] { return !upload.uploadRunning || Interrupted(); }, INT_MAX, &upload, &ConfigUpload::finished, 500);
     if (upload.uploadRunning)
         upload.RequestStop();
@@ -213,15 +243,17 @@ int CommandUpdate(const CliContext& context)
     const QCommandLineOption wait(QStringLiteral("wait"),
                                   QStringLiteral("How long to wait for the exchange or its loader (default 60000)."),
                                   QStringLiteral("ms"), QStringLiteral("60000"));
-    parser.addOptions({exchange, chunkTimeout, wait});
+    const QCommandLineOption runTimeout = RunTimeoutOption();
+    parser.addOptions({exchange, chunkTimeout, wait, runTimeout});
     int status = 0;
     if (!Parse(parser, context, QStringLiteral("update"), {QStringLiteral("FILE.nvf")}, &status))
         return status;
     bool ok = true;
     const int timeout = Milliseconds(parser, chunkTimeout, &ok);
     const int waitMs = Milliseconds(parser, wait, &ok);
-    if (!ok || timeout == 0)
-        return Fail(QStringLiteral("--chunk-timeout and --wait need a number of milliseconds"), 2);
+    const int runMs = Milliseconds(parser, runTimeout, &ok);
+    if (!ok || timeout == 0 || runMs == 0)
+        return Fail(QStringLiteral("--chunk-timeout, --wait and --run-timeout need a number of milliseconds"), 2);
     const QString name = parser.value(exchange).trimmed();
     if (name.isEmpty())
         return Fail(QStringLiteral("--exchange NAME is required"), 2);
@@ -242,7 +274,10 @@ int CommandUpdate(const CliContext& context)
 
     if (const int code = SendRestart(settings, found.ip); code != 0)
         return code;
-    if (const int code = ProgramLoader(settings, image, timeout, waitMs, found.ip); code != 0)
+    const QString file = parser.positionalArguments().first();
+    const QString hint = QStringLiteral(". To finish, upload its configuration interface: %1")
+                             .arg(UploadCommand(context, file, found.ip));
+    if (const int code = ProgramLoader(settings, image, {timeout, waitMs, runMs, hint}, found.ip); code != 0)
         return code;
 
     PrintLine(QStringLiteral("Waiting for the exchange to answer again ..."));

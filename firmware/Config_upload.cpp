@@ -31,7 +31,10 @@ QString ConfigUpload::ResolveProgram(const QString& program)
 
 bool ConfigUpload::PrepareImage(FirmwareImage& firmware)
 {
+    if (uploadRunning)
+        return false;
     Cleanup();
+    imageComplete_ = false;
     uploadRunning = true;
     uploadSucceeded = false;
     // A folder only we can enter, so no one can plant a link at the
@@ -49,13 +52,16 @@ bool ConfigUpload::PrepareImage(FirmwareImage& firmware)
         uploadRunning = false;
         return false;
     }
-    firmware.CopyConfigPart(image);
+    imageComplete_ = firmware.CopyConfigPart(image) && image.flush();
     image.close();
+    imageComplete_ = imageComplete_ && image.error() == QFileDevice::NoError;
     return true;
 }
 
 void ConfigUpload::Run(const QString& host, const Client& client)
 {
+    if (ClientState() != QProcess::NotRunning)
+        return;
     uploadRunning = true;
     closeRequested = false;
     broken_ = false;
@@ -65,6 +71,10 @@ void ConfigUpload::Run(const QString& host, const Client& client)
     lastLine_.clear();
     lastOwnLine_.clear();
     pending_.clear();
+    if (!imageComplete_) {
+        Finish(kUploadFailed, false);
+        return;
+    }
 
     QFile script;
     bool written = false;

@@ -50,12 +50,18 @@ public:
     explicit ConfigUpload(const TickClock& clock, QObject* parent = nullptr);
     ~ConfigUpload() override;
 
-    // Writes the configuration part of the open firmware stream to the image
-    // file. False (and nothing to show) when the file cannot be made.
+    // Writes the configuration part of the programming run's firmware to
+    // the image file. False (and nothing to show) when the file cannot be
+    // made, or while an upload is under way: there is only ever one.
     bool PrepareImage(FirmwareImage& firmware);
     // Runs the client against `host` (a dotted IPv4 address) for the image
     // prepared last; finished() reports the end. The image is deleted then.
+    // An image that did not come out whole (the firmware file changed since
+    // it was chosen, or the disk took less) ends with the general error
+    // before anything is sent. Ignored while a client runs.
     void Run(const QString& host, const Client& client);
+    // The last prepared image holds the whole configuration part.
+    bool ImageComplete() const { return imageComplete_; }
     // The window is closing: end the client and clean up.
     void RequestStop();
 
@@ -97,4 +103,5 @@ private:
     QByteArray lastLine_;
     QByteArray lastOwnLine_;  // the client's own message, prefix removed
     bool broken_ = false;
+    bool imageComplete_ = false;
 };

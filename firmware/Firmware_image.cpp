@@ -1,93 +1,135 @@
 #include "Firmware_image.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
 FirmwareResult OpenFailed()
 {
-    return {false, kFirmwareOpenError, kFirmwareOpenCaption};
+    return {false, kFirmwareOpenError, kFirmwareOpenCaption, false};
 }
 
-FirmwareResult SizeWrong()
+FirmwareResult SizeWrong(bool headerRead)
 {
-    return {false, kFirmwareSizeError, kFirmwareSizeCaption};
+    return {false, kFirmwareSizeError, kFirmwareSizeCaption, headerRead};
 }
 
-// A directory opens on some systems; it is not a firmware file. Unbuffered:
-// reads follow the file as it is on disk, and the chunks are read in order
-// anyway.
+// A directory opens on some systems; it is not a firmware file.
 bool OpenRegularFile(QFile& file)
 {
-    return !QFileInfo(file.fileName()).isDir() && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return !QFileInfo(file.fileName()).isDir() && file.open(QIODevice::ReadOnly);
 }
 
 } // namespace
 
-FirmwareResult FirmwareImage::ReadHeaderAndCheck(QFile& file)
+FirmwareResult FirmwareImage::Read(const QString& path, Snapshot* snapshot)
 {
+    QFile file(path);
+    if (!OpenRegularFile(file))
+        return OpenFailed();
     unsigned char header[kHeaderSize];
-    const qint64 got = file.read(reinterpret_cast<char*>(header), kHeaderSize);
-    if (got != kHeaderSize)
-        return SizeWrong();
+    if (file.read(reinterpret_cast<char*>(header), kHeaderSize) != kHeaderSize)
+        return SizeWrong(false);
     versionMajor = qFromLittleEndian<std::uint16_t>(header + 3);
     versionMinor = qFromLittleEndian<std::uint16_t>(header + 5);
     programSize = qFromLittleEndian<std::uint32_t>(header + 7);
     configSize = qFromLittleEndian<std::uint32_t>(header + 11);
     const std::uint64_t expected = std::uint64_t{kHeaderSize} + programSize + configSize;
-    if (file.size() < 0 || static_cast<std::uint64_t>(file.size()) != expected)
-        return SizeWrong();
-    return {true, {}, {}};
+    if (file.size() < 0 || static_cast<std::uint64_t>(file.size()) != expected
+        || expected > static_cast<std::uint64_t>(kMaxFileSize))
+        return SizeWrong(true);
+    // The length is checked again on the bytes themselves: the file may be
+    // written to while we read it.
+    QByteArray bytes(reinterpret_cast<const char*>(header), kHeaderSize);
+    bytes.resize(static_cast<qsizetype>(expected));
+    const qint64 rest = static_cast<qint64>(expected) - kHeaderSize;
+    char extra = 0;
+    if ((rest > 0 && file.read(bytes.data() + kHeaderSize, rest) != rest) || file.read(&extra, 1) != 0)
+        return SizeWrong(true);
+    snapshot->path = path;
+    snapshot->sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    snapshot->bytes = std::move(bytes);
+    snapshot->programSize = programSize;
+    snapshot->configSize = configSize;
+    return {true, {}, {}, true};
 }
 
 FirmwareResult FirmwareImage::ValidateFirmwareFile(const QString& path)
 {
-    QFile file(path);
-    if (!OpenRegularFile(file))
-        return OpenFailed();
-    return ReadHeaderAndCheck(file);
+    Snapshot snapshot;
+    const FirmwareResult result = Read(path, &snapshot);
+    chosen_ = result.ok ? std::move(snapshot) : Snapshot{};
+    return result;
 }
 
 FirmwareResult FirmwareImage::OpenForProgramming(const QString& path)
 {
-    stream_.reset();
-    auto file = std::make_unique<QFile>(path);
-    if (!OpenRegularFile(*file))
-        return OpenFailed();
-    FirmwareResult result = ReadHeaderAndCheck(*file);
+    runOpen_ = false;
+    run_ = {};
+    Snapshot snapshot;
+    const FirmwareResult result = Read(path, &snapshot);
     if (!result.ok)
         return result;
-    file->seek(0);
-    stream_ = std::move(file);
+    // Changed since it was chosen (and shown): the user has to choose again.
+    if (HasChosenFile() && snapshot.sha256 != chosen_.sha256)
+        return SizeWrong(true);
+    if (!HasChosenFile())
+        chosen_ = snapshot;
+    run_ = std::move(snapshot);
+    runOpen_ = true;
+    position_ = 0;
     return result;
 }
 
 bool FirmwareImage::SeekProgramStart()
 {
-    return stream_ && stream_->seek(kHeaderSize);
+    if (!runOpen_)
+        return false;
+    position_ = kHeaderSize;
+    return true;
 }
 
 int FirmwareImage::ReadProgramChunk(char* buffer, int count)
 {
-    if (!stream_ || count <= 0)
+    if (!runOpen_ || count <= 0 || position_ >= run_.bytes.size())
         return 0;
-    const qint64 got = stream_->read(buffer, count);
-    return got > 0 ? static_cast<int>(got) : 0;
+    const qint64 n = std::min<qint64>(count, run_.bytes.size() - position_);
+    std::copy_n(run_.bytes.constData() + position_, n, buffer);
+    position_ += n;
+    return static_cast<int>(n);
+}
+
+bool FirmwareImage::RunFileUnchanged() const
+{
+    if (!runOpen_)
+        return false;
+    QFile file(run_.path);
+    if (!OpenRegularFile(file) || file.size() != run_.bytes.size())
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) && file.atEnd() && hash.result() == run_.sha256;
 }
 
 bool FirmwareImage::CopyConfigPart(QIODevice& output)
 {
-    if (!stream_ || !stream_->seek(qint64{kHeaderSize} + programSize))
+    if (!RunFileUnchanged())
         return false;
-    char block[kCopyBlock];
-    for (;;) {
-        const qint64 got = stream_->read(block, kCopyBlock);
-        if (got <= 0)
-            return got == 0;
-        if (output.write(block, got) != got)
+    const qint64 start = qint64{kHeaderSize} + run_.programSize;
+    qint64 written = 0;
+    for (qint64 at = start; at < run_.bytes.size(); at += kCopyBlock) {
+        const qint64 block = std::min<qint64>(kCopyBlock, run_.bytes.size() - at);
+        const qint64 stored = output.write(run_.bytes.constData() + at, block);
+        if (stored != block)
             return false;
+        written += stored;
     }
+    position_ = run_.bytes.size();
+    return written == run_.configSize;
 }
 
 QString FirmwareImage::VersionText() const

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QFile>
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
 class QIODevice;
 
@@ -14,6 +13,9 @@ struct FirmwareResult final
     bool ok = false;
     QString text;
     QString caption;
+    // The 15-byte header was there and its fields were read (also when the
+    // length then did not match).
+    bool headerRead = false;
 };
 
 inline const QString kFirmwareOpenError = QStringLiteral("Nie mogę otworzyć pliku Firmware Centrali");
@@ -27,42 +29,77 @@ inline const QString kFirmwareSizeCaption = QStringLiteral("Firmware nieprawidł
 // part for the boot loader and the configuration part for the FTP server.
 // Well formed means exactly 15 + both sizes bytes long; nothing else is
 // checked, and neither part is ever interpreted.
+//
+// The bytes sent are the bytes chosen: when a file is chosen its whole
+// content is read into memory together with its SHA-256 (firmware files are
+// small). The programming run reads its chunks from that copy, and before the
+// configuration part leaves for the exchange the file on disk must still
+// hold exactly those bytes. A file replaced, cut short or removed after it
+// was chosen therefore never reaches the exchange half old and half new.
 class FirmwareImage final
 {
 public:
     static constexpr int kHeaderSize = 15;
     static constexpr int kCopyBlock = 1024;
+    // Far above any exchange's program and web interface; a bigger file is
+    // refused as malformed rather than read into memory.
+    static constexpr qint64 kMaxFileSize = qint64{64} << 20;
 
     std::uint16_t versionMajor = 0;
     std::uint16_t versionMinor = 0;
     std::uint32_t programSize = 0;
     std::uint32_t configSize = 0;
 
-    // Reads the header with a handle of its own and checks the length; the
-    // programming stream is never touched.
+    // Reads the whole file with a handle of its own, checks the length and
+    // keeps the content as the chosen file. A programming run already under
+    // way is not touched.
     FirmwareResult ValidateFirmwareFile(const QString& path);
-    // Opens the stream a programming run reads from (closing an earlier one)
-    // and checks the length; the stream stays open only on success.
+    // Starts what a programming run reads (ending an earlier one): the file
+    // is read again and must equal the chosen file, if one was chosen;
+    // otherwise this reading is the choice.
     FirmwareResult OpenForProgramming(const QString& path);
 
-    bool IsOpen() const { return stream_ != nullptr; }
-    void Close() { stream_.reset(); }
-    // Positions the stream at the first program byte.
+    bool IsOpen() const { return runOpen_; }
+    void Close() { runOpen_ = false; }
+    // Positions the run at the first program byte.
     bool SeekProgramStart();
-    // Up to `count` bytes from the stream's position; 0 at the end or on error.
+    // Up to `count` bytes of the run from its position; 0 at the end.
     int ReadProgramChunk(char* buffer, int count);
-    // Copies the configuration part to `output` in blocks of up to 1024
-    // bytes; false as soon as a block is not written whole.
+    // Copies the run's configuration part to `output` in blocks of up to
+    // 1024 bytes. False, with nothing written, when the file on disk no
+    // longer holds the bytes the run was read from; false as well when a
+    // block is not written whole, so that the count written is exactly the
+    // announced size on success.
     bool CopyConfigPart(QIODevice& output);
+    // Whether the file the run was read from still holds the same bytes.
+    bool RunFileUnchanged() const;
+
+    // The chosen file (after a successful validation or opening).
+    bool HasChosenFile() const { return !chosen_.sha256.isEmpty(); }
+    qint64 ChosenFileSize() const { return chosen_.bytes.size(); }
+    // Lower-case hexadecimal SHA-256 of the chosen file, empty without one.
+    QString Sha256Text() const { return QString::fromLatin1(chosen_.sha256.toHex()); }
 
     // Texts of the second wizard page.
     QString VersionText() const;  // "%u.%02u"
     static QString SizeText(std::uint32_t bytes) { return QStringLiteral("%1 bajtów").arg(bytes); }
 
 private:
-    // Reads the header and compares 15 + sizes (in 64 bits, so sizes that
-    // overflow 32 bits when added cannot pass) with the file's length.
-    FirmwareResult ReadHeaderAndCheck(QFile& file);
+    struct Snapshot final
+    {
+        QString path;
+        QByteArray bytes;
+        QByteArray sha256;  // raw digest; empty: no snapshot
+        std::uint32_t programSize = 0;
+        std::uint32_t configSize = 0;
+    };
 
-    std::unique_ptr<QFile> stream_;
+    // Opens and reads `path` completely: header fields, length check (in 64
+    // bits, so sizes that overflow 32 bits when added cannot pass), content.
+    FirmwareResult Read(const QString& path, Snapshot* snapshot);
+
+    Snapshot chosen_;
+    Snapshot run_;
+    bool runOpen_ = false;
+    qint64 position_ = 0;
 };

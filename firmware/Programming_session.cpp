@@ -48,6 +48,7 @@ void ProgrammingSession::SendRun()
     if (state_.BuildHeader() == 0)
         return;
     state_.txBuffer[6] = CommandRun;
+    runPending_ = true;
     socket_.Send(state_.txBuffer.data(), kRequestHeaderSize + 1);
 }
 
@@ -55,10 +56,12 @@ void ProgrammingSession::ClearLoader()
 {
     state_.loaderId = {0, 0};
     loaderAddress_ = 0;
+    runPending_ = false;
 }
 
 void ProgrammingSession::BeginRun()
 {
+    runPending_ = false;
     progressPosition = 0;
     state_.remaining = static_cast<std::int32_t>(std::min<std::uint32_t>(firmware_.programSize, INT32_MAX));
     programmingFailed = false;
@@ -115,6 +118,7 @@ void ProgrammingSession::OnBootLoaderReply()
     // Only the locked loader, answering from where it first answered, counts.
     if (id != state_.loaderId || state_.replySender != loaderAddress_)
         return;
+    ++repliesHandled;
     const auto status = static_cast<std::uint16_t>(reply[kReplyStatusOffset] << 8 | reply[kReplyStatusOffset + 1]);
     switch (reply[kReplyCommandOffset]) {
     case CommandQuery:
@@ -124,7 +128,12 @@ void ProgrammingSession::OnBootLoaderReply()
         ProgrammingStep(status);
         break;
     case CommandRun:
-        Q_EMIT runAcknowledged();
+        // The same answer can arrive twice, and a confused loader may answer
+        // another request with this code: only the awaited one counts.
+        if (runPending_) {
+            runPending_ = false;
+            Q_EMIT runAcknowledged();
+        }
         break;
     default:
         break;

@@ -66,6 +66,10 @@ public:
     qint64 progressPosition = 0;
     std::uint32_t nextQueryTime = 0;
     int resendCount = 0;  // re-sendings in the current run, for progress displays
+    // Replies of the locked loader handled so far, for diagnostics.
+    int repliesHandled = 0;
+    // A run command went out and its acknowledgement has not come yet.
+    bool RunPending() const { return runPending_; }
 
     QTimer& Timer() { return timer_; }
 
@@ -74,7 +78,9 @@ Q_SIGNALS:
     void pageRefreshNeeded();
     // An acknowledged chunk moved the progress on.
     void progressChanged(qint64 position, qint64 maximum);
-    // The loader acknowledged the run command.
+    // The loader acknowledged the run command: once per command sent since
+    // the last run or loader change. A late or repeated acknowledgement, or
+    // one no run command asked for, is not reported.
     void runAcknowledged();
 
 private:
@@ -87,6 +93,7 @@ private:
     const TickClock& clock_;
     QTimer timer_;
     std::uint32_t loaderAddress_ = 0;  // sender of the reply that locked the loader
+    bool runPending_ = false;
 };
 
 // "Programming error\r\n  " with one line per error bit, "Programming Aborted".

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +57,24 @@ QLabel* MakeBold(const QString& text, QWidget* parent, const QRect& geometry, Qt
     bold.setBold(true);
     label->setFont(bold);
     label->setAlignment(align | Qt::AlignTop);
+    return label;
+}
+
+// The checksum of the chosen file in small print, on one line of its own
+// (a technician compares it with the published one), selectable for copying.
+QLabel* SmallPrintLabel(QWidget* parent, const QRect& geometry)
+{
+    QLabel* label = MakeLabel(QString(), parent, geometry, false);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont small = label->font();
+    const QString widest = QStringLiteral("0123456789abcdef").repeated(4);
+    for (qreal size = QFontInfo(small).pointSizeF() - 1; size >= 5; size -= 0.5) {
+        small.setPointSizeF(size);
+        if (QFontMetrics(small).horizontalAdvance(widest) <= geometry.width())
+            break;
+    }
+    label->setFont(small);
     return label;
 }
 
@@ -187,6 +207,7 @@ void TUpdateWizardPage::BuildPages()
     LabelRozmiarProgram = MakeBold(QStringLiteral("0"), p, QRect(12, 78, 300, 16));
     Label10 = WizardLabel(QStringLiteral("Rozmiar modułu konfiguracyjnego centrali"), p, QRect(12, 108, 300, 16));
     LabelRozmiarInterjejsKonf = MakeBold(QStringLiteral("0"), p, QRect(12, 126, 300, 16));
+    LabelSha256 = SmallPrintLabel(p, QRect(12, 156, 352, 30));
     Banner(p, kPageHeight, 4);
     Picture(p, {310, 20}, kExchange)->setObjectName(QStringLiteral("AlphaImage23"));
 
@@ -304,6 +325,7 @@ void TUpdateWizardPage::ButtonNextClick()
         LabelWersjaFirmware->setText(firmware_.VersionText());
         LabelRozmiarProgram->setText(FirmwareImage::SizeText(firmware_.programSize));
         LabelRozmiarInterjejsKonf->setText(FirmwareImage::SizeText(firmware_.configSize));
+        LabelSha256->setText(QStringLiteral("SHA-256:\n") + firmware_.Sha256Text());
         Notebook->setCurrentIndex(PageVersion);
         break;
     }
@@ -633,6 +655,9 @@ void TUpdateWizardPage::TimerWizzardTimer()
 
 void TUpdateWizardPage::OnRunAcknowledged()
 {
+    // Only the page that sent the command waits for its answer.
+    if (Notebook->currentIndex() != PageProgramming)
+        return;
     Notebook->setCurrentIndex(PageSearch);
     UpdateWizardPage();
     // The status-bar notice is due at once if the network has been silent.
@@ -668,6 +693,8 @@ QString TUpdateWizardPage::UploadHost() const
 
 void TUpdateWizardPage::StartConfigUpload(const QString& host)
 {
+    if (upload_.uploadRunning)
+        return;  // one upload at a time
     AlphaImageWWWStatus->SetIconIndex(-1);
     if (!upload_.PrepareImage(firmware_))
         return;  // no image file: nothing to upload, the wizard stays on page 5
@@ -699,7 +726,7 @@ TUpdateWizardPage::CloseQuestion TUpdateWizardPage::CloseQuery() const
         return {QStringLiteral("Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach "
                                "skutkować uszkodzeniem centrali.\r\nCzy na pewno chcesz zamknąć program?"),
                 QStringLiteral("Programowanie w trakcie...")};
-    if (position == maximum && maximum > 0 && !failed && !lastPage)
+    if (position == maximum && !failed && !lastPage)
         return {QStringLiteral("Nie zaktualizowano modułu konfiguracyjnego centrali. Przerwanie aktualizacji może "
                                "spowodować zablokowanie dostępu do konfiguracji centrali.\r\nCzy na pewno chcesz "
                                "zamknąć program?"),

@@ -126,6 +126,7 @@ public:
     QLabel* LabelRozmiarProgram = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* LabelRozmiarInterjejsKonf = nullptr;
+    QLabel* LabelSha256 = nullptr;  // the chosen file's SHA-256, in small print
     // Page 2
     QLabel* Label11 = nullptr;
     QLabel* Label29 = nullptr;

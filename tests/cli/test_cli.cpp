@@ -1,5 +1,6 @@
 #include "Sim_process.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QTest>
 
@@ -91,12 +92,18 @@ private Q_SLOTS:
         header[5] = 5;
         header[7] = 3;   // 3 program bytes
         header[11] = 2;  // 2 configuration bytes
+        const QString sha = QString::fromLatin1(
+            QCryptographicHash::hash(header + "abcde", QCryptographicHash::Sha256).toHex());
         QTest::newRow("well formed") << header + "abcde" << 0
                                      << QStringList{QStringLiteral("2.05"), QStringLiteral("3 bajtów"),
-                                                    QStringLiteral("2 bajtów"), QStringLiteral("Well formed")};
+                                                    QStringLiteral("2 bajtów"), QStringLiteral("SHA-256:              ") + sha,
+                                                    QStringLiteral("Well formed")};
         QTest::newRow("one byte short") << header + "abcd" << 1
                                         << QStringList{QStringLiteral("2.05"),
                                                        QStringLiteral("nieporawidłowy rozmiar lub format")};
+        // No header, so no values: only the error.
+        QTest::newRow("14 bytes") << header.left(14) << 1
+                                  << QStringList{QStringLiteral("nieporawidłowy rozmiar lub format")};
         QTest::newRow("missing") << QByteArray() << 1 << QStringList{QStringLiteral("Nie mogę otworzyć")};
     }
 
@@ -116,6 +123,10 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, exitCode);
         for (const QString& text : expected)
             QVERIFY2((run.out + run.err).contains(text), qPrintable(run.out + run.err));
+        // Values only from a header that was there; a failure is one line.
+        QCOMPARE(run.out.contains(QStringLiteral("Version:")), file.size() >= 15);
+        if (exitCode != 0)
+            QVERIFY(run.err.startsWith(QStringLiteral("norvane-cli: ")) && run.err.count(QLatin1Char('\n')) == 1);
     }
 
     void help()

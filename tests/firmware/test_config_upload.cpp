@@ -198,6 +198,54 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(image));
     }
 
+    void firmwareChangedOnDisk_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("cut short") << 0;
+        QTest::newRow("same size, other bytes") << 1;
+        QTest::newRow("removed") << 2;
+    }
+
+    void firmwareChangedOnDisk()
+    {
+        // Read for the run, then changed under it before the upload.
+        QFETCH(int, change);
+        UploadRig rig;
+        if (change == 0)
+            QVERIFY(QFile::resize(rig.path, rig.fixture.Bytes().size() - 1000));
+        else if (change == 1)
+            QVERIFY(FirmwareFixture::Write(rig.path, FirmwareFixture::Random(rig.fixture.Bytes().size(), 78)));
+        else
+            QVERIFY(QFile::remove(rig.path));
+        QVERIFY(rig.Upload());
+        QVERIFY(!rig.upload.ImageComplete());
+        QCOMPARE(rig.upload.labelKonf, kUploadFailed);
+        QVERIFY(!rig.upload.uploadSucceeded && !rig.upload.uploadRunning);
+        QVERIFY(rig.Recorded().isEmpty());  // the client never ran
+        QVERIFY(!QFileInfo::exists(rig.image_));
+    }
+
+    void oneUploadAtATime()
+    {
+        UploadRig rig;
+        qputenv("FAKE_FTP_OUTPUT", "220 ready\\n");
+        qputenv("FAKE_FTP_HANG", "1");
+        QVERIFY(rig.upload.PrepareImage(rig.image));
+        const QString image = rig.upload.ImagePath();
+        rig.upload.Run(QStringLiteral("127.0.0.1"), rig.client);
+        QTRY_COMPARE(rig.upload.ClientState(), QProcess::Running);
+        // A second start while the first runs changes nothing.
+        QVERIFY(!rig.upload.PrepareImage(rig.image));
+        rig.upload.Run(QStringLiteral("127.0.0.1"), rig.client);
+        QCOMPARE(rig.upload.ImagePath(), image);
+        QVERIFY(QFileInfo::exists(image));
+        QCOMPARE(rig.upload.ClientState(), QProcess::Running);
+        QVERIFY(rig.upload.uploadRunning);
+        rig.upload.RequestStop();
+        QCOMPARE(rig.upload.labelKonf, kUploadStopped);
+        QVERIFY(!QFileInfo::exists(image));
+    }
+
     void againUsesFreshNames()
     {
         UploadRig rig;

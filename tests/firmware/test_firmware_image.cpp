@@ -2,6 +2,7 @@
 #include "Firmware_image.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +67,8 @@ private Q_SLOTS:
             QCOMPARE(result.text, QStringLiteral("Plik Firmware Centrali ma nieporawidłowy rozmiar lub format"));
             QCOMPARE(result.caption, QStringLiteral("Firmware nieprawidłowy"));
         }
+        QCOMPARE(result.headerRead, file.size() >= 15);
+        QCOMPARE(image.HasChosenFile(), ok);
         QVERIFY(!image.IsOpen());
         // Opening for programming applies the same rule and keeps a stream only on success.
         QCOMPARE(image.OpenForProgramming(path).ok, ok);
@@ -158,22 +161,98 @@ private Q_SLOTS:
         QCOMPARE(image.ReadProgramChunk(chunk, 24), 0);
     }
 
-    void fileEndsEarly()
+    void changedAfterChoice_data()
     {
-        // Valid when checked, then cut short before the run reads it.
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cut short") << 0 << kFirmwareSizeError;
+        QTest::newRow("same size, other bytes") << 1 << kFirmwareSizeError;
+        QTest::newRow("removed") << 2 << kFirmwareOpenError;
+    }
+
+    void changedAfterChoice()
+    {
+        // The bytes sent are the bytes chosen: a file changed after it was
+        // chosen neither feeds the run nor its configuration upload.
+        QFETCH(int, change);
+        QFETCH(QString, message);
         FirmwareFixture fixture;
         fixture.program = FirmwareFixture::Random(48, 3);
+        fixture.config = FirmwareFixture::Random(100, 4);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("f.nvf"));
         QVERIFY(FirmwareFixture::Write(path, fixture.Bytes()));
+        const auto changeIt = [&] {
+            if (change == 0)
+                return QFile::resize(path, 15 + 30);
+            if (change == 1)
+                return FirmwareFixture::Write(path, FirmwareFixture::Random(static_cast<int>(fixture.Bytes().size()), 5));
+            return QFile::remove(path);
+        };
+
         FirmwareImage image;
+        QVERIFY(image.ValidateFirmwareFile(path).ok);
+        QCOMPARE(image.Sha256Text(),
+                 QString::fromLatin1(QCryptographicHash::hash(fixture.Bytes(), QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(image.ChosenFileSize(), fixture.Bytes().size());
         QVERIFY(image.OpenForProgramming(path).ok);
-        QFile::resize(path, 15 + 30);
+        QVERIFY(image.RunFileUnchanged());
+        QVERIFY(changeIt());
+        QVERIFY(!image.RunFileUnchanged());
+
+        QVERIFY(image.SeekProgramStart());
+        QByteArray program(48, '\0');
+        QCOMPARE(image.ReadProgramChunk(program.data(), 24), 24);
+        QCOMPARE(image.ReadProgramChunk(program.data() + 24, 24), 24);
+        QCOMPARE(program, fixture.program);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(!image.CopyConfigPart(out));
+        QVERIFY(out.data().isEmpty());
+
+        // Starting a run again reads the file again, and refuses what differs
+        // from the choice.
+        const FirmwareResult again = image.OpenForProgramming(path);
+        QVERIFY(!again.ok);
+        QCOMPARE(again.text, message);
+        QVERIFY(!image.IsOpen());
+    }
+
+    void tooBigToHold()
+    {
+        // Well formed, but more than a firmware file ever is: not read into memory.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.nvf"));
+        const std::uint32_t program = static_cast<std::uint32_t>(FirmwareImage::kMaxFileSize);
+        QVERIFY(FirmwareFixture::Write(path, FirmwareFixture::Header(1, 0, program, 0)));
+        QVERIFY(QFile::resize(path, 15 + qint64{program}));  // sparse: nothing is written
+        FirmwareImage image;
+        const FirmwareResult result = image.ValidateFirmwareFile(path);
+        QVERIFY(!result.ok && result.headerRead);
+        QCOMPARE(result.text, kFirmwareSizeError);
+        QVERIFY(!image.OpenForProgramming(path).ok);
+    }
+
+    void validationLeavesTheRun()
+    {
+        FirmwareFixture first;
+        first.program = "one";
+        FirmwareFixture second;
+        second.program = "two!";
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.nvf"));
+        const QString b = dir.filePath(QStringLiteral("b.nvf"));
+        QVERIFY(FirmwareFixture::Write(a, first.Bytes()) && FirmwareFixture::Write(b, second.Bytes()));
+        FirmwareImage image;
+        QVERIFY(image.OpenForProgramming(a).ok);
+        QVERIFY(image.ValidateFirmwareFile(b).ok);
+        QVERIFY(image.IsOpen());
         QVERIFY(image.SeekProgramStart());
         char chunk[24];
-        QCOMPARE(image.ReadProgramChunk(chunk, 24), 24);
-        QCOMPARE(image.ReadProgramChunk(chunk, 24), 6);
-        QCOMPARE(image.ReadProgramChunk(chunk, 24), 0);
+        QCOMPARE(QByteArray(chunk, image.ReadProgramChunk(chunk, 3)), QByteArray("one"));
+        // The run may not start on a file other than the chosen one.
+        QVERIFY(!image.OpenForProgramming(a).ok);
+        QVERIFY(image.OpenForProgramming(b).ok);
     }
 };
 

@@ -103,18 +103,19 @@ private Q_SLOTS:
         QCOMPARE(refresh.count(), 2);  // the lock, and the end of the run
     }
 
-    void fileEndsBeforeItsSize()
+    void fileCutDuringTheRun()
     {
+        // The run sends the bytes read when it started, whatever happens to
+        // the file meanwhile.
         LoaderRig rig(FirmwareFixture::Random(48, 8));
         rig.Lock(kId);
         QByteArray request = rig.Start();
-        QFile::resize(rig.path, 15 + 30);  // cut while the run is on
+        QVERIFY(QFile::resize(rig.path, 15 + 30));
         rig.Reply(LoaderRig::SequenceOf(request), CommandWriteData, kId, 0);
         request = rig.NextRequest();
-        QCOMPARE(ChunkOf(request), rig.fixture.program.mid(24, 6) + QByteArray(18, '\0'));
+        QCOMPARE(ChunkOf(request), rig.fixture.program.mid(24));
         rig.Reply(LoaderRig::SequenceOf(request), CommandWriteData, kId, StatusComplete);
-        QVERIFY(rig.session.programmingFailed);
-        QVERIFY(rig.session.labelProgramming.startsWith(QStringLiteral("Aktualizacja programu centrali nie")));
+        QVERIFY(rig.session.Succeeded());
     }
 
     void loaderStatus_data()
@@ -233,6 +234,36 @@ private Q_SLOTS:
         QCOMPARE(request.at(6), char(CommandRun));
         rig.Reply(LoaderRig::SequenceOf(request), CommandRun, kId, 0);
         QCOMPARE(ran.count(), 1);
+        QVERIFY(!rig.session.RunPending());
+        // The same answer again (the network doubled it, or it came late)
+        // reports nothing more.
+        rig.Reply(LoaderRig::SequenceOf(request), CommandRun, kId, 0);
+        QCOMPARE(ran.count(), 1);
+        QCOMPARE(rig.session.repliesHandled, 3);  // the lock, the answer, its copy
+    }
+
+    void runCodeNobodyAskedFor()
+    {
+        // A loader answering a data request with the run code: the run goes
+        // on, and nothing reads it as the run command's acknowledgement.
+        LoaderRig rig(QByteArray(48, 'p'));
+        QSignalSpy ran(&rig.session, &ProgrammingSession::runAcknowledged);
+        rig.Lock(kId);
+        const QByteArray first = rig.Start();
+        rig.Reply(LoaderRig::SequenceOf(first), CommandRun, kId, 0);
+        QCOMPARE(ran.count(), 0);
+        rig.Reply(LoaderRig::SequenceOf(first), CommandWriteData, kId, 0);
+        const QByteArray second = rig.NextRequest();
+        QCOMPARE(ChunkOf(second), QByteArray(24, 'p'));
+        rig.session.SendRun();
+        QCOMPARE(rig.NextRequest().at(6), char(CommandRun));
+        // A new run forgets a run command still unanswered.
+        QVERIFY(rig.session.RunPending());
+        QVERIFY(rig.image.OpenForProgramming(rig.path).ok);
+        rig.session.BeginRun();
+        QVERIFY(!rig.session.RunPending());
+        rig.Reply(LoaderRig::SequenceOf(rig.NextRequest()), CommandRun, kId, 0);
+        QCOMPARE(ran.count(), 0);
     }
 
     void emptyProgramSendsNothing()

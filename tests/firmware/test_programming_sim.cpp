@@ -85,6 +85,61 @@ Outcome Program(const QByteArray& program, const QStringList& simArguments, int 
     return outcome;
 }
 
+// An exchange that goes the whole update road, and the settings that lead
+// the command line to it.
+struct UpdateRig final
+{
+    UpdateRig()
+    {
+        fixture.program = FirmwareFixture::Random(24 * 30, 13);
+        fixture.config = FirmwareFixture::Random(2000, 14);
+        firmwarePath = dir.filePath(QStringLiteral("fw.nvf"));
+        recordPath = dir.filePath(QStringLiteral("record.bin"));
+    }
+
+    bool Start(const QStringList& simArguments = {}, int backAfterMs = 100)
+    {
+        if (!FirmwareFixture::Write(firmwarePath, fixture.Bytes()))
+            return false;
+        if (!sim.Start(QStringList{QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2"),
+                                   QStringLiteral("--loader-port"), QStringLiteral("0"), QStringLiteral("--restart-port"),
+                                   QStringLiteral("0"), QStringLiteral("--ftp-port"), QStringLiteral("0"),
+                                   QStringLiteral("--back-after"), QString::number(backAfterMs),
+                                   QStringLiteral("--program-size"), QString::number(fixture.program.size()),
+                                   QStringLiteral("--record"), recordPath}
+                       + simArguments))
+            return false;
+        settings = std::make_unique<SettingsFile>(
+            "[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + QByteArray::number(sim.DiscoveryPort())
+            + "\nAddress=127.0.0.1\nBootLoaderPort=" + QByteArray::number(sim.LoaderPort())
+            + "\nRestartPort=" + QByteArray::number(sim.RestartPort()) + "\n[Ftp]\nPort="
+            + QByteArray::number(sim.FtpPort()) + "\n");
+        return true;
+    }
+
+    void StartCli(QProcess& cli, const QStringList& extra = {})
+    {
+        cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")),
+                  QStringList{QStringLiteral("--settings"), settings->Path(), QStringLiteral("update"), firmwarePath,
+                              QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1")}
+                      + extra);
+    }
+
+    QByteArrayList Uploads()
+    {
+        QByteArrayList uploads = sim.Query("uploads");
+        uploads.removeIf([](const QByteArray& line) { return !line.startsWith("upload "); });
+        return uploads;
+    }
+
+    QTemporaryDir dir;
+    FirmwareFixture fixture;
+    QString firmwarePath;
+    QString recordPath;
+    SimProcess sim;
+    std::unique_ptr<SettingsFile> settings;
+};
+
 } // namespace
 
 class TestProgrammingSim final : public QObject
@@ -191,34 +246,86 @@ private Q_SLOTS:
 
     void commandLineUpdate()
     {
-        QTemporaryDir dir;
-        FirmwareFixture fixture;
-        fixture.program = FirmwareFixture::Random(24 * 30, 13);
-        fixture.config = FirmwareFixture::Random(2000, 14);
-        const QString firmwarePath = dir.filePath(QStringLiteral("fw.nvf"));
-        QVERIFY(FirmwareFixture::Write(firmwarePath, fixture.Bytes()));
-        SimProcess sim;
-        QVERIFY(sim.Start({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2"),
-                           QStringLiteral("--loader-port"), QStringLiteral("0"), QStringLiteral("--restart-port"),
-                           QStringLiteral("0"), QStringLiteral("--ftp-port"), QStringLiteral("0"),
-                           QStringLiteral("--back-after"), QStringLiteral("100"), QStringLiteral("--program-size"),
-                           QString::number(fixture.program.size())}));
-        SettingsFile settings("[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + QByteArray::number(sim.DiscoveryPort())
-                              + "\nAddress=127.0.0.1\nBootLoaderPort=" + QByteArray::number(sim.LoaderPort())
-                              + "\nRestartPort=" + QByteArray::number(sim.RestartPort()) + "\n[Ftp]\nPort="
-                              + QByteArray::number(sim.FtpPort()) + "\n");
+        UpdateRig rig;
+        QVERIFY(rig.Start());
         QProcess cli;
-        cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")),
-                  {QStringLiteral("--settings"), settings.Path(), QStringLiteral("update"), firmwarePath,
-                   QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1")});
+        rig.StartCli(cli);
         QVERIFY(cli.waitForFinished(60000));
         const QString out = QString::fromUtf8(cli.readAllStandardOutput());
         QVERIFY2(cli.exitCode() == 0, qPrintable(out + QString::fromUtf8(cli.readAllStandardError())));
         QVERIFY(out.contains(QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie")));
-        QByteArrayList uploads = sim.Query("uploads");
-        uploads.removeIf([](const QByteArray& line) { return !line.startsWith("upload "); });
+        const QByteArrayList uploads = rig.Uploads();
         QCOMPARE(uploads.size(), 1);
-        QVERIFY(uploads[0].endsWith(" 2000 " + QCryptographicHash::hash(fixture.config, QCryptographicHash::Sha256).toHex()));
+        QVERIFY(uploads[0].endsWith(" 2000 " + QCryptographicHash::hash(rig.fixture.config, QCryptographicHash::Sha256).toHex()));
+    }
+
+    void commandLineUpdateFileChanged_data()
+    {
+        QTest::addColumn<bool>("sameSize");
+        QTest::newRow("cut short") << false;
+        QTest::newRow("same size, other bytes") << true;
+    }
+
+    void commandLineUpdateFileChanged()
+    {
+        // The file changes on disk once the program is written: the exchange
+        // keeps the program that was chosen and gets no configuration part.
+        QFETCH(bool, sameSize);
+        UpdateRig rig;
+        // Back a second after Run: room to change the file before the upload.
+        QVERIFY(rig.Start({}, 1000));
+        QProcess cli;
+        rig.StartCli(cli);
+        QString out;
+        while (!out.contains(QStringLiteral("Programmed ")) && cli.waitForReadyRead(30000))
+            out += QString::fromUtf8(cli.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("Programmed ")), qPrintable(out));
+        const qint64 size = rig.fixture.Bytes().size();
+        QVERIFY(sameSize ? FirmwareFixture::Write(rig.firmwarePath, FirmwareFixture::Random(static_cast<int>(size), 15))
+                         : QFile::resize(rig.firmwarePath, size - 500));
+        QVERIFY(cli.waitForFinished(60000));
+        out += QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QCOMPARE(cli.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu konfiguracyjnego centrali"))
+                     && err.contains(QStringLiteral("changed on disk")),
+                 qPrintable(err));
+        QVERIFY(!out.contains(QStringLiteral("pomyślnie")));
+        QVERIFY(rig.Uploads().isEmpty());
+        rig.sim.Command("save");
+        QFile record(rig.recordPath);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QVERIFY(record.readAll() == rig.fixture.program);
+    }
+
+    void commandLineUpdateRunUnanswered()
+    {
+        // The loader takes Run but its answer is lost: the exchange may
+        // already run the new program, and the printed command finishes the job.
+        UpdateRig rig;
+        QVERIFY(rig.Start({QStringLiteral("--lose-run-reply")}));
+        QProcess cli;
+        rig.StartCli(cli, {QStringLiteral("--run-timeout"), QStringLiteral("300")});
+        QVERIFY(cli.waitForFinished(60000));
+        const QString all = QString::fromUtf8(cli.readAllStandardError());
+        QCOMPARE(cli.exitCode(), 1);
+        // The failure is one line after the progress lines.
+        const QString err = all.trimmed().section(QLatin1Char('\n'), -1);
+        QVERIFY2(err.startsWith(QStringLiteral("norvane-cli: the program was written")), qPrintable(all));
+        QVERIFY2(err.contains(QStringLiteral("the exchange may already be running the new firmware")), qPrintable(err));
+        const QString prefix = QStringLiteral("To finish, upload its configuration interface: ");
+        QVERIFY2(err.contains(prefix), qPrintable(err));
+        const QStringList command = err.mid(err.indexOf(prefix) + prefix.size()).trimmed().split(QLatin1Char(' '));
+        QCOMPARE(command, (QStringList{QStringLiteral("norvane-cli"), QStringLiteral("--settings"),
+                                       QFileInfo(rig.settings->Path()).absoluteFilePath(), QStringLiteral("upload"),
+                                       QFileInfo(rig.firmwarePath).absoluteFilePath(), QStringLiteral("127.0.0.2")}));
+        QVERIFY(rig.Uploads().isEmpty());
+
+        QProcess upload;
+        upload.start(QDir(SimProcess::BinDir()).filePath(command.first()), command.mid(1));
+        QVERIFY(upload.waitForFinished(30000));
+        QVERIFY2(upload.exitCode() == 0, upload.readAllStandardError().constData());
+        QCOMPARE(rig.Uploads().size(), 1);
     }
 
     void commandLineNoLoader()

@@ -141,6 +141,10 @@ private Q_SLOTS:
         QCOMPARE(w.LabelWersjaFirmware->text(), QStringLiteral("2.05"));
         QCOMPARE(w.LabelRozmiarProgram->text(), QStringLiteral("965 bajtów"));
         QCOMPARE(w.LabelRozmiarInterjejsKonf->text(), QStringLiteral("3000 bajtów"));
+        QCOMPARE(w.LabelSha256->text(),
+                 QStringLiteral("SHA-256:\n")
+                     + QString::fromLatin1(
+                         QCryptographicHash::hash(road.fixture.Bytes(), QCryptographicHash::Sha256).toHex()));
         // Other tabs are closed while the update runs.
         QVERIFY(!road.form->PageControlChanging());
 
@@ -301,6 +305,156 @@ private Q_SLOTS:
         QTest::mouseClick(w.ButtonPrev, Qt::LeftButton);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageSearch));
         QVERIFY(w.EditIp->text().isEmpty());
+    }
+
+    void firmwareChangedBeforeUpload_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("cut short") << 0;
+        QTest::newRow("same size, other bytes") << 1;
+        QTest::newRow("removed") << 2;
+    }
+
+    void firmwareChangedBeforeUpload()
+    {
+        // The file is changed on disk after programming: the exchange gets
+        // the program that was chosen, and no configuration part at all.
+        QFETCH(int, change);
+        Road road({QStringLiteral("--loader")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ProgramToManualChoice());
+        const QByteArray bytes = road.fixture.Bytes();
+        if (change == 0)
+            QVERIFY(QFile::resize(road.firmwarePath, bytes.size() - 100));
+        else if (change == 1)
+            QVERIFY(FirmwareFixture::Write(road.firmwarePath, FirmwareFixture::Random(bytes.size(), 33)));
+        else
+            QVERIFY(QFile::remove(road.firmwarePath));
+        QVERIFY(road.Next());
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+        QCOMPARE(w.LabelKonf->text(), QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu konfiguracyjnego centrali"));
+        QCOMPARE(w.AlphaImageWWWStatus->IconIndex(), 6);
+        QVERIFY(w.ButtonPrev->isEnabled() && !w.ButtonNext->isEnabled());
+        QVERIFY(Uploads(road.sim).isEmpty());
+        road.sim.Command("save");
+        QFile record(road.recordPath);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QVERIFY(record.readAll() == road.fixture.program);
+    }
+
+    void firmwareChangedBeforeProgramming()
+    {
+        // Changed after page 1 showed it: programming does not start.
+        Road road({QStringLiteral("--loader")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ToRestartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QVERIFY(FirmwareFixture::Write(road.firmwarePath, FirmwareFixture::Random(road.fixture.Bytes().size(), 34)));
+        road.prompter->answers = {Prompter::Ok};
+        QVERIFY(road.Next());
+        QCOMPARE(road.prompter->asked.last().text, QStringLiteral("Plik Firmware Centrali ma nieporawidłowy rozmiar lub format"));
+        QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Firmware nieprawidłowy"));
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageWarning));
+        const QByteArrayList stats = road.sim.Query("stats");
+        QVERIFY(std::any_of(stats.begin(), stats.end(), [](const QByteArray& l) { return l.contains("chunks=0 "); }));
+    }
+
+    void lateRunAcknowledgementWhileProgramming()
+    {
+        // A run acknowledgement in answer to a chunk, before Run was sent:
+        // the wizard stays with the programming run.
+        Road road({QStringLiteral("--loader"), QStringLiteral("--stop-after-chunks"), QStringLiteral("5")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ToRestartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QVERIFY(road.Next());
+        QTRY_VERIFY(w.ProgressBarProgramming->value() > 0);
+        const int handled = w.Session().repliesHandled;
+        QVERIFY(road.sim.Command("ack-run"));
+        QTRY_VERIFY(w.Session().repliesHandled > handled);
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageProgramming));
+        QVERIFY(!w.ButtonNext->isEnabled());
+    }
+
+    void runAcknowledgementAfterLeavingPage4()
+    {
+        // Run went out, its answer is late, and the user has gone back
+        // meanwhile: the answer does not pull the wizard to page 5.
+        Road road({QStringLiteral("--loader"), QStringLiteral("--lose-run-reply")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ToRestartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QVERIFY(road.Next());
+        QVERIFY(w.Session().RunPending());
+        road.prompter->answers = {Prompter::Yes};
+        QTest::mouseClick(w.ButtonPrev, Qt::LeftButton);
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageVersion));
+        const int handled = w.Session().repliesHandled;
+        QVERIFY(road.sim.Command("ack-run"));
+        QTRY_VERIFY(w.Session().repliesHandled > handled);
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageVersion));
+    }
+
+    void repeatedRunAcknowledgementDuringUpload()
+    {
+        // The loader's answer to Run arrives a second time while the upload
+        // runs: the upload page stays, and no second upload can start.
+        const QByteArray client = QFile::encodeName(QDir(SimProcess::BinDir()).filePath(QStringLiteral("fake_ftp_client")));
+        qputenv("FAKE_FTP_HANG", "1");
+        Road road({QStringLiteral("--loader")}, "Client=" + client + "\n");
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ProgramToManualChoice());
+        QVERIFY(road.Next());
+        QTRY_COMPARE(w.Upload().ClientState(), QProcess::Running);
+        qunsetenv("FAKE_FTP_HANG");
+        const QString image = w.Upload().ImagePath();
+        const int handled = w.Session().repliesHandled;
+        QVERIFY(road.sim.Command("ack-run"));
+        QTRY_VERIFY(w.Session().repliesHandled > handled);
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
+
+        // Even on page 5 with Next enabled, a running upload is not started again.
+        w.Notebook->setCurrentIndex(TUpdateWizardPage::PageSearch);
+        w.UpdateWizardPage();
+        QVERIFY(road.Next());
+        QCOMPARE(w.Upload().ClientState(), QProcess::Running);
+        QCOMPARE(w.Upload().ImagePath(), image);
+        QVERIFY(w.Upload().uploadRunning);
+    }
+
+    void emptyProgramCloseQuestion()
+    {
+        // A program part of 0 bytes: the run is complete at once, and
+        // closing before the upload asks as after any successful run.
+        Road road({QStringLiteral("--loader")});
+        QVERIFY(road.started);
+        road.fixture.program.clear();
+        QVERIFY(FirmwareFixture::Write(road.firmwarePath, road.fixture.Bytes()));
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ToRestartPage());
+        QCOMPARE(w.LabelRozmiarProgram->text(), QStringLiteral("0 bajtów"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QVERIFY(road.Next());
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageProgramming));
+        QCOMPARE(w.ProgressBarProgramming->maximum(), 0);
+        QCOMPARE(w.ProgressBarProgramming->value(), 0);
+        QVERIFY(w.ButtonNext->isEnabled());
+        road.prompter->answers = {Prompter::No};
+        road.form->close();
+        QVERIFY(road.form->isVisible());
+        QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Centrala przygotowana do aktualizacji"));
+        QCOMPARE(road.prompter->asked.last().text,
+                 QStringLiteral("Nie zaktualizowano modułu konfiguracyjnego centrali. Przerwanie aktualizacji może "
+                                "spowodować zablokowanie dostępu do konfiguracji centrali.\r\nCzy na pewno chcesz "
+                                "zamknąć program?"));
     }
 
     void firewallNoticeOnce()

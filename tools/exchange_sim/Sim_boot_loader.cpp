@@ -158,6 +158,11 @@ void SimBootLoader::OnReadable()
                                        reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (got < 0)
             return;
+        if (got >= kShortRequest && request[0] == 0x5A && request[1] == 0xA5) {
+            std::memcpy(lastRequest_.data(), request, lastRequest_.size());
+            lastFrom_ = from;
+            haveRequest_ = true;
+        }
         if (on_ && !stopped_)
             Handle(request, got, from);
     }
@@ -184,7 +189,8 @@ void SimBootLoader::Handle(const unsigned char* request, ssize_t length, const s
             ++runs_;
         else
             status = WriteData(request, &received);
-        SendWithFaults(MakeReply(id_, request, status), from, code == kWriteData);
+        if (code != kRun || !faults_.loseRunReply)
+            SendWithFaults(MakeReply(id_, request, status), from, code == kWriteData);
         // Only after the reply: neither the file nor stdout may hold up the tool.
         if (received)
             Q_EMIT programReceived();
@@ -246,6 +252,16 @@ quint16 SimBootLoader::WriteData(const unsigned char* request, bool* received)
     }
     lastStatus_ = status;
     return status;
+}
+
+bool SimBootLoader::AckRun()
+{
+    if (!haveRequest_ || socket_ < 0)
+        return false;
+    std::array<unsigned char, 7> request = lastRequest_;
+    request[6] = kRun;
+    Send(MakeReply(id_, request.data(), 0), lastFrom_);
+    return true;
 }
 
 void SimBootLoader::SendWithFaults(const Reply& reply, const sockaddr_in& to, bool chunk)

@@ -31,6 +31,7 @@ struct SimLoaderFaults final
     quint16 errorStatus = 0x0040;
     bool notInLoaderMode = false;
     bool neverComplete = false;
+    bool loseRunReply = false;   // the run command is taken, its answer lost
     qint64 stopAfterChunks = 0;  // 0: never
     quint32 seed = 1;
 };
@@ -82,6 +83,11 @@ public:
     qint64 Queries() const { return queries_; }
     qint64 Runs() const { return runs_; }
 
+    // Sends a run acknowledgement carrying the sequence number of the latest
+    // request that came in, to its sender, whatever state the loader is in
+    // (a late or repeated answer on the wire). False before any request.
+    bool AckRun();
+
 Q_SIGNALS:
     // The tool told the loader to start the new program; the exchange leaves
     // its loader here.
@@ -126,6 +132,11 @@ private:
     LastReply lastReply_ = LastReply::Delivered;
     QElapsedTimer sinceLastChunk_;
     quint64 lastSerial_ = 0;
+
+    // The latest request that came in, and who sent it.
+    bool haveRequest_ = false;
+    std::array<unsigned char, 7> lastRequest_{};
+    sockaddr_in lastFrom_{};
 
     qint64 chunks_ = 0;
     qint64 resends_ = 0;

@@ -6,6 +6,8 @@
 //   silent / answer          the whole unit stops or resumes answering
 //   loader-on / loader-off   the boot loader answers or not; on starts afresh
 //   save                     write the received program to the --record file
+//   ack-run                  a run acknowledgement for the latest request, even
+//                            when off: a late or repeated answer on the wire
 //   stats                    one line of boot loader counters
 //   uploads                  "upload NAME SIZE SHA256" per file the FTP server took
 //   connections              "connection ADDRESS open|closed HEX" per restart connection
@@ -140,6 +142,11 @@ void Control(const QString& line, Simulation& simulation)
             SaveProgram(setup, &error);
         if (!error.isEmpty()) {
             Out() << "error " << line << ": " << error << Qt::endl;
+            return;
+        }
+    } else if (command == QLatin1String("ack-run")) {
+        if (!loader.AckRun()) {
+            Out() << "error " << line << ": no request to answer" << Qt::endl;
             return;
         }
     } else if (command == QLatin1String("stats")) {
@@ -295,6 +302,8 @@ int main(int argc, char* argv[])
                                              QStringLiteral("Every data reply says 'not in loader mode'."));
     const QCommandLineOption neverComplete(QStringLiteral("never-complete"),
                                            QStringLiteral("Never set the complete bit."));
+    const QCommandLineOption loseRunReply(QStringLiteral("lose-run-reply"),
+                                          QStringLiteral("Take the run command, but lose its acknowledgement."));
     const QCommandLineOption stopAfterChunks(QStringLiteral("stop-after-chunks"),
                                              QStringLiteral("Stop answering after N new chunks."),
                                              QStringLiteral("n"));
@@ -329,7 +338,7 @@ int main(int argc, char* argv[])
     parser.addOptions({listen, discoveryPort, exchangeOption, count, loaderOption, loaderAddress, loaderPort, group,
                        loaderId, secondLoaderId, programSize, record, seed, dropRequests, dropReplies,
                        duplicateReplies, lateReplies, lateMs, resendAfter, errorOnChunk, errorStatus, notInLoaderMode,
-                       neverComplete, stopAfterChunks, restartPort, noRestart, backAfter, ftpPort, ftpUser,
+                       neverComplete, loseRunReply, stopAfterChunks, restartPort, noRestart, backAfter, ftpPort, ftpUser,
                        ftpPassword, ftpDir, ftpRefuseLogin, ftpFailTransfer, ftpPython});
     parser.process(app);
     const auto bad = [&parser](const QCommandLineOption& option) {
@@ -381,6 +390,7 @@ int main(int argc, char* argv[])
         return bad(stopAfterChunks);
     faults.notInLoaderMode = parser.isSet(notInLoaderMode);
     faults.neverComplete = parser.isSet(neverComplete);
+    faults.loseRunReply = parser.isSet(loseRunReply);
 
     // Like the loader, restart and FTP take their (fixed, privileged) ports
     // only when asked for.
