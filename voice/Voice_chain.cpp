@@ -260,9 +260,9 @@ bool VoiceChain::ConvertAndReplace(const QString& input, const QString& target, 
         return false;
     // A tool can stop early and still report success (SoX does on SIGINT):
     // only a file of the whole length replaces the destination.
-    Waveform built;
-    if (!ReadWavFile(part.Path(), built) || std::abs(built.Frames() - expectedFrames) > 1) {
-        lastOutput_ = QStringLiteral("the converted file has %1 frames, not %2").arg(built.Frames()).arg(expectedFrames);
+    const qint64 frames = WavFileFrames(part.Path());
+    if (frames < 0 || std::abs(frames - expectedFrames) > 1) {
+        lastOutput_ = QStringLiteral("the converted file has %1 frames, not %2").arg(frames).arg(expectedFrames);
         return false;
     }
     if (InterruptRequested())
