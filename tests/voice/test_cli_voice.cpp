@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -303,6 +304,33 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(!QFileInfo::exists(part));
         QVERIFY(QDir(Records(dir.path())).entryList(QDir::Files).isEmpty());
+    }
+
+    // A new message gets the permissions the caller's umask gives; a
+    // replaced one keeps its own.
+    void permissionsFollowTheUmaskOrTheOldFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("in.wav")), 500, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        const QString kept = dir.filePath(QStringLiteral("kept.wav"));
+        QFile old(kept);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(::chmod(QFile::encodeName(kept).constData(), 0640) == 0);
+        for (const char* name : {"new.wav", "kept.wav"}) {
+            QProcess cli;
+            Prepare(cli, dir.path());
+            cli.setChildProcessModifier([] { ::umask(077); });
+            cli.setArguments({QStringLiteral("voice"), QStringLiteral("in.wav"), QLatin1String(name)});
+            cli.start();
+            QVERIFY(cli.waitForFinished(60000));
+            QCOMPARE(cli.exitCode(), 0);
+        }
+        struct stat info{};
+        QVERIFY(::stat(QFile::encodeName(dir.filePath(QStringLiteral("new.wav"))).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QVERIFY(::stat(QFile::encodeName(kept).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, 0640u);
     }
 
     void namesStartingWithADashAndAMissingSox()

@@ -1029,6 +1029,27 @@ private Q_SLOTS:
         QCOMPARE(voicetest::ReadHeader(files.dir.filePath(QStringLiteral("message.wav"))).sampleRate, 8000);
     }
 
+    // While "Testuj" plays, the waveform's play cursor moves through the range.
+    void thePlayCursorFollowsTheTest()
+    {
+        VOICE_NEEDS_SOX();
+        VOICE_NEEDS_AUDIO();
+        Files files;
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Open(files.Tone(QStringLiteral("m.wav"), 4000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        w.Markers(QStringLiteral("500"), QStringLiteral("3500"), QStringLiteral("4000"));
+        QCOMPARE(p.WaveView->PlayCursorMs(), -1);
+        w.Click(p.WaveButtonPlay);
+        QTRY_VERIFY(p.WaveView->PlayCursorMs() >= 500);
+        const qint64 first = p.WaveView->PlayCursorMs();
+        QTRY_VERIFY_WITH_TIMEOUT(p.WaveView->PlayCursorMs() > first + 100, 3000);
+        QVERIFY(p.WaveView->PlayCursorMs() <= 3500);
+        w.Click(p.WaveButtonStop);
+        QTRY_COMPARE(p.WaveView->PlayCursorMs(), -1);
+    }
+
     void withoutASoundSystemNothingHangs()
     {
         // Run in a child of this test with a sound server that is not there.
