@@ -10,6 +10,7 @@
 
 #include "Part_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -37,7 +38,7 @@ VoiceChain::VoiceChain(const TickClock& clock, QString soxProgram, QString decod
       soxProgram_(std::move(soxProgram)), decoderProgram_(std::move(decoderProgram))
 {
     static const bool cleaned = [] {
-        CleanStaleParts();
+        CleanStaleFiles();
         return true;
     }();
     Q_UNUSED(cleaned);
@@ -53,7 +54,8 @@ QString VoiceChain::TempFolder()
     if (!folder_) {
         // mkdtemp: a fresh folder of mode 0700 that no other user can have
         // prepared or can look into.
-        auto dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("norvane-voice-XXXXXX")));
+        auto dir = std::make_unique<QTemporaryDir>(
+            QDir::temp().filePath(QStringLiteral("norvane-voice-%1-XXXXXX").arg(::getpid())));
         if (!dir->isValid())
             return QString();
         folder_ = std::move(dir);
@@ -297,9 +299,19 @@ qint64 VoiceChain::ExpectedFrames(qint64 frames, int sampleRate)
     return (frames * 8000 + sampleRate / 2) / sampleRate;
 }
 
-void VoiceChain::CleanStaleParts()
+void VoiceChain::CleanStaleFiles()
 {
     PartFile::CleanStale();
+    const QDir temp = QDir::temp();
+    for (const QFileInfo& folder : temp.entryInfoList({QStringLiteral("norvane-voice-*-*")}, QDir::Dirs | QDir::Hidden)) {
+        bool ok = false;
+        const qint64 pid = folder.fileName().section(QLatin1Char('-'), 2, 2).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid() || folder.ownerId() != ::geteuid() || folder.isSymLink())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
+            continue;
+        QDir(folder.filePath()).removeRecursively();
+    }
 }
 
 void VoiceChain::DeleteTempFiles()

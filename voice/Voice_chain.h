@@ -44,7 +44,8 @@ public:
     QString programFolder;
 
     // The private folder that holds the temporary files (readable by its
-    // owner only), made on first use; empty if it cannot be made.
+    // owner only, named with our process number), made on first use; empty
+    // if it cannot be made.
     QString TempFolder();
     // The temporary name rule: folder, three-letter prefix, the low 16 bits
     // of the tick in hexadecimal, ".TMP" and ".wav".
@@ -97,9 +98,10 @@ public:
     static QString ResolveDestination(const QString& path);
     // The frames the exchange's format has for `frames` at `sampleRate`.
     static qint64 ExpectedFrames(qint64 frames, int sampleRate);
-    // Deletes hidden part-files of saves whose process has gone (killed
-    // outright before it could clean up). Runs once per process by itself.
-    static void CleanStaleParts();
+    // Deletes what runs that were killed outright left behind: the hidden
+    // part files of their saves and their private folders. Runs once per
+    // process by itself.
+    static void CleanStaleFiles();
 
 Q_SIGNALS:
     void runningChanged(bool running);

@@ -285,24 +285,34 @@ private Q_SLOTS:
         QVERIFY(run.err.contains(QStringLiteral("no such folder")));
     }
 
-    // A part file left by a run that was killed outright goes at the next start.
+    // A part file and a private folder left by a run that was killed outright
+    // go at the next start.
     void aKilledRunsPartGoesAtTheNextStart()
     {
         QTemporaryDir dir;
         QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("in.wav")), 500, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        // A process number that was in use and is free again.
         QProcess gone;
+        qint64 deadPid = 0;
+        connect(&gone, &QProcess::started, this, [&] { deadPid = gone.processId(); });
         gone.start(QStringLiteral("true"), {});
         QVERIFY(gone.waitForFinished());
+        QVERIFY(deadPid > 0);
         const QString part = dir.filePath(QStringLiteral(".old.wav.x1.norvane-part"));
         QFile(part).open(QIODevice::WriteOnly);
         QDir().mkpath(Records(dir.path()));
-        QFile record(QDir(Records(dir.path())).filePath(QStringLiteral("%1.x1").arg(gone.processId())));
+        QFile record(QDir(Records(dir.path())).filePath(QStringLiteral("%1.x1").arg(deadPid)));
         QVERIFY(record.open(QIODevice::WriteOnly));
         record.write(QFile::encodeName(part));
         record.close();
+        // And the private folder it had.
+        const QString folder = dir.filePath(QStringLiteral("tmp/norvane-voice-%1-x1y2z3").arg(deadPid));
+        QVERIFY(QDir().mkpath(folder));
+        QFile(QDir(folder).filePath(QStringLiteral("dw1ABCD.TMP.wav"))).open(QIODevice::WriteOnly);
         const Run run = RunCli({QStringLiteral("voice"), QStringLiteral("in.wav"), QStringLiteral("new.wav")}, dir.path());
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(!QFileInfo::exists(part));
+        QVERIFY(QDir(dir.filePath(QStringLiteral("tmp"))).isEmpty());
         QVERIFY(QDir(Records(dir.path())).entryList(QDir::Files).isEmpty());
     }
 

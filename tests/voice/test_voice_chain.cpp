@@ -344,15 +344,18 @@ private Q_SLOTS:
         QCOMPARE(VoiceChain::WithWavExtension(QStringLiteral("/a/message.raw")), QStringLiteral("/a/message.raw"));
     }
 
-    // Part files of a process that was killed outright go at the next start;
-    // those of a process that still runs stay.
+    // Part files and private folders of a process that was killed outright
+    // go at the next start; those of a process that still runs stay.
     void staleParts()
     {
         QTemporaryDir dir;
+        // A process number that was in use and is free again.
         QProcess gone;
+        qint64 deadPid = 0;
+        connect(&gone, &QProcess::started, this, [&] { deadPid = gone.processId(); });
         gone.start(QStringLiteral("true"), {});
         QVERIFY(gone.waitForFinished());
-        const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+        QVERIFY(deadPid > 0);
         QProcess alive;
         alive.start(QStringLiteral("sleep"), {QStringLiteral("30")});
         QVERIFY(alive.waitForStarted());
@@ -377,13 +380,22 @@ private Q_SLOTS:
             QVERIFY(record.open(QIODevice::WriteOnly));
             record.write(QFile::encodeName(c.part));
         }
-        PartFile::CleanStale();
+        const QString deadFolder = QDir::temp().filePath(QStringLiteral("norvane-voice-%1-t1").arg(deadPid));
+        const QString liveFolder = QDir::temp().filePath(QStringLiteral("norvane-voice-%1-t1").arg(alive.processId()));
+        for (const QString& folder : {deadFolder, liveFolder}) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile(QDir(folder).filePath(QStringLiteral("dw1ABCD.TMP.wav"))).open(QIODevice::WriteOnly);
+        }
+        VoiceChain::CleanStaleFiles();
+        QVERIFY(!QFileInfo::exists(deadFolder));
+        QVERIFY(QFileInfo::exists(liveFolder));
         for (const Case& c : cases)
             QVERIFY2(QFileInfo::exists(c.part) == c.stays, qPrintable(c.part));
         QCOMPARE(QDir(PartFile::RecordFolder()).entryList(QDir::Files).size(), 1);
         alive.kill();
         alive.waitForFinished();
-        PartFile::CleanStale();
+        VoiceChain::CleanStaleFiles();
+        QVERIFY(!QFileInfo::exists(liveFolder));
         QVERIFY(!QFileInfo::exists(cases[1].part));
         QVERIFY(QDir(PartFile::RecordFolder()).entryList(QDir::Files).isEmpty());
     }
