@@ -3,6 +3,7 @@
 #include "Alphaimage.h"
 #include "Form_parts.h"
 #include "Icon_set.h"
+#include "Trim_markers.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -798,12 +799,7 @@ void TWaveWizardPage::ClampStartMarker()
     const std::optional<int> end = ReadNumber(WaveEditEnd);
     if (!end)
         return;
-    int value = *start;
-    if (value > *end)
-        value = *end;
-    if (value < 0)
-        value = 0;
-    WaveEditStart->setText(QString::number(value));
+    WaveEditStart->setText(QString::number(TrimMarkers::ClampStart(*start, *end)));
 }
 
 void TWaveWizardPage::MoveEndMarker(int step)
@@ -823,12 +819,7 @@ void TWaveWizardPage::ClampEndMarker()
     const std::optional<int> length = ReadNumber(WaveEditSize);
     if (!length)
         return;
-    int value = *end;
-    if (*start > value)
-        value = *start;
-    if (value > *length)
-        value = *length;
-    WaveEditEnd->setText(QString::number(value));
+    WaveEditEnd->setText(QString::number(TrimMarkers::ClampEnd(*start, *end, *length)));
 }
 
 void TWaveWizardPage::WaveEditStartExit()
@@ -879,11 +870,9 @@ void TWaveWizardPage::WaveButtonPlayClick()
     int from = *start;
     if (!MediaRadioButtonPlayStart->isChecked()) {
         // Only the last five seconds, never before the start marker.
-        from = *end - 5000;
-        if (*start > from)
-            from = *start;
+        from = static_cast<int>(TrimMarkers::LastFiveSecondsFrom(*start, *end));
     }
-    if (from >= *end) {
+    if (TrimMarkers::Empty(from, *end)) {
         // An empty range: nothing to hear, so nothing to repeat either.
         RangePlaying = false;
         MciWave::Stop(this, WaveDevice);
@@ -911,7 +900,7 @@ void TWaveWizardPage::OnMciNotify(std::uint32_t outcome, std::uint32_t device)
         const std::optional<int> end = ReadNumber(WaveEditEnd);
         if (!end)
             return;
-        if (*start < *end) {
+        if (!TrimMarkers::Empty(*start, *end)) {
             MciWave::Play(this, device, static_cast<std::uint32_t>(*start), static_cast<std::uint32_t>(*end));
             playCursor_.start(cursorIntervalMs);
             return;
