@@ -4,6 +4,8 @@
 #include <QSocketNotifier>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,9 +14,16 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 std::atomic<bool> interrupted{false};
-
-void OnSignal(int)
+std::atomic<int> interruptSignal{0};
+std::vector<std::function<void()>>& InterruptActions()
 {
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+
+void OnSignal(int signal)
+{
+    interruptSignal = signal;
     interrupted = true;
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
@@ -56,6 +65,8 @@ void QuitOnInterrupt()
         char drain[16];
         while (::read(signalPipe[0], drain, sizeof drain) > 0) {
         }
+        for (const auto& action : InterruptActions())
+            action();
         QCoreApplication::quit();
     });
     struct sigaction action{};
@@ -68,4 +79,14 @@ void QuitOnInterrupt()
 bool Interrupted()
 {
     return interrupted;
+}
+
+int InterruptSignal()
+{
+    return interruptSignal;
+}
+
+void OnInterrupt(std::function<void()> action)
+{
+    InterruptActions().push_back(std::move(action));
 }

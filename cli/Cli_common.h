@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 
 // What every command gets: its own arguments and the settings.
 struct CliContext final
@@ -29,6 +30,10 @@ QString Printable(const QString& text);
 // normal path. Returns true once a signal has arrived.
 void QuitOnInterrupt();
 bool Interrupted();
+// The signal that arrived (SIGINT or SIGTERM), 0 before one has.
+int InterruptSignal();
+// Also runs `action` from the event loop when a signal arrives.
+void OnInterrupt(std::function<void()> action);
 
 class FirmwareImage;
 class QCommandLineOption;

@@ -6,11 +6,17 @@
 #include "Mci_wave.h"
 #include "Tick_clock.h"
 #include "Voice_chain.h"
+#include "Wave_level.h"
+#include "Wav_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QSet>
 
+#include <csignal>
 #include <optional>
 
 namespace {
@@ -43,73 +49,64 @@ std::optional<int> Number(const QCommandLineParser& parser, const QString& optio
 // Closes the device and deletes the temporary files on every way out.
 struct Session final
 {
-    explicit Session(const Settings& settings) : chain(clock, settings.soxProgram, settings.decoderProgram) {}
-    ~Session()
+    explicit Session(const Settings& settings) : chain(clock, settings.soxProgram, settings.decoderProgram)
+    {
+        chain.interruptAsked = [] { return Interrupted(); };
+    }
+    ~Session() { CloseDevice(); }
+    Q_DISABLE_COPY_MOVE(Session)
+
+    void CloseDevice()
     {
         if (device != 0)
             MciWave::Close(nullptr, device);
+        device = 0;
     }
-    Q_DISABLE_COPY_MOVE(Session)
 
     SystemTickClock clock;
     VoiceChain chain;
     MciWave::DeviceId device = 0;
 };
 
-} // namespace
-
-int CommandVoice(const CliContext& context)
+struct Marks final
 {
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.setApplicationDescription(
-        QStringLiteral("Makes a voice message for the exchange from a WAV or MP3 file: keeps the part from "
-                       "--start to --end, normalises it, applies the gain and writes OUT as WAV, 8000 Hz, "
-                       "8 bits, mono. IN is only read. Put -- before file names that start with a dash."));
-    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The WAV or MP3 file to start from."));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The message file to write."));
-    parser.addOption({QStringLiteral("gain"), QStringLiteral("Gain after normalising, 0 to 30 dB (default 0)."),
-                      QStringLiteral("N")});
-    parser.addOption({QStringLiteral("start"), QStringLiteral("First millisecond to keep (default 0)."),
-                      QStringLiteral("MS")});
-    parser.addOption({QStringLiteral("end"), QStringLiteral("Millisecond where the kept part ends (default: the end)."),
-                      QStringLiteral("MS")});
-    if (!parser.parse(context.arguments))
-        return Fail(parser.errorText(), 2);
-    if (parser.isSet(QStringLiteral("help"))) {
-        PrintLine(parser.helpText().replace(QCoreApplication::applicationName(), QStringLiteral("norvane-cli voice")));
-        return 0;
-    }
-    const QStringList files = parser.positionalArguments();
-    if (files.size() != 2)
-        return Fail(QStringLiteral("voice needs IN and OUT (see norvane-cli voice --help)"), 2);
+    std::optional<int> gain;
+    std::optional<int> start;
+    std::optional<int> end;
+};
 
-    int status = 0;
-    const std::optional<int> gain = Number(parser, QStringLiteral("gain"), QStringLiteral("--gain"), &status);
-    const std::optional<int> start = Number(parser, QStringLiteral("start"), QStringLiteral("--start"), &status);
-    const std::optional<int> end = Number(parser, QStringLiteral("end"), QStringLiteral("--end"), &status);
-    if (status != 0)
-        return status;
-    if (gain.value_or(0) > kMaxGain)
-        return Fail(QStringLiteral("--gain must lie between 0 and %1 dB").arg(kMaxGain), 2);
-    if (start && end && *start > *end)
-        return Fail(QStringLiteral("--start (%1 ms) lies after --end (%2 ms)").arg(*start).arg(*end), 2);
+int InterruptedExit()
+{
+    return 128 + (InterruptSignal() != 0 ? InterruptSignal() : SIGINT);
+}
 
-    const QString in = files[0];
-    const QString out = files[1];
+QString SignalName()
+{
+    return InterruptSignal() == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT");
+}
+
+// One message: IN to OUT with the marks. Returns 0 or the exit code after
+// printing the reason.
+int MakeMessage(Session& session, const QString& in, const QString& out, const Marks& marks)
+{
     if (!QFileInfo(in).isFile())
         return Fail(QStringLiteral("no such file: %1").arg(Printable(in)));
-
-    QuitOnInterrupt();
-    Session session(context.settings);
+    session.CloseDevice();
+    const auto interrupted = [&] {
+        return Fail(QStringLiteral("interrupted by %1; %2 was left as it was").arg(SignalName(), Printable(out)),
+                    InterruptedExit());
+    };
 
     // As in the window: only the exact ending ".wav" opens directly.
     QString opened = in;
     const QString name = QFileInfo(in).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || name.mid(dot) != QLatin1String(".wav")) {
-        if (!session.chain.DecodeToWav(in))
+        if (!session.chain.DecodeToWav(in)) {
+            if (Interrupted())
+                return interrupted();
             return Fail(QStringLiteral("cannot decode %1%2").arg(Printable(in), ToolSays(session.chain)));
+        }
         opened = session.chain.files.DecodedFile;
     }
     session.device = MciWave::Open(nullptr, opened);
@@ -118,8 +115,8 @@ int CommandVoice(const CliContext& context)
 
     std::uint32_t length = 0;
     MciWave::GetLength(nullptr, session.device, length);
-    const std::uint32_t first = static_cast<std::uint32_t>(start.value_or(0));
-    const std::uint32_t last = end ? static_cast<std::uint32_t>(*end) : length;
+    const std::uint32_t first = static_cast<std::uint32_t>(marks.start.value_or(0));
+    const std::uint32_t last = marks.end ? static_cast<std::uint32_t>(*marks.end) : length;
     if (last > length || first > last)
         return Fail(QStringLiteral("the marks %1 to %2 ms do not lie within the %3 ms of %4")
                         .arg(first)
@@ -131,9 +128,10 @@ int CommandVoice(const CliContext& context)
     if (!MciWave::Delete(nullptr, session.device, last, length) || !MciWave::Delete(nullptr, session.device, 0, first))
         return Fail(QStringLiteral("cannot cut %1").arg(Printable(in)));
 
-    if (!session.chain.BuildVoiceFile(session.device, gain.value_or(0), out)) {
+    const int gain = marks.gain.value_or(0);
+    if (!session.chain.BuildVoiceFile(session.device, gain, out)) {
         if (Interrupted())
-            return Fail(QStringLiteral("interrupted; %1 was left as it was").arg(Printable(out)), 130);
+            return interrupted();
         return Fail(QStringLiteral("cannot make %1%2").arg(Printable(out), ToolSays(session.chain)));
     }
     PrintLine(QStringLiteral("%1: 8000 Hz, 8 bits, mono, %2 ms (%3 to %4 ms of %5, gain +%6 dB)")
@@ -142,6 +140,112 @@ int CommandVoice(const CliContext& context)
                   .arg(first)
                   .arg(last)
                   .arg(Printable(in))
-                  .arg(gain.value_or(0)));
+                  .arg(gain));
+    if (session.chain.lastSourceLevel.NearlySilent())
+        PrintLine(QStringLiteral("%1: nearly silent (peak %2 dBFS): not normalised; check the microphone or "
+                                 "record it again")
+                      .arg(Printable(in))
+                      .arg(session.chain.lastSourceLevel.PeakDbfs(), 0, 'f', 1));
+    Waveform result;
+    if (ReadWavFile(out, result)) {
+        const SoundLevel level = MeasureLevel(result);
+        PrintLine(QStringLiteral("%1: peak %2 dBFS, %3 clipped samples of %4")
+                      .arg(Printable(out))
+                      .arg(level.PeakDbfs(), 0, 'f', 1)
+                      .arg(level.clipped)
+                      .arg(level.samples));
+    }
     return 0;
+}
+
+} // namespace
+
+int CommandVoice(const CliContext& context)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.setApplicationDescription(
+        QStringLiteral("Makes a voice message for the exchange from a WAV or MP3 file: keeps the part from "
+                       "--start to --end, normalises it, applies the gain and writes OUT as WAV, 8000 Hz, "
+                       "8 bits, mono (\".wav\" is added to a name without an extension). IN is only read. "
+                       "With --out-dir, every IN becomes DIR/<name>.wav. Prints the peak level and the number "
+                       "of clipped samples of each result. Put -- before file names that start with a dash."));
+    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The WAV or MP3 file to start from."));
+    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The message file to write."));
+    parser.addOption({QStringLiteral("gain"),
+                      QStringLiteral("Extra loudness after normalising, 0 to 30 dB (default 0); peaks are "
+                                     "limited softly, never clipped."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("start"), QStringLiteral("First millisecond to keep (default 0)."),
+                      QStringLiteral("MS")});
+    parser.addOption({QStringLiteral("end"), QStringLiteral("Millisecond where the kept part ends (default: the end)."),
+                      QStringLiteral("MS")});
+    parser.addOption({QStringLiteral("out-dir"),
+                      QStringLiteral("Converts every IN given into this folder, each to its name with \".wav\"."),
+                      QStringLiteral("DIR")});
+    if (!parser.parse(context.arguments))
+        return Fail(parser.errorText(), 2);
+    if (parser.isSet(QStringLiteral("help"))) {
+        PrintLine(parser.helpText().replace(QCoreApplication::applicationName(), QStringLiteral("norvane-cli voice")));
+        return 0;
+    }
+    const QStringList files = parser.positionalArguments();
+    const bool batch = parser.isSet(QStringLiteral("out-dir"));
+    if (batch && files.isEmpty())
+        return Fail(QStringLiteral("voice --out-dir DIR needs at least one IN (see norvane-cli voice --help)"), 2);
+    if (!batch && files.size() != 2)
+        return Fail(QStringLiteral("voice needs IN and OUT (see norvane-cli voice --help)"), 2);
+
+    int status = 0;
+    Marks marks;
+    marks.gain = Number(parser, QStringLiteral("gain"), QStringLiteral("--gain"), &status);
+    marks.start = Number(parser, QStringLiteral("start"), QStringLiteral("--start"), &status);
+    marks.end = Number(parser, QStringLiteral("end"), QStringLiteral("--end"), &status);
+    if (status != 0)
+        return status;
+    if (marks.gain.value_or(0) > kMaxGain)
+        return Fail(QStringLiteral("--gain must lie between 0 and %1 dB").arg(kMaxGain), 2);
+    if (marks.start && marks.end && *marks.start > *marks.end)
+        return Fail(QStringLiteral("--start (%1 ms) lies after --end (%2 ms)").arg(*marks.start).arg(*marks.end), 2);
+
+    // Each IN with its OUT.
+    QList<std::pair<QString, QString>> jobs;
+    if (batch) {
+        const QString folder = parser.value(QStringLiteral("out-dir"));
+        if (!QFileInfo(folder).isDir())
+            return Fail(QStringLiteral("no such folder: %1").arg(Printable(folder)));
+        QSet<QString> taken;
+        for (const QString& in : files) {
+            const QString out = QDir(folder).filePath(QFileInfo(in).completeBaseName() + QStringLiteral(".wav"));
+            if (taken.contains(out))
+                return Fail(QStringLiteral("two inputs would both become %1").arg(Printable(out)), 2);
+            taken.insert(out);
+            jobs.append({in, out});
+        }
+    } else {
+        jobs.append({files[0], VoiceChain::WithWavExtension(files[1])});
+    }
+
+    QuitOnInterrupt();
+    Session session(context.settings);
+    QPointer<VoiceChain> chain(&session.chain);
+    OnInterrupt([chain] {
+        if (chain)
+            chain->Interrupt();
+    });
+
+    int failures = 0;
+    int last = 0;
+    for (const auto& [in, out] : jobs) {
+        const int code = MakeMessage(session, in, out, marks);
+        if (Interrupted())
+            return InterruptedExit();
+        if (code != 0) {
+            ++failures;
+            last = code;
+        }
+    }
+    if (batch && failures > 0)
+        return Fail(QStringLiteral("%1 of %2 messages could not be made").arg(failures).arg(jobs.size()), 1);
+    return last;
 }

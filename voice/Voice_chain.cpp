@@ -6,13 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <QTimer>
 
-#include <cstdio>
+#include "Part_file.h"
+
+#include <cerrno>
+#include <cstdlib>
 #include <utility>
 
-#include <sys/stat.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +37,11 @@ VoiceChain::VoiceChain(const TickClock& clock, QString soxProgram, QString decod
     : QObject(parent), programFolder(QCoreApplication::applicationDirPath()), clock_(clock),
       soxProgram_(std::move(soxProgram)), decoderProgram_(std::move(decoderProgram))
 {
+    static const bool cleaned = [] {
+        CleanStaleFiles();
+        return true;
+    }();
+    Q_UNUSED(cleaned);
 }
 
 VoiceChain::~VoiceChain()
@@ -45,7 +54,8 @@ QString VoiceChain::TempFolder()
     if (!folder_) {
         // mkdtemp: a fresh folder of mode 0700 that no other user can have
         // prepared or can look into.
-        auto dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("norvane-voice-XXXXXX")));
+        auto dir = std::make_unique<QTemporaryDir>(
+            QDir::temp().filePath(QStringLiteral("norvane-voice-%1-XXXXXX").arg(::getpid())));
         if (!dir->isValid())
             return QString();
         folder_ = std::move(dir);
@@ -74,12 +84,26 @@ bool VoiceChain::RunTool(const QString& program, const QStringList& arguments)
 {
     lastOutput_.clear();
     lastStarted_ = false;
+    if (InterruptRequested()) {
+        lastOutput_ = QStringLiteral("(interrupted)");
+        return false;
+    }
     QProcess tool;
     tool.setProgram(Resolve(program));
     tool.setArguments(arguments);
     tool.setWorkingDirectory(programFolder);
     tool.setStandardInputFile(QProcess::nullDevice());
     tool.setProcessChannelMode(QProcess::MergedChannels);
+    const pid_t parent = ::getpid();
+    tool.setChildProcessModifier([parent] {
+        // Only async-signal-safe calls here. A group of its own: a terminal's
+        // Ctrl-C goes to us, and we decide what becomes of the tool. And the
+        // tool ends with us, whatever ends us.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
 
     QEventLoop loop;
     QTimer limit;
@@ -102,16 +126,26 @@ bool VoiceChain::RunTool(const QString& program, const QStringList& arguments)
 
     tool.start();
     limit.start(toolTimeoutMs);
-    // Also returns when the application quits; the tool is then ended below.
-    if (tool.state() != QProcess::NotRunning)
+    toolPid_ = tool.processId();
+    toolLoop_ = &loop;
+    // Also returns when the application quits or Interrupt is called; the
+    // tool is then ended below.
+    if (tool.state() != QProcess::NotRunning && !InterruptRequested())
         loop.exec();
+    toolLoop_ = nullptr;
+    toolPid_ = 0;
 
     if (tool.state() != QProcess::NotRunning) {
         lastStarted_ = true;
+        // The whole group: whatever the tool started goes with it.
+        if (tool.processId() > 0)
+            ::kill(-static_cast<pid_t>(tool.processId()), SIGKILL);
         tool.kill();
         tool.waitForFinished(5000);
         if (timedOut)
             lastOutput_ += QStringLiteral("\n(ended after %1 ms)").arg(toolTimeoutMs);
+        else if (InterruptRequested())
+            lastOutput_ += QStringLiteral("\n(interrupted)");
         return false;
     }
     if (tool.error() == QProcess::FailedToStart) {
@@ -119,26 +153,56 @@ bool VoiceChain::RunTool(const QString& program, const QStringList& arguments)
         return false;
     }
     lastStarted_ = true;
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 && !InterruptRequested();
 }
 
-bool VoiceChain::ApplyGain(int level, const QString& input, const QString& output)
+void VoiceChain::Interrupt()
 {
-    return RunTool(soxProgram_, {ToolPath(input), ToolPath(output), QStringLiteral("gain"), QStringLiteral("-n"),
-                                 QStringLiteral("+%1").arg(level)});
+    interrupt_ = true;
+    if (toolPid_ > 0)
+        ::kill(-static_cast<pid_t>(toolPid_), SIGKILL);
+    if (toolLoop_)
+        static_cast<QEventLoop*>(toolLoop_)->quit();
+}
+
+bool VoiceChain::InterruptRequested() const
+{
+    return interrupt_ || (interruptAsked && interruptAsked());
+}
+
+bool VoiceChain::ApplyGain(int level, const QString& input, const QString& output, bool normalise)
+{
+    QStringList arguments{ToolPath(input), ToolPath(output), QStringLiteral("gain")};
+    if (!normalise) {
+        // Quiet enough that even the highest level cannot clip it.
+        arguments << QStringLiteral("+%1").arg(level);
+        return RunTool(soxProgram_, arguments);
+    }
+    // Peak at -1 dBFS: room for the overshoot of the later resampling.
+    arguments << QStringLiteral("-n") << QStringLiteral("-1");
+    if (level > 0) {
+        // An instant compander as a soft limiting curve: level dB more for
+        // everything up to -(level + 6) dB, bending over to -1 dB at full
+        // scale, so the message gets louder without flat tops.
+        arguments << QStringLiteral("compand") << QStringLiteral("0,0")
+                  << QStringLiteral("6:-90,-%1,-%2,-6,0,-1").arg(90 - level).arg(level + 6) << QStringLiteral("gain")
+                  << QStringLiteral("-n") << QStringLiteral("-1");
+    }
+    return RunTool(soxProgram_, arguments);
 }
 
 bool VoiceChain::ConvertForExchange(const QString& input, const QString& output)
 {
     return RunTool(soxProgram_, {ToolPath(input), QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"),
-                                 QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1"), ToolPath(output),
-                                 QStringLiteral("-D")});
+                                 QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"),
+                                 QStringLiteral("wav"), ToolPath(output), QStringLiteral("-D")});
 }
 
 bool VoiceChain::DecodeToWav(const QString& source)
 {
     if (running_)
         return false;
+    interrupt_ = false;
     const std::uint32_t tick = clock_.Now();
     if (files.DecodedFile.isEmpty())
         files.DecodedFile = MakeTempName(QStringLiteral("dw0"), tick);
@@ -160,6 +224,7 @@ bool VoiceChain::BuildVoiceFile(MciWave::DeviceId device, int level, const QStri
 {
     if (running_)
         return false;
+    interrupt_ = false;
     const std::uint32_t tick = clock_.Now();
     if (files.RawFile.isEmpty())
         files.RawFile = MakeTempName(QStringLiteral("dw1"), tick);
@@ -171,52 +236,82 @@ bool VoiceChain::BuildVoiceFile(MciWave::DeviceId device, int level, const QStri
         return false;
     const QString destination = target.isEmpty() ? files.TestFile : target;
 
-    if (!MciWave::Save(nullptr, device, files.RawFile))
+    const WaveAudioDevice* wave = device != 0 ? WaveDevices::Find(device) : nullptr;
+    if (!MciWave::Save(nullptr, device, files.RawFile) || !wave)
         return false;
+    lastSourceLevel = MeasureLevel(wave->Wave());
+    const qint64 expected = ExpectedFrames(wave->Wave().Frames(), wave->Wave().format.sampleRate);
     SetRunning(true);
-    bool ok = ApplyGain(level, files.RawFile, files.GainFile);
-    if (ok) {
-        // Built beside the destination and moved over it at the end, so a
-        // failed or interrupted save leaves an existing file as it was. The
-        // name keeps the destination's ending, which tells SoX the format.
-        const QFileInfo info(ToolPath(destination));
-        QTemporaryFile built(info.dir().filePath(QStringLiteral(".%1.XXXXXX%2").arg(
-            info.completeBaseName(), info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix())));
-        built.setAutoRemove(true);
-        ok = built.open();
-        if (ok) {
-            built.close();
-            ok = ConvertForExchange(files.GainFile, built.fileName()) && ReplaceTarget(built.fileName(), info.filePath());
-            if (ok)
-                built.setAutoRemove(false);
-        }
-    }
+    bool ok = ApplyGain(level, files.RawFile, files.GainFile, !lastSourceLevel.NearlySilent());
+    if (ok)
+        ok = ConvertAndReplace(files.GainFile, ResolveDestination(ToolPath(destination)), expected);
     SetRunning(false);
     return ok;
 }
 
-bool VoiceChain::ReplaceTarget(const QString& built, const QString& target)
+bool VoiceChain::ConvertAndReplace(const QString& input, const QString& target, qint64 expectedFrames)
 {
-    const QFileInfo existing(target);
-    if (existing.exists() && !existing.isWritable())
+    // Built beside the destination and moved over it at the end, so a
+    // failed or interrupted save leaves an existing file as it was.
+    PartFile part(target);
+    if (!part.IsOpen()) {
+        lastOutput_ = QStringLiteral("%1: cannot write beside it").arg(target);
         return false;
-    // The new file gets the old one's permissions, or those a newly made
-    // file would have had (the temporary one was made for its owner only).
-    QFile::Permissions permissions = existing.exists() ? existing.permissions() : QFile::Permissions();
-    if (!existing.exists()) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        const mode_t mode = 0666 & ~mask;
-        const std::pair<mode_t, QFile::Permission> bits[] = {
-            {S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner}, {S_IRGRP, QFile::ReadGroup},
-            {S_IWGRP, QFile::WriteGroup}, {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}};
-        for (const auto& [bit, permission] : bits) {
-            if (mode & bit)
-                permissions |= permission;
-        }
     }
-    QFile::setPermissions(built, permissions);
-    return std::rename(QFile::encodeName(built).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!ConvertForExchange(input, part.Path()))
+        return false;
+    // A tool can stop early and still report success (SoX does on SIGINT):
+    // only a file of the whole length replaces the destination.
+    const qint64 frames = WavFileFrames(part.Path());
+    if (frames < 0 || std::abs(frames - expectedFrames) > 1) {
+        lastOutput_ = QStringLiteral("the converted file has %1 frames, not %2").arg(frames).arg(expectedFrames);
+        return false;
+    }
+    if (InterruptRequested())
+        return false;
+    return part.Commit();
+}
+
+QString VoiceChain::WithWavExtension(const QString& path)
+{
+    return QFileInfo(path).suffix().isEmpty() && !path.isEmpty() && !path.endsWith(QLatin1Char('/'))
+               ? path + QStringLiteral(".wav")
+               : path;
+}
+
+QString VoiceChain::ResolveDestination(const QString& path)
+{
+    QString resolved = path;
+    // A bounded walk: a loop of links ends as a failed write, not a hang.
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(resolved);
+        if (!info.isSymLink())
+            break;
+        resolved = info.symLinkTarget();
+    }
+    return resolved;
+}
+
+qint64 VoiceChain::ExpectedFrames(qint64 frames, int sampleRate)
+{
+    if (sampleRate <= 0)
+        return 0;
+    return (frames * 8000 + sampleRate / 2) / sampleRate;
+}
+
+void VoiceChain::CleanStaleFiles()
+{
+    PartFile::CleanStale();
+    const QDir temp = QDir::temp();
+    for (const QFileInfo& folder : temp.entryInfoList({QStringLiteral("norvane-voice-*-*")}, QDir::Dirs | QDir::Hidden)) {
+        bool ok = false;
+        const qint64 pid = folder.fileName().section(QLatin1Char('-'), 2, 2).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid() || folder.ownerId() != ::geteuid() || folder.isSymLink())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
+            continue;
+        QDir(folder.filePath()).removeRecursively();
+    }
 }
 
 void VoiceChain::DeleteTempFiles()

@@ -2,6 +2,7 @@
 
 #include "Mci_wave.h"
 #include "Tick_clock.h"
+#include "Wave_level.h"
 
 #include <QObject>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The four temporary WAV files of the voice wizard; each empty until first
@@ -42,16 +44,24 @@ public:
     QString programFolder;
 
     // The private folder that holds the temporary files (readable by its
-    // owner only), made on first use; empty if it cannot be made.
+    // owner only, named with our process number), made on first use; empty
+    // if it cannot be made.
     QString TempFolder();
     // The temporary name rule: folder, three-letter prefix, the low 16 bits
     // of the tick in hexadecimal, ".TMP" and ".wav".
     QString MakeTempName(const QString& prefix, std::uint32_t tick);
 
     // Runs one tool with its working directory in the program folder and
-    // waits for it; true when it started and ended with exit code 0.
+    // waits for it; true when it started and ended with exit code 0. The tool
+    // runs in a process group of its own, so a Ctrl-C in a terminal reaches
+    // only us, and it dies with us.
     bool RunTool(const QString& program, const QStringList& arguments);
-    bool ApplyGain(int level, const QString& input, const QString& output);
+    // Normalises to a peak just below full scale; a level above 0 then makes
+    // the message louder through a soft limiting curve instead of clipping it.
+    // A nearly silent input is not normalised (that would only amplify its
+    // noise): it gets the level alone.
+    bool ApplyGain(int level, const QString& input, const QString& output, bool normalise = true);
+    // Always writes WAV, whatever the output's name.
     bool ConvertForExchange(const QString& input, const QString& output);
     // True when DecodedFile now holds the WAV decoding of the source.
     bool DecodeToWav(const QString& source);
@@ -59,6 +69,17 @@ public:
     // and converts that into the target (TestFile when the target is empty).
     // An existing target is replaced only when the whole chain succeeded.
     bool BuildVoiceFile(MciWave::DeviceId device, int level, const QString& target);
+
+    // Stops the running tool at once and fails the chain; the destination is
+    // then left as it was. Holds until the next chain starts.
+    void Interrupt();
+    bool InterruptRequested() const;
+    // Also asked before the destination is replaced (a signal that arrived
+    // while the loop was not running, for instance).
+    std::function<bool()> interruptAsked;
+
+    // The level of the waveform the last BuildVoiceFile started from.
+    SoundLevel lastSourceLevel;
 
     // Start-over: deletes each named file and empties the names of the files
     // that were deleted.
@@ -70,12 +91,24 @@ public:
     // The standard output and error of the last tool, for reports.
     QString LastToolOutput() const { return lastOutput_; }
 
+    // A name without an extension gets ".wav".
+    static QString WithWavExtension(const QString& path);
+    // Where a destination is really written: a symbolic link is followed to
+    // its target, also one that does not exist yet.
+    static QString ResolveDestination(const QString& path);
+    // The frames the exchange's format has for `frames` at `sampleRate`.
+    static qint64 ExpectedFrames(qint64 frames, int sampleRate);
+    // Deletes what runs that were killed outright left behind: the hidden
+    // part files of their saves and their private folders. Runs once per
+    // process by itself.
+    static void CleanStaleFiles();
+
 Q_SIGNALS:
     void runningChanged(bool running);
 
 private:
     QString Resolve(const QString& program) const;
-    bool ReplaceTarget(const QString& built, const QString& target);
+    bool ConvertAndReplace(const QString& input, const QString& target, qint64 expectedFrames);
     void SetRunning(bool running);
 
     const TickClock& clock_;
@@ -85,4 +118,7 @@ private:
     QString lastOutput_;
     bool lastStarted_ = false;
     bool running_ = false;
+    bool interrupt_ = false;
+    qint64 toolPid_ = 0;
+    QObject* toolLoop_ = nullptr;
 };

@@ -150,6 +150,18 @@ qint64 Waveform::FrameAt(std::uint32_t ms) const
     return std::min(Frames(), static_cast<qint64>(ms) * format.sampleRate / 1000);
 }
 
+qint64 WavFileFrames(const QString& path)
+{
+    SF_INFO info{};
+    SndFilePtr file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    if (!file)
+        return -1;
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX)
+        return -1;
+    return info.frames;
+}
+
 bool ReadWavFile(const QString& path, Waveform& out)
 {
     SF_INFO info{};

@@ -51,5 +51,9 @@ struct Waveform final
 // Returns false for anything else and leaves `out` unchanged.
 bool ReadWavFile(const QString& path, Waveform& out);
 
+// The frames a WAV file's header gives (as far as its data chunk holds
+// them), without reading the samples; -1 when it is not a WAV file.
+qint64 WavFileFrames(const QString& path);
+
 // Writes the waveform as a RIFF WAVE file in its own format.
 bool WriteWavFile(const QString& path, const Waveform& wave);

@@ -221,6 +221,16 @@ std::pair<qint64, qint64> WaveAudioDevice::PlayingFrames() const
     return activity_ == Activity::Playing ? playing_ : std::pair<qint64, qint64>{0, 0};
 }
 
+qint64 WaveAudioDevice::PlayedFrame() const
+{
+    if (activity_ != Activity::Playing)
+        return -1;
+    if (!sink_)
+        return playing_.first;
+    const qint64 played = sink_->processedUSecs() * wave_.format.sampleRate / 1000000;
+    return std::clamp(playing_.first + played, playing_.first, playing_.second);
+}
+
 std::uint32_t WaveAudioDevice::StartRecording(QObject* window)
 {
     const QAudioDevice input = QMediaDevices::defaultAudioInput();

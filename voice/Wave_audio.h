@@ -87,6 +87,9 @@ public:
     Activity Current() const { return activity_; }
     // The frames of the play running now, {0, 0} when nothing plays.
     std::pair<qint64, qint64> PlayingFrames() const;
+    // The frame being heard now, as far as the output tells; -1 when
+    // nothing plays.
+    qint64 PlayedFrame() const;
 
     // Both return 0 or an error code; on an error nothing starts and nothing
     // is posted. Recording appends to the end of the waveform.

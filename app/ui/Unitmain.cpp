@@ -152,6 +152,8 @@ void TFormMain::closeEvent(QCloseEvent* event)
     }
     if (FormRestart != nullptr)
         FormRestart->close();
+    // A voice chain that runs stops now and leaves its destination alone.
+    WavePage->WindowClosing();
     event->accept();
 }
 

@@ -2,9 +2,15 @@
 #include "Sim_process.h"
 #include "Voice_fixture.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,16 +21,31 @@ struct Run final
     QString err;
 };
 
-// Runs in `folder`, with a temporary folder of its own there, "tmp".
-Run RunCli(const QStringList& arguments, const QString& folder)
+// Where the CLI run in `folder` keeps its records of part files.
+QString Records(const QString& folder)
 {
-    QProcess cli;
+    return QDir(folder).filePath(QStringLiteral("data/norvane/parts"));
+}
+
+// Sets up a run in `folder`, with a temporary folder ("tmp") and a data
+// folder ("data") of its own there.
+void Prepare(QProcess& cli, const QString& folder)
+{
     cli.setWorkingDirectory(folder);
     QDir(folder).mkdir(QStringLiteral("tmp"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), QDir(folder).filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(folder).filePath(QStringLiteral("data")));
     cli.setProcessEnvironment(env);
-    cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")), arguments);
+    cli.setProgram(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")));
+}
+
+Run RunCli(const QStringList& arguments, const QString& folder)
+{
+    QProcess cli;
+    Prepare(cli, folder);
+    cli.setArguments(arguments);
+    cli.start();
     Run run;
     if (!cli.waitForFinished(60000)) {
         cli.kill();
@@ -149,6 +170,177 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(says), qPrintable(run.err));
         QCOMPARE(voicetest::Sha256(existing.fileName()), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    }
+
+    // Ctrl-C in a terminal (SIGINT to the whole foreground group) or a
+    // SIGTERM to the CLI alone, in the middle of a long conversion: the tool
+    // stops at once and OUT stays byte for byte as it was.
+    void aSignalLeavesOutAlone_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("toGroup");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("Ctrl-C in the terminal") << int(SIGINT) << true << 130;
+        QTest::newRow("SIGTERM to the CLI") << int(SIGTERM) << false << 143;
+    }
+
+    void aSignalLeavesOutAlone()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, toGroup);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("in.wav")), 2000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        // SoX as a terminal's Ctrl-C would leave it: a partial file and exit
+        // code 0 on SIGINT or SIGTERM; until then a long conversion.
+        const QString sox = dir.filePath(QStringLiteral("slow-sox"));
+        {
+            QFile script(sox);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\ncase \"$2\" in -r)\n"
+                         "  trap 'exit 0' INT TERM; echo partial > \"${10}\"; echo $$ > \"$(dirname \"$0\")/converting\"\n"
+                         "  sleep 60 & wait; exit 0;;\nesac\nexec sox \"$@\"\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        SettingsFile settings(QStringLiteral("[Tools]\nSox=%1\n").arg(sox).toUtf8());
+        const QString out = dir.filePath(QStringLiteral("out.wav"));
+        QVERIFY(voicetest::MakeTone(out, 700, 8000, 1, {QStringLiteral("-b"), QStringLiteral("8")}));
+        const QByteArray before = voicetest::Sha256(out);
+
+        QProcess cli;
+        Prepare(cli, dir.path());
+        // A group of its own, as a terminal gives a foreground job.
+        cli.setChildProcessModifier([] { ::setpgid(0, 0); });
+        cli.setArguments({QStringLiteral("--settings"), settings.Path(), QStringLiteral("voice"), QStringLiteral("in.wav"),
+                          QStringLiteral("out.wav")});
+        cli.start();
+        QVERIFY(cli.waitForStarted());
+        const QString converting = dir.filePath(QStringLiteral("converting"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(converting), 20000);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto pid = static_cast<pid_t>(cli.processId());
+        QCOMPARE(::kill(toGroup ? -pid : pid, signal), 0);
+        QVERIFY(cli.waitForFinished(20000));
+        QVERIFY2(elapsed.elapsed() < 10000, "the conversion was not stopped at once");
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), exitCode);
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("interrupted")) && err.contains(QStringLiteral("left as it was")),
+                 qPrintable(err));
+        QCOMPARE(voicetest::Sha256(out), before);
+        // No part file beside OUT, no private folder, no record.
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList{});
+        QVERIFY(QDir(dir.filePath(QStringLiteral("tmp"))).isEmpty());
+        QVERIFY(QDir(Records(dir.path())).entryList(QDir::Files).isEmpty());
+        // And the tool is gone with everything it started.
+        QFile pidFile(converting);
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const auto toolPid = static_cast<pid_t>(pidFile.readAll().trimmed().toInt());
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(toolPid, 0) != 0, 5000);
+    }
+
+    // Always WAV, whatever the name; a name without an extension gets ".wav".
+    // With --out-dir, several inputs at once. Each result's peak and clipped
+    // samples are printed.
+    void alwaysWavAndBatches()
+    {
+        QTemporaryDir dir;
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("a.wav")), 1000, 44100, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("b.mp3")), 1000, 44100, 2, {}));
+        Run run = RunCli({QStringLiteral("voice"), QStringLiteral("a.wav"), QStringLiteral("message.raw")}, dir.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(voicetest::ReadHeader(dir.filePath(QStringLiteral("message.raw"))).riffWave);
+        QVERIFY2(run.out.contains(QRegularExpression(QStringLiteral("message.raw: peak -\\d+\\.\\d dBFS, 0 clipped samples of 8000"))),
+                 qPrintable(run.out));
+
+        run = RunCli({QStringLiteral("voice"), QStringLiteral("a.wav"), QStringLiteral("message")}, dir.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("message"))));
+        QCOMPARE(voicetest::ReadHeader(dir.filePath(QStringLiteral("message.wav"))).sampleRate, 8000);
+
+        QDir(dir.path()).mkdir(QStringLiteral("out"));
+        run = RunCli({QStringLiteral("voice"), QStringLiteral("--gain"), QStringLiteral("6"), QStringLiteral("--out-dir"),
+                      QStringLiteral("out"), QStringLiteral("a.wav"), QStringLiteral("b.mp3")},
+                     dir.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        for (const char* name : {"out/a.wav", "out/b.wav"}) {
+            const voicetest::WavHeader h = voicetest::ReadHeader(dir.filePath(QLatin1String(name)));
+            QCOMPARE(h.sampleRate, 8000);
+            QCOMPARE(h.bitsPerSample, 8);
+            QVERIFY2(run.out.contains(QLatin1String(name) + QStringLiteral(": peak")), qPrintable(run.out));
+        }
+
+        // A batch goes on past a bad input and then says how many failed.
+        run = RunCli({QStringLiteral("voice"), QStringLiteral("--out-dir"), QStringLiteral("out"),
+                      QStringLiteral("nothing.wav"), QStringLiteral("a.wav")},
+                     dir.path());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("1 of 2")), qPrintable(run.err));
+        QVERIFY(run.out.contains(QStringLiteral("out/a.wav: 8000 Hz")));
+        run = RunCli({QStringLiteral("voice"), QStringLiteral("--out-dir"), QStringLiteral("nowhere"), QStringLiteral("a.wav")},
+                     dir.path());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains(QStringLiteral("no such folder")));
+    }
+
+    // A part file and a private folder left by a run that was killed outright
+    // go at the next start.
+    void aKilledRunsPartGoesAtTheNextStart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("in.wav")), 500, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        // A process number that was in use and is free again.
+        QProcess gone;
+        qint64 deadPid = 0;
+        connect(&gone, &QProcess::started, this, [&] { deadPid = gone.processId(); });
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForFinished());
+        QVERIFY(deadPid > 0);
+        const QString part = dir.filePath(QStringLiteral(".old.wav.x1.norvane-part"));
+        QFile(part).open(QIODevice::WriteOnly);
+        QDir().mkpath(Records(dir.path()));
+        QFile record(QDir(Records(dir.path())).filePath(QStringLiteral("%1.x1").arg(deadPid)));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write(QFile::encodeName(part));
+        record.close();
+        // And the private folder it had.
+        const QString folder = dir.filePath(QStringLiteral("tmp/norvane-voice-%1-x1y2z3").arg(deadPid));
+        QVERIFY(QDir().mkpath(folder));
+        QFile(QDir(folder).filePath(QStringLiteral("dw1ABCD.TMP.wav"))).open(QIODevice::WriteOnly);
+        const Run run = RunCli({QStringLiteral("voice"), QStringLiteral("in.wav"), QStringLiteral("new.wav")}, dir.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(part));
+        QVERIFY(QDir(dir.filePath(QStringLiteral("tmp"))).isEmpty());
+        QVERIFY(QDir(Records(dir.path())).entryList(QDir::Files).isEmpty());
+    }
+
+    // A new message gets the permissions the caller's umask gives; a
+    // replaced one keeps its own.
+    void permissionsFollowTheUmaskOrTheOldFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("in.wav")), 500, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        const QString kept = dir.filePath(QStringLiteral("kept.wav"));
+        QFile old(kept);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(::chmod(QFile::encodeName(kept).constData(), 0640) == 0);
+        for (const char* name : {"new.wav", "kept.wav"}) {
+            QProcess cli;
+            Prepare(cli, dir.path());
+            cli.setChildProcessModifier([] { ::umask(077); });
+            cli.setArguments({QStringLiteral("voice"), QStringLiteral("in.wav"), QLatin1String(name)});
+            cli.start();
+            QVERIFY(cli.waitForFinished(60000));
+            QCOMPARE(cli.exitCode(), 0);
+        }
+        struct stat info{};
+        QVERIFY(::stat(QFile::encodeName(dir.filePath(QStringLiteral("new.wav"))).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QVERIFY(::stat(QFile::encodeName(kept).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, 0640u);
     }
 
     void namesStartingWithADashAndAMissingSox()

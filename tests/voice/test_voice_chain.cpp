@@ -1,11 +1,16 @@
+#include "Part_file.h"
 #include "Voice_chain.h"
+#include "Wave_level.h"
 #include "Voice_fixture.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStandardPaths>
 #include <QTimer>
+
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -74,7 +79,13 @@ class TestVoiceChain final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { VOICE_NEEDS_SOX(); }
+    void initTestCase()
+    {
+        VOICE_NEEDS_SOX();
+        // The records of part files go to a test folder of their own.
+        QStandardPaths::setTestModeEnabled(true);
+        QDir(PartFile::RecordFolder()).removeRecursively();
+    }
 
     void tempNamesLiveInAPrivateFolder()
     {
@@ -135,15 +146,20 @@ private Q_SLOTS:
         QCOMPARE(runs.size(), 4);
         const QString cwd = QFileInfo(programs.path()).canonicalFilePath();
         const QString raw = chain.files.RawFile, gain = chain.files.GainFile;
-        const QString g = QStringLiteral("gain"), n = QStringLiteral("-n");
-        QCOMPARE(runs[0], Logged(cwd, {raw, gain, g, n, QStringLiteral("+0")}));
-        QVERIFY(runs[1].startsWith(Logged(cwd, {gain, QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"),
-                                                QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1")})));
-        QVERIFY(runs[1].endsWith(QStringLiteral(".wav\n-D\n")));
-        QCOMPARE(runs[2], Logged(cwd, {raw, gain, g, n, QStringLiteral("+30")}));
-        QCOMPARE(runs[3], Logged(cwd, {gain, QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"),
-                                       QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1"),
-                                       source.dir.filePath(QStringLiteral("relative.wav")), QStringLiteral("-D")}));
+        const QString g = QStringLiteral("gain"), n = QStringLiteral("-n"), peak = QStringLiteral("-1");
+        const QStringList convert{QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"), QStringLiteral("8"),
+                                  QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("wav")};
+        // Level 0: normalised to just below full scale, nothing more.
+        QCOMPARE(runs[0], Logged(cwd, {raw, gain, g, n, peak}));
+        // Written through a hidden part file beside the destination.
+        QVERIFY(runs[1].startsWith(Logged(cwd, QStringList{gain} + convert)));
+        QVERIFY(runs[1].endsWith(QStringLiteral(".norvane-part\n-D\n")));
+        // Level 30: the soft limiting curve, then the peak again.
+        QCOMPARE(runs[2], Logged(cwd, {raw, gain, g, n, peak, QStringLiteral("compand"), QStringLiteral("0,0"),
+                                       QStringLiteral("6:-90,-60,-36,-6,0,-1"), g, n, peak}));
+        QCOMPARE(runs[3], Logged(cwd, QStringList{gain} + convert
+                                          + QStringList{source.dir.filePath(QStringLiteral("relative.wav")),
+                                                        QStringLiteral("-D")}));
         QVERIFY(QFileInfo::exists(source.dir.filePath(QStringLiteral("relative.wav"))));
     }
 
@@ -193,7 +209,7 @@ private Q_SLOTS:
         const QString log = programs.filePath(QStringLiteral("log"));
         // Gains like SoX, fails every conversion after writing half a file.
         const QString failing = FakeTool(programs.path(), QStringLiteral("half-sox"), log,
-                                         QStringLiteral("case \"$2\" in -r) echo partial > \"$8\"; exit 2;; esac\n"
+                                         QStringLiteral("case \"$2\" in -r) echo partial > \"${10}\"; exit 2;; esac\n"
                                                         "exec sox \"$@\""));
         ManualTickClock clock;
         Source source(1000);
@@ -231,6 +247,229 @@ private Q_SLOTS:
         // Success replaces the existing file without asking.
         QVERIFY(good.BuildVoiceFile(source.device, 0, target));
         QCOMPARE(voicetest::ReadHeader(target).sampleRate, 8000);
+    }
+
+    // Only a whole file of the expected length replaces the destination:
+    // not one from a tool that stopped early and said it succeeded, not one
+    // from a chain that was interrupted.
+    void onlyAWholeFileReplacesTheDestination_data()
+    {
+        QTest::addColumn<QString>("conversion");
+        QTest::addColumn<bool>("interrupt");
+        // SoX stopped by a Ctrl-C: half the file, exit code 0.
+        QTest::newRow("short file, exit 0") << QStringLiteral("exec sox \"$@\" trim 0 0.5") << false;
+        // Interrupted while the tool runs; the tool would exit 0 if it could.
+        QTest::newRow("interrupted") << QStringLiteral("trap 'exit 0' INT TERM; echo partial > \"${10}\"; "
+                                                       "echo started > \"$(dirname \"$0\")/started\"; sleep 30 & wait; exit 0")
+                                     << true;
+    }
+
+    void onlyAWholeFileReplacesTheDestination()
+    {
+        QFETCH(QString, conversion);
+        QFETCH(bool, interrupt);
+        QTemporaryDir programs;
+        const QString log = programs.filePath(QStringLiteral("log"));
+        const QString sox = FakeTool(programs.path(), QStringLiteral("sox"), log,
+                                     QStringLiteral("echo \"pgid=$(cut -d' ' -f5 /proc/$$/stat) pid=$$\" >> '%1'\n"
+                                                    "case \"$2\" in -r) %2;; esac\nexec sox \"$@\"")
+                                         .arg(log, conversion));
+        ManualTickClock clock;
+        Source source(1000);
+        const QString target = source.dir.filePath(QStringLiteral("announcement.wav"));
+        QFile existing(target);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("the message that is on the exchange now");
+        existing.close();
+        const QByteArray before = voicetest::Sha256(target);
+
+        VoiceChain chain(clock, sox, QStringLiteral("sox"));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (interrupt) {
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&] {
+                if (QFileInfo::exists(programs.filePath(QStringLiteral("started"))))
+                    chain.Interrupt();
+            });
+            poll.start(10);
+            QVERIFY(!chain.BuildVoiceFile(source.device, 0, target));
+            QVERIFY(chain.InterruptRequested());
+            QVERIFY2(elapsed.elapsed() < 10000, "the tool was not stopped at once");
+        } else {
+            QVERIFY(!chain.BuildVoiceFile(source.device, 0, target));
+            QVERIFY2(chain.LastToolOutput().contains(QStringLiteral("frames")), qPrintable(chain.LastToolOutput()));
+        }
+        QCOMPARE(voicetest::Sha256(target), before);
+        // No part file left beside it, and no record of one.
+        QCOMPARE(QDir(source.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QVERIFY(QDir(PartFile::RecordFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        // Every tool ran as the leader of a process group of its own.
+        const QStringList lines = Runs(log).join(QString()).split(QLatin1Char('\n'));
+        int groups = 0;
+        for (const QString& line : lines) {
+            if (!line.startsWith(QStringLiteral("pgid=")))
+                continue;
+            const QStringList parts = line.split(QLatin1Char(' '));
+            QCOMPARE(parts[0].mid(5), parts[1].mid(4));
+            ++groups;
+        }
+        QCOMPARE(groups, 2);
+
+        // The next chain starts afresh and succeeds with a real SoX.
+        VoiceChain good(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        QVERIFY(good.BuildVoiceFile(source.device, 0, target));
+        QCOMPARE(voicetest::ReadHeader(target).sampleRate, 8000);
+    }
+
+    // A destination that is a symbolic link is written through to its
+    // target (also one that does not exist yet); the link stays a link.
+    void aLinkedDestinationIsWrittenThrough()
+    {
+        ManualTickClock clock;
+        Source source(500);
+        QDir(source.dir.path()).mkdir(QStringLiteral("real"));
+        const QString real = source.dir.filePath(QStringLiteral("real/message.wav"));
+        const QString link = source.dir.filePath(QStringLiteral("link.wav"));
+        QVERIFY(QFile::link(real, link));
+        VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(chain.BuildVoiceFile(source.device, 0, link));
+            QVERIFY(QFileInfo(link).isSymLink());
+            QCOMPARE(voicetest::ReadHeader(real).sampleRate, 8000);
+        }
+        QCOMPARE(QDir(source.dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("message.wav")});
+        QCOMPARE(VoiceChain::WithWavExtension(QStringLiteral("/a/message")), QStringLiteral("/a/message.wav"));
+        QCOMPARE(VoiceChain::WithWavExtension(QStringLiteral("/a/message.raw")), QStringLiteral("/a/message.raw"));
+    }
+
+    // Part files and private folders of a process that was killed outright
+    // go at the next start; those of a process that still runs stay.
+    void staleParts()
+    {
+        QTemporaryDir dir;
+        // A process number that was in use and is free again.
+        QProcess gone;
+        qint64 deadPid = 0;
+        connect(&gone, &QProcess::started, this, [&] { deadPid = gone.processId(); });
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForFinished());
+        QVERIFY(deadPid > 0);
+        QProcess alive;
+        alive.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(alive.waitForStarted());
+        QDir().mkpath(PartFile::RecordFolder());
+        struct Case
+        {
+            qint64 pid;
+            QString part;
+            bool stays;
+        };
+        const Case cases[] = {
+            {deadPid, dir.filePath(QStringLiteral(".m.wav.abc.norvane-part")), false},
+            {alive.processId(), dir.filePath(QStringLiteral(".n.wav.abc.norvane-part")), true},
+            // Never anything that is not named as ours.
+            {deadPid, dir.filePath(QStringLiteral("precious.wav")), true},
+        };
+        int n = 0;
+        for (const Case& c : cases) {
+            QFile part(c.part);
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            QFile record(QDir(PartFile::RecordFolder()).filePath(QStringLiteral("%1.t%2").arg(c.pid).arg(++n)));
+            QVERIFY(record.open(QIODevice::WriteOnly));
+            record.write(QFile::encodeName(c.part));
+        }
+        const QString deadFolder = QDir::temp().filePath(QStringLiteral("norvane-voice-%1-t1").arg(deadPid));
+        const QString liveFolder = QDir::temp().filePath(QStringLiteral("norvane-voice-%1-t1").arg(alive.processId()));
+        for (const QString& folder : {deadFolder, liveFolder}) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile(QDir(folder).filePath(QStringLiteral("dw1ABCD.TMP.wav"))).open(QIODevice::WriteOnly);
+        }
+        VoiceChain::CleanStaleFiles();
+        QVERIFY(!QFileInfo::exists(deadFolder));
+        QVERIFY(QFileInfo::exists(liveFolder));
+        for (const Case& c : cases)
+            QVERIFY2(QFileInfo::exists(c.part) == c.stays, qPrintable(c.part));
+        QCOMPARE(QDir(PartFile::RecordFolder()).entryList(QDir::Files).size(), 1);
+        alive.kill();
+        alive.waitForFinished();
+        VoiceChain::CleanStaleFiles();
+        QVERIFY(!QFileInfo::exists(liveFolder));
+        QVERIFY(!QFileInfo::exists(cases[1].part));
+        QVERIFY(QDir(PartFile::RecordFolder()).entryList(QDir::Files).isEmpty());
+    }
+
+    // "+N dB" makes the message louder without flat tops: measured in the
+    // 8-bit result on a quiet 1 kHz tone and on a speech-like signal.
+    void gainWithoutClipping_data()
+    {
+        QTest::addColumn<QStringList>("synth");
+        QTest::newRow("quiet 1 kHz tone") << QStringList{QStringLiteral("sine"), QStringLiteral("1000"),
+                                                         QStringLiteral("vol"), QStringLiteral("0.05")};
+        // Pink noise that swells and fades four times a second.
+        QTest::newRow("speech-like") << QStringList{QStringLiteral("pinknoise"), QStringLiteral("tremolo"),
+                                                    QStringLiteral("4"), QStringLiteral("90"), QStringLiteral("vol"),
+                                                    QStringLiteral("0.3")};
+    }
+
+    void gainWithoutClipping()
+    {
+        QFETCH(QStringList, synth);
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in.wav"));
+        QVERIFY(voicetest::RunSox(QStringList{QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                              QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                                              QStringLiteral("16"), in, QStringLiteral("synth"), QStringLiteral("3")}
+                                  + synth));
+        const MciWave::DeviceId device = MciWave::Open(nullptr, in);
+        QVERIFY(device != 0);
+        ManualTickClock clock;
+        VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        double rmsBefore = 0;
+        for (const int level : {0, 6, 12, 30}) {
+            const QString out = dir.filePath(QStringLiteral("out%1.wav").arg(level));
+            QVERIFY(chain.BuildVoiceFile(device, level, out));
+            QVERIFY(!chain.lastSourceLevel.NearlySilent());
+            Waveform result;
+            QVERIFY(ReadWavFile(out, result));
+            QCOMPARE(result.format.sampleType, SampleType::UInt8);
+            const SoundLevel measured = MeasureLevel(result);
+            const double share = double(measured.clipped) / double(measured.samples);
+            if (level <= 6)
+                QVERIFY2(share <= 0.001, qPrintable(QStringLiteral("+%1 dB: %2 of %3 clipped")
+                                                        .arg(level).arg(measured.clipped).arg(measured.samples)));
+            double sum = 0;
+            for (const char c : result.data)
+                sum += std::pow(int(static_cast<std::uint8_t>(c)) - 128, 2);
+            const double rms = std::sqrt(sum / double(result.data.size()));
+            QVERIFY2(rms > rmsBefore * 1.02, qPrintable(QStringLiteral("+%1 dB: RMS %2 after %3").arg(level).arg(rms).arg(rmsBefore)));
+            rmsBefore = rms;
+        }
+        MciWave::Close(nullptr, device);
+    }
+
+    // A take below -40 dBFS is not blown up to full-scale noise.
+    void aNearlySilentTakeIsNotNormalised()
+    {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in.wav"));
+        QVERIFY(voicetest::RunSox({QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                   QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
+                                   in, QStringLiteral("synth"), QStringLiteral("1"), QStringLiteral("sine"),
+                                   QStringLiteral("1000"), QStringLiteral("vol"), QStringLiteral("0.005")}));
+        const MciWave::DeviceId device = MciWave::Open(nullptr, in);
+        ManualTickClock clock;
+        VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        const QString out = dir.filePath(QStringLiteral("out.wav"));
+        QVERIFY(chain.BuildVoiceFile(device, 6, out));
+        QVERIFY(chain.lastSourceLevel.NearlySilent());
+        QVERIFY(qAbs(chain.lastSourceLevel.PeakDbfs() + 46) < 1);
+        Waveform result;
+        QVERIFY(ReadWavFile(out, result));
+        // -46 dBFS and 6 dB more: still far below full scale.
+        QVERIFY2(MeasureLevel(result).PeakDbfs() < -30, qPrintable(QString::number(MeasureLevel(result).PeakDbfs())));
+        MciWave::Close(nullptr, device);
     }
 
     void decoding()

@@ -5,6 +5,8 @@
 #include "Voice_fixture.h"
 #include "Wave_wizard.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "Page_control.h"
 
@@ -75,6 +78,65 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(WaveDevices::Find(device) == nullptr);
         QVERIFY(QFileInfo::exists(source));
+    }
+
+    // Closing the window during a save stops the tool at once; the file
+    // that was there stays as it was, and no box is left to answer.
+    void closingTheWindowStopsASave()
+    {
+        VOICE_NEEDS_SOX();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("message.wav"));
+        QVERIFY(voicetest::MakeTone(source, 1000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        const QString sox = dir.filePath(QStringLiteral("slow-sox"));
+        {
+            QFile script(sox);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\ncase \"$2\" in -r)\n"
+                         "  trap 'exit 0' INT TERM; echo partial > \"${10}\"; touch \"$(dirname \"$0\")/converting\"\n"
+                         "  sleep 60 & wait; exit 0;;\nesac\nexec sox \"$@\"\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QString out = dir.filePath(QStringLiteral("out.wav"));
+        QVERIFY(voicetest::MakeTone(out, 700, 8000, 1, {QStringLiteral("-b"), QStringLiteral("8")}));
+        const QByteArray before = voicetest::Sha256(out);
+
+        SettingsFile settings(LoopbackSettings(9) + "[Tools]\nSox=" + sox.toUtf8() + "\nDecoder=sox\n");
+        ManualTickClock clock(100000);
+        Globals globals(clock);
+        auto form = std::make_unique<TFormMain>(globals, settings.Path());
+        auto* prompter = new voicetest::ScriptedPrompter;
+        form->prompter.reset(prompter);
+        form->show();
+        TWaveWizardPage* page = form->WavePage;
+        form->PageControl->setCurrentWidget(form->TabSheetWave);
+        QTest::mouseClick(page->RadioWaveOtworz, Qt::LeftButton);
+        page->EditOtworzWave->setText(source);
+        for (int step = 0; step < 3; ++step)
+            QTest::mouseClick(form->ButtonWaveNext, Qt::LeftButton);
+        QCOMPARE(form->WaveNotebook->currentIndex(), 4);
+
+        prompter->savePaths = {out};
+        QTimer poll;
+        bool closed = false;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (!closed && QFileInfo::exists(dir.filePath(QStringLiteral("converting")))) {
+                closed = true;
+                form->close();
+            }
+        });
+        poll.start(10);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTest::mouseClick(page->WaveButtonSave, Qt::LeftButton);
+        QVERIFY(closed);
+        QVERIFY2(elapsed.elapsed() < 20000, "the tool was not stopped");
+        QVERIFY(!form->isVisible());
+        QCOMPARE(voicetest::Sha256(out), before);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList{});
+        QVERIFY(prompter->messages.isEmpty());
     }
 };
 

@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using voicetest::ScriptedPrompter;
@@ -716,7 +719,14 @@ private Q_SLOTS:
             w.Click(p.MediaButtonRecord);
             // Real sound: about two seconds of the sine source, then less.
             QTest::qWait(take == 0 ? 2000 : 700);
+            // The microphone is heard: the time runs and the meter moves.
+            QVERIFY(p.LabelRecordTime->isVisible() && p.RecordLevelMeter->isVisible());
+            QVERIFY2(p.LabelRecordTime->text().startsWith(QStringLiteral("Czas nagrania: 0:0")),
+                     qPrintable(p.LabelRecordTime->text()));
+            QVERIFY(p.RecordLevelMeter->value() > 0);
             w.Click(p.MediaButtonRecordStop);
+            QVERIFY(!p.LabelRecordTime->isVisible() && !p.RecordLevelMeter->isVisible());
+            QVERIFY(p.LabelRecordLevel->text().startsWith(QStringLiteral("Poziom szczytowy: ")));
             const std::uint32_t recorded = TickSince(clock.last, p.RecordStartTick);
             QCOMPARE(p.recordRunOut, recorded % 1000 + 500);
             w.Next();
@@ -808,6 +818,236 @@ private Q_SLOTS:
         QCOMPARE(w.Page(), 0);
         QTRY_VERIFY(!p.RangePlaying);
         QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
+    }
+
+    // An empty range, once or "w pętli": nothing plays and nothing repeats,
+    // also when the range becomes empty while it loops.
+    void anEmptyRangePlaysNothing_data()
+    {
+        QTest::addColumn<bool>("lastFive");
+        QTest::newRow("whole range") << false;
+        QTest::newRow("last 5 s") << true;
+    }
+
+    void anEmptyRangePlaysNothing()
+    {
+        QFETCH(bool, lastFive);
+        VOICE_NEEDS_SOX();
+        VOICE_NEEDS_AUDIO();
+        Files files;
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Open(files.Tone(QStringLiteral("m.wav"), 3000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        WaveAudioDevice* device = WaveDevices::Find(p.WaveDevice);
+        struct Counter final : QObject
+        {
+            int notifications = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                notifications += event->type() == MciNotifyEvent::EventType();
+                return false;
+            }
+        } counter;
+        p.installEventFilter(&counter);
+        if (lastFive)
+            w.Click(p.RadioButton2);
+        p.CheckBoxRepeat->setChecked(true);
+
+        w.Markers(QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("3000"));
+        w.Click(p.WaveButtonPlay);
+        QVERIFY(!p.RangePlaying);
+        for (int i = 0; i < 200; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
+        QVERIFY2(counter.notifications <= 1, qPrintable(QString::number(counter.notifications)));
+
+        // Looping a real range, then emptied: the next turn ends the loop.
+        w.Markers(QStringLiteral("1000"), QStringLiteral("1100"), QStringLiteral("3000"));
+        w.Click(p.WaveButtonPlay);
+        QVERIFY(p.RangePlaying);
+        w.Markers(QStringLiteral("1100"), QStringLiteral("1100"), QStringLiteral("3000"));
+        QTRY_VERIFY_WITH_TIMEOUT(!p.RangePlaying, 5000);
+        const int settled = counter.notifications;
+        for (int i = 0; i < 200; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(counter.notifications, settled);
+        QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
+        QVERIFY(w.prompter.messages.isEmpty());
+    }
+
+    // The waveform: computed once per message off the main thread, drawn
+    // from a cached image; its handles move the marker boxes (mouse and
+    // keyboard, through the same rules as the buttons) and follow them.
+    void waveformHandlesMoveTheBoxes()
+    {
+        VOICE_NEEDS_SOX();
+        Files files;
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Open(files.Wav16(QStringLiteral("m.wav"), 10000));
+        TWaveformView* view = p.WaveView;
+        QVERIFY(view->isVisible());
+        QTRY_VERIFY(view->Envelope() != nullptr);
+        QCOMPARE(view->Envelope()->Columns(), EnvelopeWorker::kColumns);
+        QCOMPARE(view->Envelope()->LengthMs(), 10000u);
+        // The tone's peak is half of full scale.
+        const auto highest = *std::max_element(view->Envelope()->high.begin(), view->Envelope()->high.end());
+        QVERIFY2(qAbs(highest - 16384) < 400, qPrintable(QString::number(highest)));
+        QCOMPARE(view->StartMs(), 0);
+        QCOMPARE(view->EndMs(), 10000);
+        view->repaint();
+        const int builds = view->ImageBuilds();
+        view->repaint();
+        view->repaint();
+        QCOMPARE(view->ImageBuilds(), builds);
+
+        const int y = view->height() / 2;
+        const auto box = [](QLineEdit* edit) { return edit->text().toLongLong(); };
+        // Dragging the start handle.
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(view->XAt(0), y));
+        QTest::mouseMove(view, QPoint(view->XAt(1500), y));
+        QTest::mouseMove(view, QPoint(view->XAt(3000), y));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->XAt(3000), y));
+        QCOMPARE(box(p.WaveEditStart), view->MsAt(view->XAt(3000)));
+        QVERIFY(qAbs(box(p.WaveEditStart) - 3000) <= 30);
+        QCOMPARE(view->StartMs(), box(p.WaveEditStart));
+        QCOMPARE(view->ActiveHandle(), TWaveformView::Handle::Start);
+        // The end handle dragged before the start stops at the start.
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(view->XAt(10000), y));
+        QTest::mouseMove(view, QPoint(view->XAt(2000), y));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->XAt(2000), y));
+        QCOMPARE(box(p.WaveEditEnd), box(p.WaveEditStart));
+        // Typed boxes move the handles.
+        w.Markers(QStringLiteral("3000"), QStringLiteral("10000"), QStringLiteral("10000"));
+        QCOMPARE(view->StartMs(), 3000);
+        QCOMPARE(view->EndMs(), 10000);
+        // A click beside the handles brings the nearer one there.
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->XAt(8000), y));
+        const qint64 end = box(p.WaveEditEnd);
+        QVERIFY(qAbs(end - 8000) <= 30);
+        QCOMPARE(box(p.WaveEditStart), 3000);
+
+        // The keyboard: Home and End choose, arrows step like the buttons.
+        view->setFocus();
+        const struct
+        {
+            int key;
+            Qt::KeyboardModifiers modifiers;
+            qint64 start;
+            qint64 end;
+        } keys[] = {
+            {Qt::Key_Home, {}, 3000, end},
+            {Qt::Key_Right, {}, 3010, end},
+            {Qt::Key_Right, Qt::ShiftModifier, 4010, end},
+            {Qt::Key_PageDown, {}, 3010, end},
+            {Qt::Key_End, {}, 3010, end},
+            {Qt::Key_Left, {}, 3010, end - 10},
+            {Qt::Key_PageUp, {}, 3010, end + 990},
+            {Qt::Key_PageUp, {}, 3010, end + 1990},
+            // Bound by the length, as "+1000ms" is.
+            {Qt::Key_PageUp, {}, 3010, 10000},
+        };
+        for (const auto& k : keys) {
+            QTest::keyClick(view, Qt::Key(k.key), k.modifiers);
+            QCOMPARE(box(p.WaveEditStart), k.start);
+            QCOMPARE(box(p.WaveEditEnd), k.end);
+            QCOMPARE(view->StartMs(), k.start);
+            QCOMPARE(view->EndMs(), k.end);
+        }
+        // The buttons move the handles too.
+        w.Click(p.WaveButtonStartMinus60);
+        QCOMPARE(view->StartMs(), 2010);
+        QVERIFY(w.prompter.messages.isEmpty());
+
+        // A cut makes a new message: its picture is computed anew.
+        w.prompter.answers = {Prompter::Yes};
+        w.Click(p.WaveButtonCut);
+        QCOMPARE(p.WaveEditSize->text(), QStringLiteral("7990"));
+        QTRY_VERIFY(view->Envelope() != nullptr && view->Envelope()->LengthMs() == 7990);
+        QCOMPARE(view->EndMs(), 7990);
+    }
+
+    // The level of the opened message, and a warning for a nearly silent one.
+    void showsTheLevel_data()
+    {
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<double>("dbfs");
+        QTest::addColumn<bool>("clipped");
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("half scale") << QStringLiteral("0.5") << -6.0 << false << false;
+        QTest::newRow("clipped") << QStringLiteral("2") << 0.0 << true << false;
+        QTest::newRow("nearly silent") << QStringLiteral("0.005") << -46.0 << false << true;
+    }
+
+    void showsTheLevel()
+    {
+        QFETCH(QString, volume);
+        QFETCH(double, dbfs);
+        QFETCH(bool, clipped);
+        QFETCH(bool, quiet);
+        VOICE_NEEDS_SOX();
+        Files files;
+        const QString path = files.dir.filePath(QStringLiteral("m.wav"));
+        QVERIFY(voicetest::RunSox({QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"),
+                                   QStringLiteral("-b"), QStringLiteral("16"), path, QStringLiteral("synth"),
+                                   QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440"),
+                                   QStringLiteral("vol"), volume}));
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Open(path);
+        const QRegularExpression pattern(
+            QStringLiteral("^Poziom szczytowy: (-?\\d+,\\d) dBFS, próbek przesterowanych: (\\d+)$"));
+        const QRegularExpressionMatch match = pattern.match(p.LabelWaveLevel->text());
+        QVERIFY2(match.hasMatch(), qPrintable(p.LabelWaveLevel->text()));
+        QVERIFY(qAbs(match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() - dbfs) < 0.6);
+        QCOMPARE(match.captured(2).toInt() > 0, clipped);
+        w.Next();
+        QCOMPARE(w.Page(), 3);
+        QCOMPARE(p.LabelQuiet->isVisible(), quiet);
+        QCOMPARE(p.LabelQuiet->text(), QStringLiteral("Nagranie jest prawie ciche – sprawdź mikrofon lub nagraj ponownie."));
+    }
+
+    // Always a WAV file, and a name without an extension gets ".wav".
+    void aSaveNameWithoutExtensionGetsWav()
+    {
+        VOICE_NEEDS_SOX();
+        Files files;
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Open(files.Wav16(QStringLiteral("m.wav"), 1000));
+        w.Next();
+        w.Next();
+        QCOMPARE(w.Page(), 4);
+        w.prompter.savePaths = {files.dir.filePath(QStringLiteral("message"))};
+        w.Click(p.WaveButtonSave);
+        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::kSaved)});
+        QVERIFY(!QFileInfo::exists(files.dir.filePath(QStringLiteral("message"))));
+        QCOMPARE(voicetest::ReadHeader(files.dir.filePath(QStringLiteral("message.wav"))).sampleRate, 8000);
+    }
+
+    // While "Testuj" plays, the waveform's play cursor moves through the range.
+    void thePlayCursorFollowsTheTest()
+    {
+        VOICE_NEEDS_SOX();
+        VOICE_NEEDS_AUDIO();
+        Files files;
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Open(files.Tone(QStringLiteral("m.wav"), 4000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        w.Markers(QStringLiteral("500"), QStringLiteral("3500"), QStringLiteral("4000"));
+        QCOMPARE(p.WaveView->PlayCursorMs(), -1);
+        w.Click(p.WaveButtonPlay);
+        QTRY_VERIFY(p.WaveView->PlayCursorMs() >= 500);
+        const qint64 first = p.WaveView->PlayCursorMs();
+        QTRY_VERIFY_WITH_TIMEOUT(p.WaveView->PlayCursorMs() > first + 100, 3000);
+        QVERIFY(p.WaveView->PlayCursorMs() <= 3500);
+        w.Click(p.WaveButtonStop);
+        QTRY_COMPARE(p.WaveView->PlayCursorMs(), -1);
     }
 
     void withoutASoundSystemNothingHangs()

@@ -3,7 +3,10 @@
 #include "Globals.h"
 #include "Unitmain.h"
 #include "Update_wizard.h"
+#include "Wav_file.h"
+#include "Wave_wizard.h"
 
+#include <QLineEdit>
 #include <QStackedWidget>
 
 #include <QApplication>
@@ -13,9 +16,38 @@
 #include "Page_control.h"
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
+
+// A made-up spoken message for the voice pages: half a second of room
+// noise, syllables of a voice-like tone that swell and fade, and a quiet tail.
+bool WriteSampleMessage(const QString& path)
+{
+    Waveform wave;
+    wave.format = WaveFormat{22050, 1, SampleType::Int16};
+    const int rate = wave.format.sampleRate;
+    const int frames = rate * 6;
+    wave.data.resize(qsizetype(frames) * 2);
+    auto* samples = reinterpret_cast<qint16*>(wave.data.data());
+    std::uint32_t noise = 12345;
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / rate;
+        noise = noise * 1664525u + 1013904223u;
+        double value = (double(noise >> 16) / 65536.0 - 0.5) * 0.01;
+        if (t > 0.5 && t < 5.1) {
+            // Four syllables a second, louder in the middle of the message.
+            const double syllable = std::pow(std::sin(M_PI * std::fmod(t - 0.5, 0.25) / 0.25), 2);
+            const double phrase = 0.35 + 0.4 * std::sin(M_PI * (t - 0.5) / 4.6);
+            const double voice = std::sin(2 * M_PI * 180 * t) + 0.5 * std::sin(2 * M_PI * 360 * t + 0.3)
+                                 + 0.25 * std::sin(2 * M_PI * 720 * t + 1.1);
+            value += 0.55 * syllable * phrase * voice;
+        }
+        samples[i] = static_cast<qint16>(std::lround(std::clamp(value, -1.0, 1.0) * 32767));
+    }
+    return WriteWavFile(path, wave);
+}
 
 int Fail(const char* reason)
 {
@@ -98,8 +130,21 @@ int main(int argc, char* argv[])
         }
         form.UpdatePage->Notebook->setCurrentIndex(0);
         expected += form.UpdatePage->Notebook->count();
-        // And of the voice-message wizard.
+        // And of the voice-message wizard, holding a message: its waveform with
+        // the markers set and the play cursor where a test play would be.
         form.PageControl->setCurrentWidget(form.TabSheetWave);
+        TWaveWizardPage* voice = form.WavePage;
+        const QString sample = settingsDir.filePath(QStringLiteral("message.wav"));
+        if (WriteSampleMessage(sample)) {
+            voice->WaveDevice = MciWave::Open(voice, sample);
+            voice->ShowWaveLength();
+            waited.start();
+            while (!voice->WaveView->Envelope() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            voice->WaveEditStart->setText(QStringLiteral("430"));
+            voice->WaveEditEnd->setText(QStringLiteral("5180"));
+            voice->WaveView->SetPlayCursor(2350);
+        }
         for (int page = 0; page < form.WaveNotebook->count(); ++page) {
             form.WaveNotebook->setCurrentIndex(page);
             shoot(QStringLiteral("wave-%1").arg(page));

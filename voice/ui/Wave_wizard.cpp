@@ -3,6 +3,7 @@
 #include "Alphaimage.h"
 #include "Form_parts.h"
 #include "Icon_set.h"
+#include "Trim_markers.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -20,7 +23,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -49,6 +54,14 @@ void MakeNumberBox(QLineEdit* box)
 {
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
     box->setMaxLength(10);
+}
+
+// "Poziom szczytowy: -3,1 dBFS, próbek przesterowanych: 0"
+QString LevelText(const SoundLevel& level)
+{
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    return QStringLiteral("Poziom szczytowy: %1 dBFS, próbek przesterowanych: %2")
+        .arg(polish.toString(level.PeakDbfs(), 'f', 1), polish.toString(level.clipped));
 }
 
 class WaitCursor final
@@ -183,9 +196,14 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
         {LabelLevel, "LabelLevel"}, {ScrollBarLevel, "ScrollBarLevel"}, {WaveButtonTestLevel, "WaveButtonTestLevel"},
         {WaveButtonTestLevelRepeat, "WaveButtonTestLevelRepeat"},
         {WaveButtonTestLevelStop, "WaveButtonTestLevelStop"}, {Label25, "Label25"},
-        {WaveButtonSave, "WaveButtonSave"}};
+        {WaveButtonSave, "WaveButtonSave"}, {LabelRecordTime, "LabelRecordTime"},
+        {RecordLevelMeter, "RecordLevelMeter"}, {LabelRecordLevel, "LabelRecordLevel"},
+        {LabelWaveLevel, "LabelWaveLevel"}, {LabelQuiet, "LabelQuiet"}};
     for (const auto& [object, name] : names)
         object->setObjectName(QLatin1String(name));
+
+    connect(&recordMeter_, &QTimer::timeout, this, &TWaveWizardPage::FollowRecording);
+    connect(&playCursor_, &QTimer::timeout, this, &TWaveWizardPage::FollowPlay);
 
     WavePageSetup();
 }
@@ -232,6 +250,18 @@ void TWaveWizardPage::BuildRecordingPage(QWidget* page)
     WaveLabelRecording->hide();
     MediaButtonRecordStop = MakeButton(QStringLiteral("Zakończ nagranie"), page, QRect(24, 96, 140, 25), 16);
     ButtonWaveRecordPlay = MakeButton(QStringLiteral("Odtwórz dźwięk"), page, QRect(24, 128, 140, 25), 17);
+    // While recording: how long it runs and how loud the microphone is.
+    LabelRecordTime = MakeLabel(QString(), page, QRect(176, 100, 180, 16));
+    LabelRecordTime->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    LabelRecordTime->hide();
+    RecordLevelMeter = new QProgressBar(page);
+    RecordLevelMeter->setGeometry(180, 120, 172, 10);
+    RecordLevelMeter->setRange(0, 60);
+    RecordLevelMeter->setTextVisible(false);
+    RecordLevelMeter->hide();
+    // After it: the level of the take.
+    LabelRecordLevel = MakeLabel(QString(), page, QRect(24, 160, 270, 44), true);
+    LabelRecordLevel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     AddPictures(page, {44, 45, 39, 43}, {0, 1, 2, 9});
 
     connect(MediaButtonRecord, &QPushButton::clicked, this, &TWaveWizardPage::MediaButtonRecordClick);
@@ -244,11 +274,16 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
     Label19 = MakeLabel(QStringLiteral("Jeśli na początku dźwięku i/lub na końcu występuje szum lub cisza, teraz "
                                        "możesz je usunąć. Ustaw odpowiednio wskaźniki odtwarzania. Niepotrzebne "
                                        "fragmenty zostaną usunięte."),
-                        page, QRect(12, 0, 352, 44), true);
-    Label22 = MakeLabel(QStringLiteral("Długość dźwięku w milisekundach:"), page, QRect(12, 50, 196, 16));
+                        page, QRect(12, 0, 352, 42), true);
+    // The whole message, with the markers as handles.
+    WaveView = new TWaveformView(page);
+    WaveView->setObjectName(QStringLiteral("WaveView"));
+    WaveView->setGeometry(12, 44, 352, 50);
+    Label22 = MakeLabel(QStringLiteral("Długość dźwięku w milisekundach:"), page, QRect(12, 100, 196, 16));
     WaveEditSize = new QLineEdit(QStringLiteral("0"), page);
-    WaveEditSize->setGeometry(210, 47, 94, 21);
+    WaveEditSize->setGeometry(210, 97, 94, 21);
     WaveEditSize->setReadOnly(true);
+    LabelWaveLevel = MakeLabel(QString(), page, QRect(12, 120, 352, 14));
 
     // One framed row per marker: -1000, -10, the box, +10, +1000.
     struct Row
@@ -265,22 +300,22 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
     };
     const Row rows[] = {
         {&Label20, "Znacznik początkowy:", &Bevel4, &WaveButtonStartMinus60, &WaveButtonStartMinus1, &WaveEditStart,
-         &WaveButtonStartPlus1, &WaveButtonStartPlus60, 72},
+         &WaveButtonStartPlus1, &WaveButtonStartPlus60, 135},
         {&Label21, "Znacznik końcowy:", &Bevel6, &WaveButtonEndMinus60, &WaveButtonEndMinus1, &WaveEditEnd,
-         &WaveButtonEndPlus1, &WaveButtonEndPlus60, 126},
+         &WaveButtonEndPlus1, &WaveButtonEndPlus60, 180},
     };
     for (const Row& row : rows) {
         *row.heading = MakeLabel(QString::fromUtf8(row.headingText), page, QRect(12, row.top, 200, 14));
-        *row.frame = MakeFrame(page, QRect(12, row.top + 16, 352, 34));
-        const int y = row.top + 21;
-        *row.minus60 = MakeButton(QStringLiteral("-1000ms"), page, QRect(18, y, 62, 24));
-        *row.minus1 = MakeButton(QStringLiteral("-10ms"), page, QRect(84, y, 52, 24));
+        *row.frame = MakeFrame(page, QRect(12, row.top + 14, 352, 30));
+        const int y = row.top + 18;
+        *row.minus60 = MakeButton(QStringLiteral("-1000ms"), page, QRect(18, y, 62, 22));
+        *row.minus1 = MakeButton(QStringLiteral("-10ms"), page, QRect(84, y, 52, 22));
         *row.box = new QLineEdit(QStringLiteral("0"), page);
-        (*row.box)->setGeometry(140, y + 1, 96, 22);
+        (*row.box)->setGeometry(140, y, 96, 22);
         MakeNumberBox(*row.box);
         (*row.box)->installEventFilter(this);
-        *row.plus1 = MakeButton(QStringLiteral("+10ms"), page, QRect(240, y, 52, 24));
-        *row.plus60 = MakeButton(QStringLiteral("+1000ms"), page, QRect(296, y, 62, 24));
+        *row.plus1 = MakeButton(QStringLiteral("+10ms"), page, QRect(240, y, 52, 22));
+        *row.plus60 = MakeButton(QStringLiteral("+1000ms"), page, QRect(296, y, 62, 22));
     }
     const std::pair<QPushButton*, int> startSteps[] = {
         {WaveButtonStartMinus60, -1000}, {WaveButtonStartMinus1, -10}, {WaveButtonStartPlus1, 10},
@@ -293,21 +328,29 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
     for (const auto& [button, step] : endSteps)
         connect(button, &QPushButton::clicked, this, [this, step = step] { MoveEndMarker(step); });
 
-    Label23 = MakeLabel(QStringLiteral("Test ustawień"), page, QRect(12, 182, 200, 14));
+    Label23 = MakeLabel(QStringLiteral("Test ustawień"), page, QRect(12, 228, 200, 16));
+    CheckBoxRepeat = new QCheckBox(QStringLiteral("w pętli"), page);
+    CheckBoxRepeat->setGeometry(240, 227, 120, 17);
     MediaRadioButtonPlayStart = new QRadioButton(QStringLiteral("odsłuchaj całość"), page);
-    MediaRadioButtonPlayStart->setGeometry(12, 198, 200, 17);
+    MediaRadioButtonPlayStart->setGeometry(12, 245, 130, 17);
     MediaRadioButtonPlayStart->setChecked(true);
     RadioButton2 = new QRadioButton(QStringLiteral("odsłuchaj tylko ostatnie 5 sek"), page);
-    RadioButton2->setGeometry(12, 216, 220, 17);
-    CheckBoxRepeat = new QCheckBox(QStringLiteral("w pętli"), page);
-    CheckBoxRepeat->setGeometry(240, 198, 120, 17);
-    WaveButtonPlay = MakeButton(QStringLiteral("Testuj"), page, QRect(12, 240, 76, 25), 17);
-    WaveButtonStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(92, 240, 94, 25), 16);
-    WaveButtonCut = MakeButton(QStringLiteral("Przytnij wg ustawień"), page, QRect(190, 240, 168, 25), 19);
+    RadioButton2->setGeometry(144, 245, 220, 17);
+    WaveButtonPlay = MakeButton(QStringLiteral("Testuj"), page, QRect(12, 264, 76, 25), 17);
+    WaveButtonStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(92, 264, 94, 25), 16);
+    WaveButtonCut = MakeButton(QStringLiteral("Przytnij wg ustawień"), page, QRect(190, 264, 168, 25), 19);
 
     connect(WaveButtonPlay, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonPlayClick);
     connect(WaveButtonStop, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonStopClick);
     connect(WaveButtonCut, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonCutClick);
+
+    // The view follows the boxes, whoever changes them; the handles go
+    // through the same marker rules as the buttons.
+    for (QLineEdit* box : {WaveEditSize, WaveEditStart, WaveEditEnd})
+        connect(box, &QLineEdit::textChanged, this, &TWaveWizardPage::SyncWaveView);
+    connect(WaveView, &TWaveformView::handleDragged, this, &TWaveWizardPage::WaveViewHandleDragged);
+    connect(WaveView, &TWaveformView::handleStepped, this, &TWaveWizardPage::WaveViewHandleStepped);
+    connect(&envelope_, &EnvelopeWorker::ready, WaveView, &TWaveformView::SetEnvelope);
 }
 
 void TWaveWizardPage::BuildGainPage(QWidget* page)
@@ -324,6 +367,11 @@ void TWaveWizardPage::BuildGainPage(QWidget* page)
     WaveButtonTestLevel = MakeButton(QStringLiteral("Test"), page, QRect(24, 96, 100, 25), 17);
     WaveButtonTestLevelRepeat = MakeButton(QStringLiteral("Test w pętli"), page, QRect(132, 96, 110, 25), 18);
     WaveButtonTestLevelStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(250, 96, 100, 25), 16);
+    LabelQuiet = MakeLabel(QString::fromUtf8(WaveMessages::kNearlySilent), page, QRect(24, 132, 270, 32), true);
+    QPalette red = LabelQuiet->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    LabelQuiet->setPalette(red);
+    LabelQuiet->hide();
     AddPictures(page, {46, 47, 48, 49}, {0, 1, 2, 8});
 
     connect(ScrollBarLevel, &QScrollBar::valueChanged, this, &TWaveWizardPage::ScrollBarLevelChange);
@@ -343,8 +391,19 @@ void TWaveWizardPage::BuildSavingPage(QWidget* page)
     connect(WaveButtonSave, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonSaveClick);
 }
 
+void TWaveWizardPage::WindowClosing()
+{
+    chain_.Interrupt();
+    player_.Stop();
+    MciWave::Stop(this, WaveDevice);
+}
+
 void TWaveWizardPage::FormDestroy()
 {
+    chain_.Interrupt();
+    envelope_.Cancel();
+    recordMeter_.stop();
+    playCursor_.stop();
     player_.Stop();
     if (WaveDevice != 0 && MciWave::Close(this, WaveDevice))
         WaveDevice = 0;
@@ -582,7 +641,69 @@ void TWaveWizardPage::ShowWaveLength()
     WaveEditSize->setText(QString::number(length));
     WaveEditStart->setText(QStringLiteral("0"));
     WaveEditEnd->setText(QString::number(length));
+    // The message changed (opened, recorded or cut): its picture and level anew.
+    WaveView->SetEnvelope(nullptr);
+    if (const WaveAudioDevice* device = Device())
+        envelope_.Request(device->Wave());
+    ShowLevel();
     ShowPage(PageTrimming);
+}
+
+WaveAudioDevice* TWaveWizardPage::Device() const
+{
+    return WaveDevice != 0 ? WaveDevices::Find(WaveDevice) : nullptr;
+}
+
+void TWaveWizardPage::ShowLevel()
+{
+    const WaveAudioDevice* device = Device();
+    if (!device || device->Wave().Frames() == 0) {
+        LabelWaveLevel->clear();
+        LabelRecordLevel->clear();
+        LabelQuiet->hide();
+        return;
+    }
+    const SoundLevel level = MeasureLevel(device->Wave());
+    const QString text = LevelText(level);
+    LabelWaveLevel->setText(text);
+    const bool quiet = level.NearlySilent();
+    LabelRecordLevel->setText(quiet ? text + QLatin1Char('\n') + QString::fromUtf8(WaveMessages::kNearlySilent) : text);
+    LabelQuiet->setVisible(quiet);
+}
+
+void TWaveWizardPage::SyncWaveView()
+{
+    WaveView->SetLength(static_cast<std::uint32_t>(std::max(0, ReadNumberOr0(WaveEditSize))));
+    WaveView->SetMarkers(ReadNumberOr0(WaveEditStart), ReadNumberOr0(WaveEditEnd));
+}
+
+void TWaveWizardPage::FollowRecording()
+{
+    const WaveAudioDevice* device = Device();
+    if (!device || device->Current() != WaveAudioDevice::Activity::Recording) {
+        recordMeter_.stop();
+        return;
+    }
+    const std::uint32_t seconds = TickSince(clock_.Now(), RecordStartTick) / 1000;
+    LabelRecordTime->setText(
+        QStringLiteral("Czas nagrania: %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    // The loudest sample of the last tenth of a second, on a 60 dB scale.
+    const Waveform& wave = device->Wave();
+    const qint64 frames = wave.Frames();
+    const SoundLevel recent = MeasureLevel(wave, frames - wave.format.sampleRate / 10, frames);
+    RecordLevelMeter->setValue(std::clamp(int(std::lround(60 + recent.PeakDbfs())), 0, 60));
+}
+
+void TWaveWizardPage::FollowPlay()
+{
+    const WaveAudioDevice* device = Device();
+    const qint64 frame = device ? device->PlayedFrame() : -1;
+    if (frame < 0 || device->Wave().format.sampleRate <= 0) {
+        playCursor_.stop();
+        WaveView->SetPlayCursor(-1);
+        return;
+    }
+    WaveView->SetPlayCursor(frame * 1000 / device->Wave().format.sampleRate);
 }
 
 // --- page 0 ----------------------------------------------------------------
@@ -615,6 +736,12 @@ void TWaveWizardPage::MediaButtonRecordClick()
         MciWave::Delete(this, WaveDevice, 0, length);
     MciWave::Record(this, WaveDevice);
     RecordStartTick = clock_.Now();
+    LabelRecordLevel->clear();
+    LabelRecordTime->show();
+    RecordLevelMeter->setValue(0);
+    RecordLevelMeter->show();
+    FollowRecording();
+    recordMeter_.start(meterIntervalMs);
     MediaButtonRecord->setEnabled(false);
     MediaButtonRecordStop->setEnabled(true);
     WaveLabelRecording->show();
@@ -625,6 +752,7 @@ void TWaveWizardPage::MediaButtonRecordClick()
 
 void TWaveWizardPage::MediaButtonRecordStopClick()
 {
+    recordMeter_.stop();
     ButtonWavePrev->setEnabled(true);
     ButtonWaveNext->setEnabled(true);
     WaveLabelRecording->hide();
@@ -642,6 +770,9 @@ void TWaveWizardPage::MediaButtonRecordStopClick()
         MediaButtonRecordStop->setEnabled(true);
         return;
     }
+    LabelRecordTime->hide();
+    RecordLevelMeter->hide();
+    ShowLevel();
     MediaButtonRecord->setEnabled(true);
     HasRecording = true;
     WavePageSetup();
@@ -668,12 +799,7 @@ void TWaveWizardPage::ClampStartMarker()
     const std::optional<int> end = ReadNumber(WaveEditEnd);
     if (!end)
         return;
-    int value = *start;
-    if (value > *end)
-        value = *end;
-    if (value < 0)
-        value = 0;
-    WaveEditStart->setText(QString::number(value));
+    WaveEditStart->setText(QString::number(TrimMarkers::ClampStart(*start, *end)));
 }
 
 void TWaveWizardPage::MoveEndMarker(int step)
@@ -693,12 +819,7 @@ void TWaveWizardPage::ClampEndMarker()
     const std::optional<int> length = ReadNumber(WaveEditSize);
     if (!length)
         return;
-    int value = *end;
-    if (*start > value)
-        value = *start;
-    if (value > *length)
-        value = *length;
-    WaveEditEnd->setText(QString::number(value));
+    WaveEditEnd->setText(QString::number(TrimMarkers::ClampEnd(*start, *end, *length)));
 }
 
 void TWaveWizardPage::WaveEditStartExit()
@@ -749,11 +870,17 @@ void TWaveWizardPage::WaveButtonPlayClick()
     int from = *start;
     if (!MediaRadioButtonPlayStart->isChecked()) {
         // Only the last five seconds, never before the start marker.
-        from = *end - 5000;
-        if (*start > from)
-            from = *start;
+        from = static_cast<int>(TrimMarkers::LastFiveSecondsFrom(*start, *end));
+    }
+    if (TrimMarkers::Empty(from, *end)) {
+        // An empty range: nothing to hear, so nothing to repeat either.
+        RangePlaying = false;
+        MciWave::Stop(this, WaveDevice);
+        return;
     }
     MciWave::Play(this, WaveDevice, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(*end));
+    FollowPlay();
+    playCursor_.start(cursorIntervalMs);
 }
 
 void TWaveWizardPage::WaveButtonStopClick()
@@ -773,10 +900,33 @@ void TWaveWizardPage::OnMciNotify(std::uint32_t outcome, std::uint32_t device)
         const std::optional<int> end = ReadNumber(WaveEditEnd);
         if (!end)
             return;
-        MciWave::Play(this, device, static_cast<std::uint32_t>(*start), static_cast<std::uint32_t>(*end));
-        return;
+        if (!TrimMarkers::Empty(*start, *end)) {
+            MciWave::Play(this, device, static_cast<std::uint32_t>(*start), static_cast<std::uint32_t>(*end));
+            playCursor_.start(cursorIntervalMs);
+            return;
+        }
     }
     RangePlaying = false;
+}
+
+void TWaveWizardPage::WaveViewHandleDragged(TWaveformView::Handle handle, qint64 ms)
+{
+    // Placed where it was dropped, then bound as a step would be.
+    if (handle == TWaveformView::Handle::Start) {
+        WaveEditStart->setText(QString::number(ms));
+        ClampStartMarker();
+    } else {
+        WaveEditEnd->setText(QString::number(ms));
+        ClampEndMarker();
+    }
+}
+
+void TWaveWizardPage::WaveViewHandleStepped(TWaveformView::Handle handle, int step)
+{
+    if (handle == TWaveformView::Handle::Start)
+        MoveStartMarker(step);
+    else
+        MoveEndMarker(step);
 }
 
 void TWaveWizardPage::WaveButtonCutClick()
@@ -821,7 +971,7 @@ void TWaveWizardPage::TestGain(bool loop)
     if (built) {
         player_.Play(chain_.files.TestFile, loop);
         WaveButtonTestLevelStop->setEnabled(true);
-    } else {
+    } else if (!chain_.InterruptRequested()) {
         Show(WaveMessages::kTestFailed);
     }
 }
@@ -835,14 +985,19 @@ void TWaveWizardPage::WaveButtonTestLevelStopClick()
 
 void TWaveWizardPage::WaveButtonSaveClick()
 {
-    const QString path = prompter_().SaveFile(SaveDialogWave);
-    if (path.isEmpty())
+    const QString chosen = prompter_().SaveFile(SaveDialogWave);
+    if (chosen.isEmpty())
         return;
+    // Always a WAV file, and named so.
+    const QString path = VoiceChain::WithWavExtension(chosen);
     bool saved = false;
     {
         ChainLock lock(*this);
         WaitCursor wait;
         saved = chain_.BuildVoiceFile(WaveDevice, ScrollBarLevel->value(), path);
     }
+    // Closing the window stopped it: nobody is left to tell.
+    if (!saved && chain_.InterruptRequested())
+        return;
     Show(saved ? WaveMessages::kSaved : WaveMessages::kSaveFailed);
 }

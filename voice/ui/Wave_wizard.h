@@ -7,7 +7,11 @@
 #include "Sound_player.h"
 #include "Tick_clock.h"
 #include "Voice_chain.h"
+#include "Wave_envelope.h"
+#include "Wave_level.h"
+#include "Waveform_view.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -20,6 +24,7 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
@@ -60,6 +65,8 @@ inline constexpr WaveMessage kCut{"Czy na pewno przyciąć dźwięk?", "Przycina
                                   true};
 inline constexpr WaveMessage kStartAfterEnd{"Początkowego znacznika nie można ustawić za kończowym znacznikiem",
                                             "Złe ustawienia", Prompter::Icon::Information, false};
+// Shown on the page, not in a box.
+inline constexpr const char* kNearlySilent = "Nagranie jest prawie ciche – sprawdź mikrofon lub nagraj ponownie.";
 inline constexpr WaveMessage kEndBeforeStart{"Końcowego znacznika nie można ustawić przed początkowym znacznikiem",
                                              "Złe ustawienia", Prompter::Icon::Information, false};
 } // namespace WaveMessages
@@ -103,6 +110,13 @@ public:
     // Program end: stop the sound-file player, close the device and delete
     // the temporary files. Safe to call more than once.
     void FormDestroy();
+    // The window is closing: a chain that runs stops at once and leaves the
+    // destination as it was.
+    void WindowClosing();
+
+    // How often the recording meter and the play cursor follow the sound.
+    int meterIntervalMs = 100;
+    int cursorIntervalMs = 40;
 
     // Wizard.
     void WavePageSetup();
@@ -132,6 +146,10 @@ public:
     void WaveButtonStopClick();
     void WaveButtonCutClick();
     void OnMciNotify(std::uint32_t outcome, std::uint32_t device);
+    // The waveform's handles: dragged to a position, or stepped like the
+    // marker buttons.
+    void WaveViewHandleDragged(TWaveformView::Handle handle, qint64 ms);
+    void WaveViewHandleStepped(TWaveformView::Handle handle, int step);
     // Page 3.
     void ScrollBarLevelChange();
     void WaveButtonTestLevelClick() { TestGain(false); }
@@ -159,8 +177,13 @@ public:
     QLabel* WaveLabelRecording = nullptr;
     TAlphaButton* MediaButtonRecordStop = nullptr;
     TAlphaButton* ButtonWaveRecordPlay = nullptr;
+    QLabel* LabelRecordTime = nullptr;
+    QProgressBar* RecordLevelMeter = nullptr;
+    QLabel* LabelRecordLevel = nullptr;
 
     QLabel* Label19 = nullptr;
+    TWaveformView* WaveView = nullptr;
+    QLabel* LabelWaveLevel = nullptr;
     QLabel* Label22 = nullptr;
     QLineEdit* WaveEditSize = nullptr;
     QLabel* Label20 = nullptr;
@@ -191,6 +214,7 @@ public:
     TAlphaButton* WaveButtonTestLevel = nullptr;
     TAlphaButton* WaveButtonTestLevelRepeat = nullptr;
     TAlphaButton* WaveButtonTestLevelStop = nullptr;
+    QLabel* LabelQuiet = nullptr;
 
     QLabel* Label25 = nullptr;
     TAlphaButton* WaveButtonSave = nullptr;
@@ -222,10 +246,20 @@ private:
     void KeepChainControlsOff();
     std::vector<QWidget*> ChainControls() const;
 
+    // The level of the message in the device, on the pages that show it.
+    void ShowLevel();
+    void SyncWaveView();
+    void FollowRecording();
+    void FollowPlay();
+    WaveAudioDevice* Device() const;
+
     const TickClock& clock_;
     std::function<Prompter&()> prompter_;
     TAlphaImageList* alphaImageList_ = nullptr;
     VoiceChain chain_;
     SoundPlayer player_;
     bool chainBusy_ = false;
+    EnvelopeWorker envelope_;
+    QTimer recordMeter_;
+    QTimer playCursor_;
 };
