@@ -27,6 +27,9 @@ public:
     static constexpr std::uint32_t kExpiryMs = 10000;
     static constexpr int kCapacityStep = 10;
 
+    // Silence after which a row goes; tests shorten it.
+    std::uint32_t expiryMs = kExpiryMs;
+
     explicit ListaUrzadzen(const TickClock& clock) : clock_(clock) {}
 
     int Count() const { return static_cast<int>(rows_.size()); }

@@ -33,7 +33,10 @@ QMessageBox::Icon ToStandard(Prompter::Icon icon)
 Prompter::Button DialogPrompter::Ask(const QString& text, const QString& caption, Icon icon, int buttons,
                                      Button defaultButton)
 {
-    QMessageBox box(ToStandard(icon), caption, text, QMessageBox::NoButton, owner_);
+    QMessageBox box(ToStandard(icon), caption, QString(), QMessageBox::NoButton, owner_);
+    // Texts may carry names from the network: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     for (Button b : {Ok, Cancel, Yes, No}) {
         if (buttons & b)
             box.addButton(ToStandard(b));

@@ -2,8 +2,12 @@
 
 #include "Discovery_reply.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPalette>
 #include <QTableView>
+#include <QTextDocument>
 
 namespace {
 
@@ -36,6 +40,11 @@ void DeviceGridModel::Refresh()
     Q_EMIT dataChanged(index(0, 0), index(after - 1, columnCount() - 1));
 }
 
+int DeviceGridModel::ListRows() const
+{
+    return std::min(shownRows_, list_.Count());
+}
+
 int DeviceGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : std::max(shownRows_, 1);
@@ -56,22 +65,34 @@ QVariant DeviceGridModel::data(const QModelIndex& index, int role) const
         return column == 0 ? QVariant(Qt::AlignHCenter | Qt::AlignTop)
                            : QVariant(Qt::AlignLeft | Qt::AlignTop);
     }
+    // The number column is a fixed column: it looks like the header.
+    if (column == 0 && role == Qt::BackgroundRole)
+        return QGuiApplication::palette().brush(QPalette::Button);
+    if (column == 0 && role == Qt::ForegroundRole)
+        return QGuiApplication::palette().brush(QPalette::ButtonText);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     if (row >= list_.Count() || row >= shownRows_)
         return {};  // the blank row of an empty list
+    QString text;
     switch (column) {
     case 0:
         return role == Qt::DisplayRole ? QVariant(QString::number(row + 1)) : QVariant();
     case 1:
-        return DecodeDeviceText(list_.Name(row));
+        text = DecodeDeviceText(list_.Name(row));
+        break;
     case 2:
-        return list_.Ip(row);
+        text = list_.Ip(row);
+        break;
     case 3:
-        return DecodeDeviceText(list_.Mac(row));
+        text = DecodeDeviceText(list_.Mac(row));
+        break;
     default:
         return {};
     }
+    // Names come from the network: a tooltip would take markup in them for
+    // rich text, so it gets the text already converted.
+    return role == Qt::ToolTipRole ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
 }
 
 QVariant DeviceGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -87,7 +108,34 @@ QVariant DeviceGridModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags DeviceGridModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // Neither the fixed column nor the blank row of an empty list is selected.
+    if (index.column() == 0 || index.row() >= list_.Count())
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void TDeviceGrid::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex before = currentIndex();
+    const bool choose = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+                        || event->key() == Qt::Key_Enter;
+    if (choose)
+        event->accept();
+    else
+        QTableView::keyPressEvent(event);
+    const QModelIndex after = currentIndex();
+    if (after.isValid() && after.row() < model()->rowCount() && (choose || after.row() != before.row()))
+        Q_EMIT rowChosenByKey(after);
+}
+
+TDeviceGrid* CreateDeviceGrid(QWidget* parent, const QRect& geometry, DeviceGridModel* model)
+{
+    auto* grid = new TDeviceGrid(parent);
+    grid->setGeometry(geometry);
+    SetupDeviceGrid(grid, model);
+    return grid;
 }
 
 int DeviceGridRowHeight(const QTableView* grid)
@@ -102,7 +150,8 @@ void SetupDeviceGrid(QTableView* grid, DeviceGridModel* model)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setWordWrap(false);
-    grid->setTextElideMode(Qt::ElideNone);  // clipped to the cell, like the classic grid
+    // A name longer than its column ends in an ellipsis; the tooltip holds it whole.
+    grid->setTextElideMode(Qt::ElideRight);
     grid->setShowGrid(true);
     grid->setCornerButtonEnabled(false);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -126,4 +175,28 @@ void SetupDeviceGrid(QTableView* grid, DeviceGridModel* model)
     grid->setColumnWidth(1, 90);
     grid->setColumnWidth(2, 80);
     grid->setColumnWidth(3, std::max(10, clientWidth - 90 - 80 - 42));
+
+    // The grid acts on its current row, so that row shows as selected also
+    // while another control has the focus.
+    QPalette palette = grid->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setBrush(QPalette::Inactive, role, palette.brush(QPalette::Active, role));
+    grid->setPalette(palette);
+
+    // From the first row on there is a current row, and it is selected; when
+    // rows go, the row that takes its place is.
+    const auto keepCurrentRow = [grid, model] {
+        const int rows = model->ListRows();
+        if (rows == 0)
+            return;
+        const QModelIndex current = grid->currentIndex();
+        const int row = current.isValid() ? std::min(current.row(), rows - 1) : 0;
+        if (!current.isValid() || current.row() != row || !grid->selectionModel()->isRowSelected(row, {}))
+            grid->setCurrentIndex(model->index(row, 1));
+    };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, grid, keepCurrentRow);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, grid, keepCurrentRow);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, grid, keepCurrentRow);
+    QObject::connect(model, &QAbstractItemModel::modelReset, grid, keepCurrentRow);
+    keepCurrentRow();
 }
