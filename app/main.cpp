@@ -1,3 +1,4 @@
+#include "Dialog_prompter.h"
 #include "Globals.h"
 #include "Settings.h"
 #include "Unitmain.h"
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     // The program takes no options of its own; Qt's (such as -platform) still work.
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("norvane-service"));
+    InstallStandardDialogTranslations();
 
     // Work from the program's own folder, wherever it was started from.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
