@@ -89,6 +89,7 @@ void DiscoveryService::RunPass()
 
     if (running_)
         ScheduleNextPass();
+    Q_EMIT passRun();
 }
 
 bool DiscoveryService::HandleReplies()

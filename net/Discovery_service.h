@@ -62,6 +62,7 @@ Q_SIGNALS:
     void statusTextRequested(const QString& text);
     void restartDeadlineReached();
     void querySent();
+    void passRun();                            // after every pass
 
 private:
     void ScheduleNextPass();
