@@ -7,7 +7,9 @@
 #include "Page_control.h"
 #include "Scripted_prompter.h"
 #include "Sim_process.h"
+#include "Dialog_prompter.h"
 #include "Unitmain.h"
+#include "Unitrestart.h"
 #include "Update_wizard.h"
 #include "Wave_wizard.h"
 
@@ -276,6 +278,69 @@ private Q_SLOTS:
         if (!f.StatusBar->rect().contains(f.StatusPanel0->geometry()))
             faults << QStringLiteral("status bar: the panel leaves the bar");
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    void restartNoticeCoversNothingNeeded_data()
+    {
+        // The screen around the main window, by its room on each side.
+        QTest::addColumn<QMargins>("room");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("room on the right") << QMargins(10, 10, 400, 10) << QStringLiteral("right");
+        QTest::newRow("room on the left") << QMargins(400, 10, 10, 10) << QStringLiteral("left");
+        QTest::newRow("room below") << QMargins(10, 10, 10, 200) << QStringLiteral("below");
+        QTest::newRow("room above") << QMargins(10, 200, 10, 10) << QStringLiteral("above");
+        QTest::newRow("no room around") << QMargins(10, 10, 10, 10) << QStringLiteral("over the top");
+    }
+
+    void restartNoticeCoversNothingNeeded()
+    {
+        QFETCH(QMargins, room);
+        QFETCH(QString, side);
+        Harness h;
+        TFormMain& f = *h.form;
+        TUpdateWizardPage& w = *f.UpdatePage;
+        h.globals.listaUrzadzen.AddOrUpdate("CENTRALA 1", QStringLiteral("10.0.0.2"), "00:1A:2B:3C:4D:01");
+        f.RefreshDeviceGrids();
+        // Page 5 with nothing chosen: the grid, the edits and Next are needed next.
+        f.PageControl->setCurrentWidget(f.TabSheetUpdate);
+        w.Notebook->setCurrentIndex(TUpdateWizardPage::PageSearch);
+        w.ShowExchangeChoice(true);
+        w.UpdateWizardPage();
+        const QRect main = f.frameGeometry();
+        const QRect screen = main.marginsAdded(room);
+        const QSize own = f.FormRestart->frameGeometry().size();
+        const QRect notice(TFormRestart::Place(main, own, screen), own);
+        QVERIFY(screen.contains(notice) || side == QLatin1String("over the top"));
+        const QHash<QString, bool> where{{QStringLiteral("right"), notice.left() > main.right()},
+                                         {QStringLiteral("left"), notice.right() < main.left()},
+                                         {QStringLiteral("below"), notice.top() > main.bottom()},
+                                         {QStringLiteral("above"), notice.bottom() < main.top()},
+                                         {QStringLiteral("over the top"), notice.top() == main.top()}};
+        QVERIFY(where.value(side));
+        for (QWidget* needed : std::initializer_list<QWidget*>{w.DrawGrid, w.EditNazwaCentrali, w.EditIp, w.ButtonNext,
+                                                               w.ButtonPrev}) {
+            const QRect global(needed->mapToGlobal(QPoint(0, 0)), needed->size());
+            QVERIFY2(!notice.intersects(global), qPrintable(needed->objectName()));
+        }
+
+        // Shown for real, it goes where Place says for this screen.
+        f.FormRestart->show();
+        const QRect shown = f.FormRestart->frameGeometry();
+        QCOMPARE(shown.topLeft(), TFormRestart::Place(f.frameGeometry(), shown.size(), f.screen()->availableGeometry()));
+        f.FormRestart->close();
+    }
+
+    void standardDialogsSpeakPolish()
+    {
+        if (!QFile::exists(QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath(QStringLiteral("qtbase_pl.qm"))))
+            QSKIP("Qt's Polish translation (Debian qt6-translations-l10n) is not installed");
+        QMessageBox before;
+        QCOMPARE(before.addButton(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+        QVERIFY(InstallStandardDialogTranslations());
+        QMessageBox box;
+        QCOMPARE(box.addButton(QMessageBox::Yes)->text(), QStringLiteral("&Tak"));
+        QCOMPARE(box.addButton(QMessageBox::No)->text(), QStringLiteral("&Nie"));
+        QCOMPARE(box.addButton(QMessageBox::Cancel)->text(), QStringLiteral("Anuluj"));
     }
 };
 
