@@ -7,11 +7,29 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTableView>
+#include <QStyledItemDelegate>
 #include <QTextDocument>
 
 namespace {
 
 const char* const kHeaders[] = {"L.p.", "Nazwa centrali", "IP centrali", "MAC adres"};
+
+// Draws a cell's text without the blanks that pad a name to its full length:
+// they are invisible anyway, and would only make a short name look too long
+// for its column and end in an ellipsis.
+class DeviceGridDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        QString text = QStyledItemDelegate::displayText(value, locale);
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        return text;
+    }
+};
 
 } // namespace
 
@@ -146,6 +164,7 @@ int DeviceGridRowHeight(const QTableView* grid)
 void SetupDeviceGrid(QTableView* grid, DeviceGridModel* model)
 {
     grid->setModel(model);
+    grid->setItemDelegate(new DeviceGridDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

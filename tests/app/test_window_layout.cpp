@@ -133,13 +133,14 @@ QStringList GridFaults(QTableView* grid)
     for (int r = 0; r < model->rowCount(); ++r) {
         for (int c = 0; c < model->columnCount(); ++c) {
             const QModelIndex index = model->index(r, c);
-            const QString text = index.data().toString();
+            // Blanks that pad a name are not drawn.
+            const QString text = index.data().toString().trimmed();
             const int room = grid->columnWidth(c) - 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
             if (metrics.horizontalAdvance(text) <= room)
                 continue;
             QTextDocument tip;
             tip.setHtml(index.data(Qt::ToolTipRole).toString());
-            if (grid->textElideMode() == Qt::ElideNone || tip.toPlainText() != text)
+            if (grid->textElideMode() == Qt::ElideNone || tip.toPlainText().trimmed() != text)
                 faults << QStringLiteral("%1: \"%2\" cut in column %3").arg(grid->objectName(), text).arg(c);
         }
     }
