@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTableView>
+#include <QStyle>
+#include <QtMath>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 
@@ -156,6 +158,29 @@ TDeviceGrid* CreateDeviceGrid(QWidget* parent, const QRect& geometry, DeviceGrid
     return grid;
 }
 
+int CellPadding(const QTableView* grid)
+{
+    // The style's text margin on both sides, and the grid line.
+    return 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + (grid->showGrid() ? 1 : 0);
+}
+
+DeviceGridColumns DeviceGridColumnWidths(const QFont& font, int padding)
+{
+    DeviceGridColumns widths;
+    // An address is never cut short: in a font wider than the classic one
+    // the address column takes what the widest address needs, from the
+    // number column's spare room (it holds a header of four characters and
+    // small numbers).
+    const QFontMetricsF metrics(font);  // glyph advances are fractional
+    const int ipNeeds = qCeil(metrics.horizontalAdvance(QStringLiteral("255.255.255.255"))) + padding;
+    if (ipNeeds > widths.ip) {
+        const int numberNeeds = qCeil(metrics.horizontalAdvance(QStringLiteral("L.p."))) + padding;
+        widths.number = std::max(numberNeeds, widths.number - (ipNeeds - widths.ip));
+        widths.ip = ipNeeds;
+    }
+    return widths;
+}
+
 int DeviceGridRowHeight(const QTableView* grid)
 {
     return grid->fontMetrics().height() + 4;
@@ -190,10 +215,11 @@ void SetupDeviceGrid(QTableView* grid, DeviceGridModel* model)
     columns->setSectionResizeMode(QHeaderView::Fixed);
     columns->setMinimumSectionSize(10);
     const int clientWidth = grid->width() - 2 * grid->frameWidth();
-    grid->setColumnWidth(0, 40);
-    grid->setColumnWidth(1, 90);
-    grid->setColumnWidth(2, 80);
-    grid->setColumnWidth(3, std::max(10, clientWidth - 90 - 80 - 42));
+    const DeviceGridColumns widths = DeviceGridColumnWidths(grid->font(), CellPadding(grid));
+    grid->setColumnWidth(0, widths.number);
+    grid->setColumnWidth(1, widths.name);
+    grid->setColumnWidth(2, widths.ip);
+    grid->setColumnWidth(3, std::max(10, clientWidth - widths.name - widths.ip - widths.number - 2));
 
     // The grid acts on its current row, so that row shows as selected also
     // while another control has the focus.

@@ -3,6 +3,7 @@
 #include "Lista_urzadzen.h"
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QSize>
 #include <QTableView>
 
@@ -60,6 +61,19 @@ TDeviceGrid* CreateDeviceGrid(QWidget* parent, const QRect& geometry, DeviceGrid
 // while the grid has no focus, texts too long for their column elided, a
 // vertical scroll bar only when needed.
 void SetupDeviceGrid(QTableView* grid, DeviceGridModel* model);
+
+// The widths of the first three columns (the fourth takes the rest): 40, 90
+// and 80 as the classic grid has them, unless the font at hand needs more
+// room for an address.
+struct DeviceGridColumns final
+{
+    int number = 40;
+    int name = 90;
+    int ip = 80;
+};
+DeviceGridColumns DeviceGridColumnWidths(const QFont& font, int padding);
+// Blank room a cell keeps beside its text.
+int CellPadding(const QTableView* grid);
 
 // Height of one grid row for the grid's font.
 int DeviceGridRowHeight(const QTableView* grid);

@@ -128,16 +128,21 @@ QStringList Faults(QWidget* page, const QString& where)
 QStringList GridFaults(QTableView* grid)
 {
     QStringList faults;
-    const QFontMetrics metrics(grid->font());
+    const QFontMetricsF metrics(grid->font());  // fractional, as the cells elide
     QAbstractItemModel* model = grid->model();
     for (int r = 0; r < model->rowCount(); ++r) {
         for (int c = 0; c < model->columnCount(); ++c) {
             const QModelIndex index = model->index(r, c);
             // Blanks that pad a name are not drawn.
             const QString text = index.data().toString().trimmed();
-            const int room = grid->columnWidth(c) - 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+            // The cell less its grid line and the style's text margins.
+            const int room = grid->columnWidth(c) - 1 - 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
             if (metrics.horizontalAdvance(text) <= room)
                 continue;
+            if (c == 2) {
+                faults << QStringLiteral("%1: address \"%2\" cut").arg(grid->objectName(), text);
+                continue;
+            }
             QTextDocument tip;
             tip.setHtml(index.data(Qt::ToolTipRole).toString());
             if (grid->textElideMode() == Qt::ElideNone || tip.toPlainText().trimmed() != text)
@@ -259,6 +264,9 @@ private Q_SLOTS:
             f.PageControl->setCurrentWidget(f.TabSheetAbout);
             pages << f.TabSheetAbout;
         }
+        // To look at what was checked: NORVANE_LAYOUT_SHOTS=folder.
+        if (const QString shots = qEnvironmentVariable("NORVANE_LAYOUT_SHOTS"); !shots.isEmpty())
+            f.grab().save(QDir(shots).filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png")));
         // The wizards' own pages lie inside their tab.
         if (pages.size() > 1 && !pages.last()->parentWidget()->rect().contains(pages.last()->geometry()))
             faults << QStringLiteral("%1 page of %2x%3 leaves its tab of %4x%5")
