@@ -46,9 +46,9 @@ void TFormRestart::showEvent(QShowEvent* event)
     // Not centred over the window, as it once was: there it covered the
     // grid of the search page for up to ten seconds.
     if (mainWindow_ != nullptr && mainWindow_->screen() != nullptr) {
-        const QRect frame = frameGeometry();
-        const QPoint at = Place(mainWindow_->frameGeometry(), frame.size(), mainWindow_->screen()->availableGeometry());
-        move(at + (pos() - frame.topLeft()));
+        // A window's position is its frame's; before the first show the
+        // frame may not be known yet, and the client size stands for it.
+        move(Place(mainWindow_->frameGeometry(), frameGeometry().size(), mainWindow_->screen()->availableGeometry()));
     }
     QWidget::showEvent(event);
 }
