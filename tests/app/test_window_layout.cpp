@@ -209,10 +209,6 @@ private Q_SLOTS:
             w.LabelRozmiarInterjejsKonf->setText(QStringLiteral("4294967295 bajtów"));
             w.Session().labelProgramming =
                 QStringLiteral("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\"").arg(w.selectedName);
-            if (state == QLatin1String("searching")) {
-                w.LabelWyszukiwanie->show();
-                w.AlphaImageCentralaReset->show();
-            }
             if (state == QLatin1String("prepared")) {
                 h.globals.bootLoaderState.loaderId = {0x12, 0x34};
                 w.LabelWyszukiwanie->show();
@@ -247,6 +243,11 @@ private Q_SLOTS:
                                                                 "\r\n\r\nKliknij przycisk 'Zakończ' aby zamknąć "
                                                                 "aplikację.")));
             w.UpdateWizardPage();
+            // After Reset, until the loader answers.
+            if (state == QLatin1String("searching")) {
+                w.LabelWyszukiwanie->show();
+                w.AlphaImageCentralaReset->show();
+            }
             if (page == TUpdateWizardPage::PageSearch)
                 f.StatusPanel0->setText(kSearchNoticeText);
             pages << w.Notebook->currentWidget() << &w;
