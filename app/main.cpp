@@ -1,3 +1,4 @@
+#include "Dialog_prompter.h"
 #include "Globals.h"
 #include "Icon_set.h"
 #include "Settings.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     QImageReader appIcon(kIconSetResource, "ico");
     if (appIcon.jumpToImage(NorvaneIcons::kService))
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(appIcon.read())));
+    InstallStandardDialogTranslations();
 
     // Work from the program's own folder, wherever it was started from.
     QDir::setCurrent(QCoreApplication::applicationDirPath());

@@ -93,6 +93,7 @@ void DiscoveryService::RunPass()
 
     if (running_)
         ScheduleNextPass();
+    Q_EMIT passRun();
 }
 
 bool DiscoveryService::HandleReplies()

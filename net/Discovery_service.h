@@ -64,6 +64,7 @@ Q_SIGNALS:
     void querySent();
     // The latest query found no network to go out on, or found one again.
     void noNetworkChanged(bool noNetwork);
+    void passRun();                            // after every pass
 
 private:
     void ScheduleNextPass();

@@ -53,7 +53,7 @@ void ListaUrzadzen::MarkExpired(int i)
 {
     if (i < 0 || i >= Count())
         return;
-    rows_[static_cast<size_t>(i)].lastSeen = clock_.Now() - kExpiryMs;
+    rows_[static_cast<size_t>(i)].lastSeen = clock_.Now() - expiryMs;
 }
 
 bool ListaUrzadzen::ExpireOld()
@@ -61,7 +61,7 @@ bool ListaUrzadzen::ExpireOld()
     bool removed = false;
     for (size_t i = 0; i < rows_.size();) {
         // The age as an unsigned difference stays right across the tick's wrap.
-        if (TickSince(clock_.Now(), rows_[i].lastSeen) > kExpiryMs) {
+        if (TickSince(clock_.Now(), rows_[i].lastSeen) > expiryMs) {
             rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
             removed = true;
         } else {
@@ -76,10 +76,10 @@ std::optional<std::uint32_t> ListaUrzadzen::NextExpiryIn() const
     if (rows_.empty())
         return std::nullopt;
     const std::uint32_t now = clock_.Now();
-    std::uint32_t soonest = kExpiryMs + 1;
+    std::uint32_t soonest = expiryMs + 1;
     for (const DeviceInfo& row : rows_) {
         const std::uint32_t age = TickSince(now, row.lastSeen);
-        soonest = std::min(soonest, age > kExpiryMs ? 0u : kExpiryMs + 1 - age);
+        soonest = std::min(soonest, age > expiryMs ? 0u : expiryMs + 1 - age);
     }
     return soonest;
 }

@@ -31,6 +31,9 @@ public:
     // Room for the thousand exchanges the largest sites have.
     static constexpr int kMaxRows = 1024;
 
+    // Silence after which a row goes; tests shorten it.
+    std::uint32_t expiryMs = kExpiryMs;
+
     explicit ListaUrzadzen(const TickClock& clock) : clock_(clock) {}
 
     int Count() const { return static_cast<int>(rows_.size()); }

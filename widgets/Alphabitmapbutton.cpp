@@ -100,8 +100,12 @@ void TAlphaBitmapButton::DrawItem(QPainter& ItemCanvas, unsigned itemState)
     const bool focused = (itemState & ODS_FOCUS) != 0;
     if (width() <= 0 || height() <= 0)
         return;
-    if (WorkBitmap.size() != size())
-        WorkBitmap = QImage(size(), QImage::Format_RGB32);
+    const qreal dpr = DeviceRatio(ItemCanvas);
+    const QSize physical = (QSizeF(size()) * dpr).toSize();
+    if (WorkBitmap.size() != physical || WorkBitmap.devicePixelRatio() != dpr) {
+        WorkBitmap = QImage(physical, QImage::Format_RGB32);
+        WorkBitmap.setDevicePixelRatio(dpr);
+    }
 
     QPainter canvas(&WorkBitmap);
     const QRect r = rect();
@@ -113,8 +117,13 @@ void TAlphaBitmapButton::DrawItem(QPainter& ItemCanvas, unsigned itemState)
 
     if (FAlphaImageList != nullptr) {
         const int picture = PictureFor(itemState);
-        if (picture >= 0)
-            FAlphaImageList->Draw(&WorkBitmap, canvas, 0, 0, picture);
+        if (picture >= 0) {
+            const QPoint iconSize = FAlphaImageList->GetIconSize(picture);
+            DrawIconOnFace(WorkBitmap, canvas, QRect(0, 0, iconSize.x(), iconSize.y()),
+                           [&](const QImage* face, QPainter& on, int x, int y) {
+                               FAlphaImageList->Draw(face, on, x, y, picture);
+                           });
+        }
     }
 
     canvas.setBrush(Qt::NoBrush);
@@ -130,7 +139,8 @@ void TAlphaBitmapButton::DrawItem(QPainter& ItemCanvas, unsigned itemState)
     canvas.end();
 
     if (focused && !FNoFocus)
-        DrawFocusRect(WorkBitmap, 2, 2, width() - 2, height() - 2);
+        DrawFocusRect(WorkBitmap, Physical(2, dpr), Physical(2, dpr), Physical(width() - 2, dpr),
+                      Physical(height() - 2, dpr));
     ItemCanvas.drawImage(0, 0, WorkBitmap);
 }
 

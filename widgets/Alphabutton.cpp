@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -65,6 +66,38 @@ void DrawFocusRect(QImage& image, int left, int top, int right, int bottom)
         if (right - 1 > left)
             invert(right - 1, y);
     }
+}
+
+qreal DeviceRatio(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    return device != nullptr ? std::max<qreal>(1.0, device->devicePixelRatioF()) : 1.0;
+}
+
+int Physical(int logical, qreal dpr)
+{
+    return qRound(logical * dpr);
+}
+
+void DrawIconOnFace(QImage& face, QPainter& canvas, const QRect& where,
+                    const std::function<void(const QImage*, QPainter&, int, int)>& draw)
+{
+    const qreal dpr = face.devicePixelRatio();
+    if (dpr == 1.0) {
+        draw(&face, canvas, where.x(), where.y());
+        return;
+    }
+    // The icons exist at one size only: blend one over the face brought to
+    // that size, then show it enlarged; caption and bevel stay sharp.
+    const QRect under(Physical(where.x(), dpr), Physical(where.y(), dpr), Physical(where.width(), dpr),
+                      Physical(where.height(), dpr));
+    QImage small = face.copy(under).scaled(where.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    small.setDevicePixelRatio(1.0);
+    {
+        QPainter on(&small);
+        draw(&small, on, 0, 0);
+    }
+    canvas.drawImage(where, small);
 }
 
 TAlphaButton::TAlphaButton(QWidget* parent) : TAlphaButton(QString(), parent) {}
@@ -226,8 +259,14 @@ void TAlphaButton::DrawItem(QPainter& ItemCanvas, unsigned itemState)
     const int H = height();
     if (W <= 0 || H <= 0)
         return;
-    if (WorkBitmap.size() != size())
-        WorkBitmap = QImage(size(), QImage::Format_RGB32);
+    // Composed at the resolution of the device it is shown on, so the face
+    // and caption stay sharp on a high-density screen.
+    const qreal dpr = DeviceRatio(ItemCanvas);
+    const QSize physical = (QSizeF(size()) * dpr).toSize();
+    if (WorkBitmap.size() != physical || WorkBitmap.devicePixelRatio() != dpr) {
+        WorkBitmap = QImage(physical, QImage::Format_RGB32);
+        WorkBitmap.setDevicePixelRatio(dpr);
+    }
 
     QPainter canvas(&WorkBitmap);
     // R, right and bottom exclusive.
@@ -310,12 +349,14 @@ void TAlphaButton::DrawItem(QPainter& ItemCanvas, unsigned itemState)
             ++iy;
         }
         // The bevelled face is the icon's background.
-        if (!disabled)
-            FAlphaImageList->Draw(&WorkBitmap, canvas, ix, iy, FIconIndex);
-        else if (FColorizeDisabled)
-            FAlphaImageList->DrawBWColorize(&WorkBitmap, canvas, ix, iy, FIconIndex, FColorizeColorRGB);
-        else
-            FAlphaImageList->DrawBW(&WorkBitmap, canvas, ix, iy, FIconIndex);
+        DrawIconOnFace(WorkBitmap, canvas, QRect(ix, iy, w, h), [&](const QImage* face, QPainter& on, int x, int y) {
+            if (!disabled)
+                FAlphaImageList->Draw(face, on, x, y, FIconIndex);
+            else if (FColorizeDisabled)
+                FAlphaImageList->DrawBWColorize(face, on, x, y, FIconIndex, FColorizeColorRGB);
+            else
+                FAlphaImageList->DrawBW(face, on, x, y, FIconIndex);
+        });
     }
     if (pressed) {
         ++tl;
@@ -344,8 +385,9 @@ void TAlphaButton::DrawItem(QPainter& ItemCanvas, unsigned itemState)
 
     if (focused && (!FFlat || !FFlatNoFocus)) {
         const int k = FBevelSize + 1;
-        DrawFocusRect(WorkBitmap, focusBase.left() + k, focusBase.top() + k, focusBase.x() + focusBase.width() - k,
-                      focusBase.y() + focusBase.height() - k);
+        DrawFocusRect(WorkBitmap, Physical(focusBase.left() + k, dpr), Physical(focusBase.top() + k, dpr),
+                      Physical(focusBase.x() + focusBase.width() - k, dpr),
+                      Physical(focusBase.y() + focusBase.height() - k, dpr));
     }
     ItemCanvas.drawImage(0, 0, WorkBitmap);
 }

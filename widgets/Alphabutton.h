@@ -3,11 +3,13 @@
 #include "Alphaimagelist.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 
 class QPainter;
 
@@ -41,6 +43,15 @@ QColor ToQColor(std::uint32_t rgb);
 // The classic focus rectangle: every other pixel of r's outline inverted, so
 // it shows on any face. r's right and bottom edges are exclusive.
 void DrawFocusRect(QImage& image, int left, int top, int right, int bottom);
+// The pixel ratio of the device a painter paints on (1 at least), and a
+// logical coordinate in that device's pixels.
+qreal DeviceRatio(const QPainter& painter);
+int Physical(int logical, qreal dpr);
+// Draws an icon over `face` at `where` (logical pixels): `draw` gets the
+// background and the painter as the image list's drawing calls take them.
+// On a face of pixel ratio 1 it draws straight onto the face.
+void DrawIconOnFace(QImage& face, QPainter& canvas, const QRect& where,
+                    const std::function<void(const QImage*, QPainter&, int, int)>& draw);
 
 // The push button of the pages: an owner-drawn face with a graded bevel, an
 // optional icon of a TAlphaImageList beside the caption, a default frame, a

@@ -1,7 +1,10 @@
 #include "Dialog_prompter.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace {
 
@@ -33,7 +36,10 @@ QMessageBox::Icon ToStandard(Prompter::Icon icon)
 Prompter::Button DialogPrompter::Ask(const QString& text, const QString& caption, Icon icon, int buttons,
                                      Button defaultButton)
 {
-    QMessageBox box(ToStandard(icon), caption, text, QMessageBox::NoButton, owner_);
+    QMessageBox box(ToStandard(icon), caption, QString(), QMessageBox::NoButton, owner_);
+    // Texts may carry names from the network: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     for (Button b : {Ok, Cancel, Yes, No}) {
         if (buttons & b)
             box.addButton(ToStandard(b));
@@ -66,4 +72,15 @@ QString DialogPrompter::SaveFile(const FileDialog& dialog)
     box.setDefaultSuffix(dialog.defaultSuffix);
     return box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty() ? box.selectedFiles().first()
                                                                              : QString();
+}
+
+bool InstallStandardDialogTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
 }

@@ -4,6 +4,11 @@
 
 class QWidget;
 
+// Installs Qt's own Polish translations, so the standard dialogs and buttons
+// (file dialogs, Yes, No, OK, Cancel) speak the window's language. False when
+// the translation is not installed: those dialogs then stay in English.
+bool InstallStandardDialogTranslations();
+
 // The real message boxes and file dialogs, owned by a window.
 class DialogPrompter final : public Prompter
 {

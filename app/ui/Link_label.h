@@ -10,8 +10,10 @@ class LinkLabel final : public QLabel
     Q_OBJECT
 
 public:
-    explicit LinkLabel(const QString& text, QWidget* parent = nullptr) : QLabel(text, parent)
+    explicit LinkLabel(const QString& text, QWidget* parent = nullptr) : QLabel(parent)
     {
+        setTextFormat(Qt::PlainText);
+        setText(text);
         setCursor(Qt::PointingHandCursor);
         QFont f = font();
         f.setUnderline(true);

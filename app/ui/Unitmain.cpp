@@ -40,18 +40,6 @@ QString MakerAbout()
     return QString::fromUtf8(NORVANE_MAKER_ABOUT);
 }
 
-namespace {
-
-QTableView* MakeGrid(QWidget* parent, const QRect& geometry, DeviceGridModel* model)
-{
-    auto* grid = new QTableView(parent);
-    grid->setGeometry(geometry);
-    SetupDeviceGrid(grid, model);
-    return grid;
-}
-
-} // namespace
-
 TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
@@ -79,7 +67,10 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
     StatusPanel0 = new QLabel(StatusBar);
-    StatusPanel0->setFixedWidth(200);
+    StatusPanel0->setTextFormat(Qt::PlainText);
+    // 200 pixels, or what the search notice needs in the font at hand.
+    StatusPanel0->setFixedWidth(
+        std::max(200, StatusPanel0->fontMetrics().horizontalAdvance(kSearchNoticeText) + 2 * StatusPanel0->margin() + 4));
     StatusBar->addWidget(StatusPanel0);
     setStatusBar(StatusBar);
 
@@ -203,7 +194,7 @@ void TFormMain::BuildDiscovererPage()
     LabelDiscoverer = MakeLabel(QStringLiteral("Centrale wykryte w sieci"), TabSheetDiscoverer,
                                 QRect(12, 10, 345, 16));
     LabelDiscoverer->setFont(UpdatePage->Label7->font());
-    DrawGridDiscoverer = MakeGrid(TabSheetDiscoverer, QRect(12, 30, 345, 165), gridModel_.get());
+    DrawGridDiscoverer = CreateDeviceGrid(TabSheetDiscoverer, QRect(12, 30, 345, 165), gridModel_.get());
     DrawGridDiscoverer->setObjectName(QStringLiteral("DrawGridDiscoverer"));
     connect(DrawGridDiscoverer, &QTableView::doubleClicked, this, &TFormMain::DrawGridDiscovererDblClick);
     LabelDiscovererHint = MakeLabel(QStringLiteral("Podwójne kliknięcie na wybranej centrali przeniesie do okna "

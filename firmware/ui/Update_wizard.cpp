@@ -25,6 +25,10 @@ constexpr int kProgressRest = 80;    // left edge of a travelling picture at res
 constexpr int kProgressTurn = 230;   // beyond this it starts again
 constexpr int kFtpProgressMax = 40;
 constexpr int kPageHeight = 292;
+// LabelWyszukiwanie on page 2: beside the search animation while searching,
+// under LabelZnaleziono once the loader has answered.
+constexpr QRect kSearchingLabel(50, 198, 314, 36);
+constexpr QRect kPreparedLabel(12, 195, 352, 40);
 using namespace NorvaneIcons;
 
 const QString kFirewallText = QStringLiteral(
@@ -87,12 +91,10 @@ void Animate(TAlphaImage* search)
     search->SetAnimate(true);
 }
 
-QTableView* MakeGrid(QWidget* parent, const QRect& geometry, DeviceGridModel& model, const char* name)
+TDeviceGrid* MakeGrid(QWidget* parent, const QRect& geometry, DeviceGridModel& model, const char* name)
 {
-    auto* grid = new QTableView(parent);
+    TDeviceGrid* grid = CreateDeviceGrid(parent, geometry, &model);
     grid->setObjectName(QLatin1String(name));
-    grid->setGeometry(geometry);
-    SetupDeviceGrid(grid, &model);
     return grid;
 }
 
@@ -161,6 +163,24 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
     connect(&timerWinsock_, &QTimer::timeout, this, &TUpdateWizardPage::TimerWinsockTimer);
 
     Notebook->setCurrentIndex(PageFile);
+
+    const std::pair<QObject*, const char*> names[] = {
+        {AlphaImageCentralaReset, "AlphaImageCentralaReset"},
+        {AlphaImageProgress, "AlphaImageProgress"},
+        {AlphaImageFirmwareStatus, "AlphaImageFirmwareStatus"},
+        {AlphaImageCentralaWyszukiwanie, "AlphaImageCentralaWyszukiwanie"},
+        {AlphaImageWWWProgress, "AlphaImageWWWProgress"},
+        {AlphaImageWWWStatus, "AlphaImageWWWStatus"},
+        {LabelZnaleziono, "LabelZnaleziono"},
+        {LabelWyszukiwanie, "LabelWyszukiwanie"},
+        {LabelAktualizowanaCentrala, "LabelAktualizowanaCentrala"},
+        {LabelWyszukiwanieInterfejs, "LabelWyszukiwanieInterfejs"},
+        {LabelWyszInterfejsHint, "LabelWyszInterfejsHint"},
+        {LabelAktualizacjaInterfejsu, "LabelAktualizacjaInterfejsu"},
+        {LabelKonf, "LabelKonf"},
+        {LabelProgramming, "LabelProgramming"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
 }
 
 TUpdateWizardPage::~TUpdateWizardPage()
@@ -179,8 +199,8 @@ void TUpdateWizardPage::BuildPages()
         page = new QWidget(Notebook);
         Notebook->addWidget(page);
     }
-    ButtonPrev = MakeButton(QStringLiteral("&Wróć"), this, QRect(198, 326, 80, 25), kBack);
-    ButtonNext = MakeButton(QStringLiteral("&Dalej"), this, QRect(284, 326, 80, 25), kNext);
+    ButtonPrev = MakeButton(QStringLiteral("&Wróć"), this, QRect(198, 322, 80, 25), kBack);
+    ButtonNext = MakeButton(QStringLiteral("&Dalej"), this, QRect(284, 322, 80, 25), kNext);
     ButtonNext->SetImagePosition(aipRight);
     connect(ButtonPrev, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonPrevClick);
     connect(ButtonNext, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonNextClick);
@@ -222,9 +242,10 @@ void TUpdateWizardPage::BuildPages()
     Banner(p, kPageHeight, 7);
     ButtonReset = MakeButton(QStringLiteral("&Reset"), p, QRect(278, 150, 75, 25), -1);
     connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
-    LabelZnaleziono = MakeBold(QString(), p, QRect(12, 180, 352, 16), Qt::AlignHCenter);
+    LabelZnaleziono = MakeBold(QString(), p, QRect(12, 178, 352, 16), Qt::AlignHCenter);
+    LabelZnaleziono->setWordWrap(false);
     LabelZnaleziono->hide();
-    LabelWyszukiwanie = WizardLabel(QStringLiteral("Wyszukiwanie centrali..."), p, QRect(50, 198, 314, 40));
+    LabelWyszukiwanie = WizardLabel(QStringLiteral("Wyszukiwanie centrali..."), p, kSearchingLabel);
     LabelWyszukiwanie->hide();
     AlphaImageCentralaReset = Picture(p, {12, 190}, kSearchFirst, {32, 32});
     Animate(AlphaImageCentralaReset);
@@ -256,37 +277,43 @@ void TUpdateWizardPage::BuildPages()
 
     // 5: find the exchange again.
     p = pages[PageSearch];
-    LabelAktualizowanaCentrala = WizardLabel(QString(), p, QRect(12, 4, 352, 16), false);
-    LabelWyszukiwanieInterfejs = MakeBold(QString(), p, QRect(12, 24, 352, 16), Qt::AlignHCenter);
+    // Everything stands above the banner; the search animation keeps to the
+    // top right corner, clear of the grid.
+    LabelAktualizowanaCentrala = WizardLabel(QString(), p, QRect(12, 2, 312, 16), false);
+    LabelWyszukiwanieInterfejs = MakeBold(QString(), p, QRect(12, 20, 312, 16), Qt::AlignHCenter);
     LabelWyszInterfejsHint = WizardLabel(QStringLiteral("Kliknij 'Dalej' aby rozpocząć aktualizację interfejsu "
                                                       "konfiguracyjnego centrali."),
-                                       p, QRect(12, 44, 352, 30));
-    AlphaImageCentralaWyszukiwanie = Picture(p, {172, 80}, kSearchFirst, {32, 32});
+                                       p, QRect(12, 40, 352, 30));
+    AlphaImageCentralaWyszukiwanie = Picture(p, {330, 2}, kSearchFirst, {32, 32});
     Animate(AlphaImageCentralaWyszukiwanie);
-    LabelAktualizacja = WizardLabel(QStringLiteral("Aktualizowana centrala"), p, QRect(12, 160, 150, 16), false);
-    DrawGrid = MakeGrid(p, QRect(12, 64, 341, 85), context_.gridModel, "DrawGrid");
+    DrawGrid = MakeGrid(p, QRect(12, 38, 341, 85), context_.gridModel, "DrawGrid");
     connect(DrawGrid, &QTableView::clicked, this, &TUpdateWizardPage::DrawGridClick);
-    LabelNazwaCentrali = WizardLabel(QStringLiteral("Nazwa"), p, QRect(12, 182, 60, 16), false);
+    connect(static_cast<TDeviceGrid*>(DrawGrid), &TDeviceGrid::rowChosenByKey, this,
+            &TUpdateWizardPage::DrawGridClick);
+    LabelAktualizacja = WizardLabel(QStringLiteral("Aktualizowana centrala"), p, QRect(12, 126, 150, 16), false);
+    LabelNazwaCentrali = WizardLabel(QStringLiteral("Nazwa"), p, QRect(12, 146, 58, 16), false);
     EditNazwaCentrali = new QLineEdit(p);
-    EditNazwaCentrali->setGeometry(72, 178, 120, 23);
+    EditNazwaCentrali->setGeometry(72, 142, 120, 23);
     EditNazwaCentrali->setReadOnly(true);
-    LabelIpCentrali = WizardLabel(QStringLiteral("Adres IP"), p, QRect(200, 182, 60, 16), false);
+    LabelIpCentrali = WizardLabel(QStringLiteral("Adres IP"), p, QRect(198, 146, 54, 16), false);
     EditIp = new QLineEdit(p);
-    EditIp->setGeometry(252, 178, 110, 23);
+    EditIp->setGeometry(254, 142, 108, 23);
     EditIp->setReadOnly(true);
     LabelAktualizacjaWybor = WizardLabel(QStringLiteral("Wybierz centralę do aktualizacji interfejsu "
                                                       "konfiguracyjnego, następnie kliknij przycisk 'Dalej'."),
-                                       p, QRect(12, 206, 352, 30));
+                                       p, QRect(12, 168, 352, 28));
     LabelAktualizacjaReset = WizardLabel(
         QStringLiteral("Jeśli centrali nie ma na liście, zrestartuj ją poprzez wciśnięcie i przytrzymanie przez 3 "
                        "sek. przycisku 'Reset' znajdującego się na panelu centrali lub odłącz zasilanie na kilka "
                        "sekund."),
-        p, QRect(12, 238, 352, 44));
+        p, QRect(12, 196, 352, 40));
+    Banner(p, kPageHeight, 54);
 
     // 6: the configuration upload.
     p = pages[PageUpload];
+    // Two lines of room: the success text does not fit one in every font.
     LabelAktualizacjaInterfejsu = MakeBold(QStringLiteral("Aktualizacja interfejsu konfiguracyjnego"), p,
-                                           QRect(12, 12, 352, 16));
+                                           QRect(12, 12, 352, 32));
     LabelAktualizacjaInterfejsuOpis = WizardLabel(QStringLiteral("Proces ten może potrwać kilka minut"), p,
                                                 QRect(12, 30, 352, 16));
     ProgressBarFtp = new QProgressBar(p);
@@ -344,7 +371,7 @@ void TUpdateWizardPage::ButtonNextClick()
         StartProgrammingRun();
         break;
     case PageProgramming:
-        context_.discovery.SetRestartDeadline(context_.clock.Now() + kRestartNoticeMs);
+        context_.discovery.SetRestartDeadline(context_.clock.Now() + restartNoticeMs);
         EditNazwaCentrali->clear();
         EditIp->clear();
         if (context_.list.ExpireOld())
@@ -423,6 +450,8 @@ void TUpdateWizardPage::ButtonPrevClick()
         context_.list.ExpireOld();
         RefreshDeviceGrids();
         Notebook->setCurrentIndex(PageSearch);
+        // Back to the search: its status-bar notice is due at once.
+        context_.discovery.RequestPass();
         break;
     default:
         break;
@@ -455,20 +484,25 @@ void TUpdateWizardPage::UpdateWizardPage()
         ButtonNext->setEnabled(locked);
         ButtonReset->setEnabled(!locked);
         if (!locked) {
-            LabelWyszukiwanie->move(LabelWyszukiwanie->x(), 198);
+            LabelWyszukiwanie->setGeometry(kSearchingLabel);
             LabelWyszukiwanie->setText(QStringLiteral("Wyszukiwanie centrali..."));
             LabelWyszukiwanie->hide();
             LabelZnaleziono->hide();
             AlphaImageCentralaReset->hide();
             exchangePrepared = false;
         } else {
-            LabelWyszukiwanie->move(LabelWyszukiwanie->x(), 218);
+            // Under the one-line LabelZnaleziono, full width (the animation
+            // is hidden now), and above the banner.
+            LabelWyszukiwanie->setGeometry(kPreparedLabel);
             LabelWyszukiwanie->setText(LabelText(QStringLiteral(
                 "Kliknij 'Dalej' aby przejść do aktualizacji oprogramowania centrali.\r\nUWAGA! W trakcie "
                 "aktualizacji nie odłączaj centrali.")));
-            LabelZnaleziono->setText(Chosen() ? QStringLiteral("Centrala \"%1\" przygotowana do aktualizacji")
-                                                    .arg(selectedName)
-                                              : QStringLiteral("Centrala BEZ NAZWY przygotowana do aktualizacji"));
+            if (Chosen())
+                SetTextWithName(LabelZnaleziono, QStringLiteral("Centrala \"%1\" przygotowana do aktualizacji"),
+                                selectedName);
+            else
+                SetTextWithName(LabelZnaleziono, QStringLiteral("Centrala %1 przygotowana do aktualizacji"),
+                                QStringLiteral("BEZ NAZWY"));
             LabelZnaleziono->show();
             AlphaImageCentralaReset->hide();
             exchangePrepared = true;
@@ -586,6 +620,9 @@ void TUpdateWizardPage::ButtonResetClick()
     context_.bootLoader.PreferInterfaceFor(context_.list.Ip(r));
     timerWinsock_.start();
     context_.list.MarkExpired(r);
+    // The row goes in the next pass, not at the next query: until then the
+    // grid would offer the restarted exchange for a second restart.
+    context_.discovery.RequestPass();
     ButtonReset->setEnabled(false);
     LabelWyszukiwanie->show();
     AlphaImageCentralaReset->show();

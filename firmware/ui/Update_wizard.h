@@ -103,6 +103,8 @@ public:
     QString selectedIp;
     bool exchangePrepared = false;
     int firewallCountdown = -1;
+    // How long the restart notice may stay open; tests shorten it.
+    std::uint32_t restartNoticeMs = kRestartNoticeMs;
 
     // Asked whether the update tab is the one showing (keyboard focus rule).
     std::function<bool()> isActiveTab;

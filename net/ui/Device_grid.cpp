@@ -2,12 +2,36 @@
 
 #include "Discovery_reply.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPalette>
 #include <QTableView>
+#include <QStyle>
+#include <QtMath>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
 
 namespace {
 
 const char* const kHeaders[] = {"L.p.", "Nazwa centrali", "IP centrali", "MAC adres"};
+
+// Draws a cell's text without the blanks that pad a name to its full length:
+// they are invisible anyway, and would only make a short name look too long
+// for its column and end in an ellipsis.
+class DeviceGridDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        QString text = QStyledItemDelegate::displayText(value, locale);
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        return text;
+    }
+};
 
 } // namespace
 
@@ -36,6 +60,11 @@ void DeviceGridModel::Refresh()
     Q_EMIT dataChanged(index(0, 0), index(after - 1, columnCount() - 1));
 }
 
+int DeviceGridModel::ListRows() const
+{
+    return std::min(shownRows_, list_.Count());
+}
+
 int DeviceGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : std::max(shownRows_, 1);
@@ -56,22 +85,34 @@ QVariant DeviceGridModel::data(const QModelIndex& index, int role) const
         return column == 0 ? QVariant(Qt::AlignHCenter | Qt::AlignTop)
                            : QVariant(Qt::AlignLeft | Qt::AlignTop);
     }
+    // The number column is a fixed column: it looks like the header.
+    if (column == 0 && role == Qt::BackgroundRole)
+        return QGuiApplication::palette().brush(QPalette::Button);
+    if (column == 0 && role == Qt::ForegroundRole)
+        return QGuiApplication::palette().brush(QPalette::ButtonText);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     if (row >= list_.Count() || row >= shownRows_)
         return {};  // the blank row of an empty list
+    QString text;
     switch (column) {
     case 0:
         return role == Qt::DisplayRole ? QVariant(QString::number(row + 1)) : QVariant();
     case 1:
-        return DecodeDeviceText(list_.Name(row));
+        text = DecodeDeviceText(list_.Name(row));
+        break;
     case 2:
-        return list_.Ip(row);
+        text = list_.Ip(row);
+        break;
     case 3:
-        return DecodeDeviceText(list_.Mac(row));
+        text = DecodeDeviceText(list_.Mac(row));
+        break;
     default:
         return {};
     }
+    // Names come from the network: a tooltip would take markup in them for
+    // rich text, so it gets the text already converted.
+    return role == Qt::ToolTipRole ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
 }
 
 QVariant DeviceGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -87,7 +128,57 @@ QVariant DeviceGridModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags DeviceGridModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // Neither the fixed column nor the blank row of an empty list is selected.
+    if (index.column() == 0 || index.row() >= list_.Count())
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void TDeviceGrid::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex before = currentIndex();
+    const bool choose = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+                        || event->key() == Qt::Key_Enter;
+    if (choose)
+        event->accept();
+    else
+        QTableView::keyPressEvent(event);
+    const QModelIndex after = currentIndex();
+    if (after.isValid() && after.row() < model()->rowCount() && (choose || after.row() != before.row()))
+        Q_EMIT rowChosenByKey(after);
+}
+
+TDeviceGrid* CreateDeviceGrid(QWidget* parent, const QRect& geometry, DeviceGridModel* model)
+{
+    auto* grid = new TDeviceGrid(parent);
+    grid->setGeometry(geometry);
+    SetupDeviceGrid(grid, model);
+    return grid;
+}
+
+int CellPadding(const QTableView* grid)
+{
+    // The style's text margin on both sides, and the grid line.
+    return 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + (grid->showGrid() ? 1 : 0);
+}
+
+DeviceGridColumns DeviceGridColumnWidths(const QFont& font, int padding)
+{
+    DeviceGridColumns widths;
+    // An address is never cut short: in a font wider than the classic one
+    // the address column takes what the widest address needs, from the
+    // number column's spare room (it holds a header of four characters and
+    // small numbers).
+    const QFontMetricsF metrics(font);  // glyph advances are fractional
+    const int ipNeeds = qCeil(metrics.horizontalAdvance(QStringLiteral("255.255.255.255"))) + padding;
+    if (ipNeeds > widths.ip) {
+        const int numberNeeds = qCeil(metrics.horizontalAdvance(QStringLiteral("L.p."))) + padding;
+        widths.number = std::max(numberNeeds, widths.number - (ipNeeds - widths.ip));
+        widths.ip = ipNeeds;
+    }
+    return widths;
 }
 
 int DeviceGridRowHeight(const QTableView* grid)
@@ -98,11 +189,13 @@ int DeviceGridRowHeight(const QTableView* grid)
 void SetupDeviceGrid(QTableView* grid, DeviceGridModel* model)
 {
     grid->setModel(model);
+    grid->setItemDelegate(new DeviceGridDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setWordWrap(false);
-    grid->setTextElideMode(Qt::ElideNone);  // clipped to the cell, like the classic grid
+    // A name longer than its column ends in an ellipsis; the tooltip holds it whole.
+    grid->setTextElideMode(Qt::ElideRight);
     grid->setShowGrid(true);
     grid->setCornerButtonEnabled(false);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -122,8 +215,33 @@ void SetupDeviceGrid(QTableView* grid, DeviceGridModel* model)
     columns->setSectionResizeMode(QHeaderView::Fixed);
     columns->setMinimumSectionSize(10);
     const int clientWidth = grid->width() - 2 * grid->frameWidth();
-    grid->setColumnWidth(0, 40);
-    grid->setColumnWidth(1, 90);
-    grid->setColumnWidth(2, 80);
-    grid->setColumnWidth(3, std::max(10, clientWidth - 90 - 80 - 42));
+    const DeviceGridColumns widths = DeviceGridColumnWidths(grid->font(), CellPadding(grid));
+    grid->setColumnWidth(0, widths.number);
+    grid->setColumnWidth(1, widths.name);
+    grid->setColumnWidth(2, widths.ip);
+    grid->setColumnWidth(3, std::max(10, clientWidth - widths.name - widths.ip - widths.number - 2));
+
+    // The grid acts on its current row, so that row shows as selected also
+    // while another control has the focus.
+    QPalette palette = grid->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setBrush(QPalette::Inactive, role, palette.brush(QPalette::Active, role));
+    grid->setPalette(palette);
+
+    // From the first row on there is a current row, and it is selected; when
+    // rows go, the row that takes its place is.
+    const auto keepCurrentRow = [grid, model] {
+        const int rows = model->ListRows();
+        if (rows == 0)
+            return;
+        const QModelIndex current = grid->currentIndex();
+        const int row = current.isValid() ? std::min(current.row(), rows - 1) : 0;
+        if (!current.isValid() || current.row() != row || !grid->selectionModel()->isRowSelected(row, {}))
+            grid->setCurrentIndex(model->index(row, 1));
+    };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, grid, keepCurrentRow);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, grid, keepCurrentRow);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, grid, keepCurrentRow);
+    QObject::connect(model, &QAbstractItemModel::modelReset, grid, keepCurrentRow);
+    keepCurrentRow();
 }

@@ -1,6 +1,7 @@
 #include "Unitrestart.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TFormRestart::TFormRestart(QWidget* mainWindow)
@@ -14,6 +15,7 @@ TFormRestart::TFormRestart(QWidget* mainWindow)
     if (mainWindow != nullptr)
         setFont(mainWindow->font());
     LabelOpis = new QLabel(this);
+    LabelOpis->setTextFormat(Qt::PlainText);
     LabelOpis->setGeometry(rect());
     LabelOpis->setAlignment(Qt::AlignCenter);
     LabelOpis->setWordWrap(true);
@@ -22,11 +24,31 @@ TFormRestart::TFormRestart(QWidget* mainWindow)
     LabelOpis->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
+QPoint TFormRestart::Place(const QRect& main, const QSize& own, const QRect& screen)
+{
+    constexpr int kGap = 8;
+    const int centreX = main.left() + main.width() / 2 - own.width() / 2;
+    const QPoint candidates[] = {
+        {main.right() + 1 + kGap, main.top()},              // right of the window
+        {main.left() - kGap - own.width(), main.top()},     // left of it
+        {centreX, main.bottom() + 1 + kGap},                // below it
+        {centreX, main.top() - kGap - own.height()},        // above it
+    };
+    for (const QPoint& at : candidates) {
+        if (screen.contains(QRect(at, own)))
+            return at;
+    }
+    return {centreX, main.top()};
+}
+
 void TFormRestart::showEvent(QShowEvent* event)
 {
-    if (mainWindow_ != nullptr) {
-        const QRect main = mainWindow_->frameGeometry();
-        move(main.left() + main.width() / 2 - width() / 2, main.top() + main.height() / 2 - height() / 2);
+    // Not centred over the window, as it once was: there it covered the
+    // grid of the search page for up to ten seconds.
+    if (mainWindow_ != nullptr && mainWindow_->screen() != nullptr) {
+        // A window's position is its frame's; before the first show the
+        // frame may not be known yet, and the client size stands for it.
+        move(Place(mainWindow_->frameGeometry(), frameGeometry().size(), mainWindow_->screen()->availableGeometry()));
     }
     QWidget::showEvent(event);
 }

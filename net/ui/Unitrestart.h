@@ -20,6 +20,14 @@ public:
 
     QLabel* LabelOpis = nullptr;
 
+    // Where the notice goes (its frame's top left) for a main window with
+    // the frame `main` on the screen area `screen`: beside the window, else
+    // below or above it, so it hides nothing the user has to reach while the
+    // exchange restarts (the grid to pick it from, Next). With no room
+    // around the window it covers the window's top edge: title, tab strip and
+    // heading, none of which is needed on the search page.
+    static QPoint Place(const QRect& main, const QSize& own, const QRect& screen);
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -140,10 +140,14 @@ private Q_SLOTS:
             QCOMPARE(headers, (QStringList{QStringLiteral("L.p."), QStringLiteral("Nazwa centrali"),
                                            QStringLiteral("IP centrali"), QStringLiteral("MAC adres")}));
             QCOMPARE(grid->rowHeight(0), grid->fontMetrics().height() + 4);
-            QCOMPARE(grid->columnWidth(0), 40);
+            // 40, 90, 80 and the rest; a font wider than the classic one
+            // moves room from the number column to the address column.
+            const DeviceGridColumns widths = DeviceGridColumnWidths(grid->font(), CellPadding(grid));
             QCOMPARE(grid->columnWidth(1), 90);
-            QCOMPARE(grid->columnWidth(2), 80);
-            QCOMPARE(grid->columnWidth(3), grid->width() - 2 * grid->frameWidth() - 90 - 80 - 42);
+            QCOMPARE(grid->columnWidth(0), widths.number);
+            QCOMPARE(grid->columnWidth(2), widths.ip);
+            QVERIFY(widths.ip >= 80 && widths.number <= 40 && widths.number + widths.ip >= 120);
+            QCOMPARE(grid->columnWidth(3), grid->width() - 2 * grid->frameWidth() - 90 - widths.ip - widths.number - 2);
         }
         QCOMPARE(f.DrawGridReset->size(), QSize(341, 81));
         QCOMPARE(f.DrawGrid->size(), QSize(341, 85));

@@ -238,7 +238,7 @@ private Q_SLOTS:
                  QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: bez nazwy"));
         QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
         QVERIFY(road.Next());
-        // The restart notice, centred over the window.
+        // The restart notice.
         QVERIFY(road.form->FormRestart->isVisible());
         QCOMPARE(road.form->FormRestart->LabelOpis->text(),
                  QStringLiteral("Trwa ponowne uruchamianie centrali\n\nProszę czekać..."));

@@ -1,28 +1,92 @@
-// norvane-screenshots OUTPUT_DIR: renders every tab of the real main window
-// to PNG files, with three simulated exchanges on loopback in the grids.
+// norvane-screenshots OUTPUT_DIR: renders every tab and wizard page of the
+// real main window to PNG files. Every picture shows a state a real run
+// reaches: the tool drives the window with its buttons through one firmware
+// update of a simulated exchange on loopback and through one voice message,
+// answering the message boxes as a user would.
 #include "Globals.h"
+#include "Page_control.h"
+#include "Prompter.h"
 #include "Unitmain.h"
 #include "Update_wizard.h"
 #include "Wav_file.h"
 #include "Wave_wizard.h"
 
-#include <QLineEdit>
-#include <QStackedWidget>
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
-#include "Page_control.h"
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-// A made-up spoken message for the voice pages: half a second of room
-// noise, syllables of a voice-like tone that swell and fade, and a quiet tail.
+int Fail(const char* reason)
+{
+    std::fprintf(stderr, "norvane-screenshots: %s\n", reason);
+    return 1;
+}
+
+// Answers as a user going the whole way would: OK, Yes, and the files given.
+class UserPrompter final : public Prompter
+{
+public:
+    QStringList openAnswers;
+    QStringList saveAnswers;
+
+    Button Ask(const QString& text, const QString& caption, Icon, int buttons, Button) override
+    {
+        std::fprintf(stderr, "norvane-screenshots: [%s] %s\n", qPrintable(caption), qPrintable(text));
+        return (buttons & Ok) ? Ok : Yes;
+    }
+    QString OpenFile(const FileDialog&) override { return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst(); }
+    QString SaveFile(const FileDialog&) override { return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst(); }
+};
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+void Click(QAbstractButton* button)
+{
+    if (button->isEnabled())
+        button->click();
+}
+
+// A firmware file: the 15-byte header, the program part, the configuration part.
+QByteArray FirmwareFile(std::uint32_t programSize, std::uint32_t configSize)
+{
+    QByteArray bytes(15, '\0');
+    auto* h = reinterpret_cast<uchar*>(bytes.data());
+    std::memcpy(h, "NVF", 3);
+    qToLittleEndian<std::uint16_t>(2, h + 3);
+    qToLittleEndian<std::uint16_t>(5, h + 5);
+    qToLittleEndian<std::uint32_t>(programSize, h + 7);
+    qToLittleEndian<std::uint32_t>(configSize, h + 11);
+    for (std::uint32_t i = 0; i < programSize + configSize; ++i)
+        bytes.append(static_cast<char>((i * 7 + 3) & 0xFF));
+    return bytes;
+}
+
+// Two seconds of a 440 Hz tone in the exchange's own format.
+// A spoken-like message of six seconds: syllables over a quiet hiss.
 bool WriteSampleMessage(const QString& path)
 {
     Waveform wave;
@@ -49,10 +113,10 @@ bool WriteSampleMessage(const QString& path)
     return WriteWavFile(path, wave);
 }
 
-int Fail(const char* reason)
+bool WriteFile(const QString& path, const QByteArray& bytes)
 {
-    std::fprintf(stderr, "norvane-screenshots: %s\n", reason);
-    return 1;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -70,89 +134,158 @@ int main(int argc, char* argv[])
     if (!out.mkpath(QStringLiteral(".")))
         return Fail("cannot create the output folder");
 
+    QTemporaryDir work;
+    const QString firmwarePath = work.filePath(QStringLiteral("norvane-2.05.nvf"));
+    const QString voicePath = work.filePath(QStringLiteral("komunikat.wav"));
+    constexpr std::uint32_t programSize = 24 * 2000;
+    if (!WriteFile(firmwarePath, FirmwareFile(programSize, 8 * 1024)) || !WriteSampleMessage(voicePath))
+        return Fail("cannot write the firmware and voice files");
+
+    const QString bin = QCoreApplication::applicationDirPath();
     QProcess sim;
-    sim.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("norvane-exchange-sim")),
-              {QStringLiteral("--discovery-port"), QStringLiteral("0"), QStringLiteral("--exchange"),
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(QDir(bin).filePath(QStringLiteral("norvane-exchange-sim")),
+              {QStringLiteral("--discovery-port"), QStringLiteral("0"), QStringLiteral("--loader-port"),
+               QStringLiteral("0"), QStringLiteral("--restart-port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
+               QStringLiteral("0"), QStringLiteral("--back-after"), QStringLiteral("300"),
+               QStringLiteral("--program-size"), QString::number(programSize), QStringLiteral("--exchange"),
                QStringLiteral("CENTRALA BIURO,00:1A:2B:3C:4D:01,127.0.0.2"), QStringLiteral("--exchange"),
                QStringLiteral("CENTRALA HALA,00:1A:2B:3C:4D:02,127.0.0.3"), QStringLiteral("--exchange"),
                QStringLiteral("MAGAZYN,00:1A:2B:3C:4D:03,127.0.0.4")});
-    quint16 port = 0;
-    while (port == 0 && sim.waitForReadyRead(5000)) {
+    QHash<QByteArray, QByteArray> ports;
+    bool ready = false;
+    while (!ready && sim.waitForReadyRead(5000)) {
         while (sim.canReadLine()) {
-            const QByteArray line = sim.readLine().trimmed();
-            if (line.startsWith("discovery "))
-                port = static_cast<quint16>(line.mid(10).toUInt());
+            const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
+            if (words.size() == 2)
+                ports.insert(words[0], words[1]);
+            ready = ready || words.value(0) == "ready";
         }
     }
-    if (port == 0)
+    if (!ready || ports.value("discovery").isEmpty())
         return Fail("the simulator did not start");
+    if (ports.value("ftp").isEmpty() || ports.value("ftp") == "unavailable")
+        return Fail("the simulator has no FTP server (python3-pyftpdlib is missing)");
 
-    QTemporaryDir settingsDir;
-    const QString settingsPath = settingsDir.filePath(QStringLiteral("norvane-service.INI"));
-    QFile settings(settingsPath);
-    if (!settings.open(QIODevice::WriteOnly))
+    const QString settingsPath = work.filePath(QStringLiteral("norvane-service.INI"));
+    if (!WriteFile(settingsPath, "[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + ports.value("discovery")
+                                     + "\nAddress=127.0.0.1\nBootLoaderPort=" + ports.value("loader")
+                                     + "\nRestartPort=" + ports.value("restart") + "\n[Ftp]\nPort="
+                                     + ports.value("ftp") + "\n"))
         return Fail("cannot write the settings file");
-    settings.write("[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + QByteArray::number(port) + "\n");
-    settings.close();
 
     SystemTickClock clock;
     Globals globals(clock);
-    globals.udpBroadcast.Open(port, QStringLiteral("127.0.0.1"));
-    int written = 0;
-    int expected = 4;
+    globals.udpBroadcast.Open(ports.value("discovery").toUShort(), QStringLiteral("127.0.0.1"));
+    QStringList missed;
     {
         TFormMain form(globals, settingsPath);
+        auto prompter = std::make_unique<UserPrompter>();
+        UserPrompter& user = *prompter;
+        form.prompter = std::move(prompter);
         form.openUrl = [](const QUrl&) {};
         form.show();
-        QElapsedTimer waited;
-        waited.start();
-        while (globals.listaUrzadzen.Count() < 3 && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        TUpdateWizardPage& w = *form.UpdatePage;
+        TWaveWizardPage& v = *form.WavePage;
 
         auto shoot = [&](const QString& name) {
             QCoreApplication::processEvents();
             const QString file = out.filePath(name + QStringLiteral(".png"));
-            if (form.grab().save(file))
-                ++written;
+            if (!form.grab().save(file))
+                missed << name;
             std::printf("%s\n", qPrintable(file));
         };
-        const char* const names[] = {"update", "wave", "discoverer", "about"};
-        for (int tab = 0; tab < form.PageControl->count(); ++tab) {
-            form.PageControl->setCurrentIndex(tab);
-            shoot(QLatin1String(names[tab]));
-        }
-        // Every page of the update wizard, as laid out (not in a real run).
-        form.PageControl->setCurrentWidget(form.TabSheetUpdate);
-        for (int page = 0; page < form.UpdatePage->Notebook->count(); ++page) {
-            form.UpdatePage->Notebook->setCurrentIndex(page);
-            form.UpdatePage->UpdateWizardPage();
-            shoot(QStringLiteral("update-%1").arg(page));
-        }
-        form.UpdatePage->Notebook->setCurrentIndex(0);
-        expected += form.UpdatePage->Notebook->count();
-        // And of the voice-message wizard, holding a message: its waveform with
-        // the markers set and the play cursor where a test play would be.
+        auto step = [&](bool reached, const QString& name) {
+            if (reached)
+                shoot(name);
+            else
+                missed << name;
+        };
+
+        // The tabs as the program starts, once discovery has found the exchanges.
+        WaitFor([&] { return globals.listaUrzadzen.Count() == 3; }, 10000);
+        shoot(QStringLiteral("about"));
+        form.PageControl->setCurrentWidget(form.TabSheetDiscoverer);
+        shoot(QStringLiteral("discoverer"));
+
+        // A voice message from a file: open, trim, gain, save.
         form.PageControl->setCurrentWidget(form.TabSheetWave);
-        TWaveWizardPage* voice = form.WavePage;
-        const QString sample = settingsDir.filePath(QStringLiteral("message.wav"));
-        if (WriteSampleMessage(sample)) {
-            voice->WaveDevice = MciWave::Open(voice, sample);
-            voice->ShowWaveLength();
-            waited.start();
-            while (!voice->WaveView->Envelope() && waited.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            voice->WaveEditStart->setText(QStringLiteral("430"));
-            voice->WaveEditEnd->setText(QStringLiteral("5180"));
-            voice->WaveView->SetPlayCursor(2350);
-        }
-        for (int page = 0; page < form.WaveNotebook->count(); ++page) {
-            form.WaveNotebook->setCurrentIndex(page);
-            shoot(QStringLiteral("wave-%1").arg(page));
-        }
-        form.WaveNotebook->setCurrentIndex(0);
-        expected += form.WaveNotebook->count();
+        shoot(QStringLiteral("wave"));
+        shoot(QStringLiteral("wave-0"));
+        Click(v.RadioWaveNowy);
+        Click(v.ButtonWaveNext);
+        step(form.WaveNotebook->currentIndex() == TWaveWizardPage::PageRecording, QStringLiteral("wave-1"));
+        Click(v.ButtonWavePrev);
+        Click(v.RadioWaveOtworz);
+        user.openAnswers << voicePath;
+        Click(v.ButtonOtworzWave);
+        Click(v.ButtonWaveNext);
+        // The waveform is drawn once its envelope is ready; the markers are
+        // typed in as a user trims the silence at both ends.
+        const bool trimming = form.WaveNotebook->currentIndex() == TWaveWizardPage::PageTrimming;
+        WaitFor([&] { return v.WaveView->Envelope() != nullptr; }, 5000);
+        v.WaveEditStart->setText(QStringLiteral("430"));
+        v.WaveEditEnd->setText(QStringLiteral("5180"));
+        step(trimming, QStringLiteral("wave-2"));
+        Click(v.ButtonWaveNext);
+        step(form.WaveNotebook->currentIndex() == TWaveWizardPage::PageGain, QStringLiteral("wave-3"));
+        Click(v.ButtonWaveNext);
+        step(form.WaveNotebook->currentIndex() == TWaveWizardPage::PageSaving, QStringLiteral("wave-4"));
+        // Next on the last page starts over, as a user would for the next message.
+        Click(v.ButtonWaveNext);
+
+        // One firmware update of CENTRALA BIURO.
+        form.PageControl->setCurrentWidget(form.TabSheetUpdate);
+        shoot(QStringLiteral("update"));
+        user.openAnswers << firmwarePath;
+        Click(w.ButtonFirmware);
+        step(!w.EditFirmware->text().isEmpty(), QStringLiteral("update-0"));
+        Click(w.ButtonNext);
+        step(w.Notebook->currentIndex() == TUpdateWizardPage::PageVersion, QStringLiteral("update-1"));
+        Click(w.ButtonNext);
+        WaitFor([&] { return w.ButtonReset->isEnabled(); }, 10000);
+        // The user picks the exchange whose address the simulator serves
+        // FTP on (the first row already is the grid's current row).
+        w.DrawGridReset->setCurrentIndex(w.DrawGridReset->model()->index(0, 1));
+        Click(w.ButtonReset);
+        step(WaitFor([&] { return w.exchangePrepared; }, 10000), QStringLiteral("update-2"));
+
+        // Page 3 shows when programming cannot start: the file was moved
+        // away meanwhile. Put back, Next starts programming from there.
+        const QString movedPath = firmwarePath + QStringLiteral(".moved");
+        QFile::rename(firmwarePath, movedPath);
+        Click(w.ButtonNext);
+        const bool warning = w.Notebook->currentIndex() == TUpdateWizardPage::PageWarning;
+        step(warning, QStringLiteral("update-3"));
+        QFile::rename(movedPath, firmwarePath);
+        if (warning)
+            Click(w.ButtonNext);
+
+        // Programming, half-way.
+        step(WaitFor([&] { return w.ProgressBarProgramming->value() * 2 >= w.ProgressBarProgramming->maximum(); },
+                     60000),
+             QStringLiteral("update-4"));
+        WaitFor([&] { return w.ButtonNext->isEnabled(); }, 60000);
+        // Run; the exchange is found again under its name.
+        Click(w.ButtonNext);
+        step(WaitFor([&] { return w.Notebook->currentIndex() == TUpdateWizardPage::PageSearch
+                                  && w.ButtonNext->isEnabled(); },
+                     20000),
+             QStringLiteral("update-5"));
+        // The configuration upload over FTP.
+        Click(w.ButtonNext);
+        step(WaitFor([&] { return w.Notebook->currentIndex() == TUpdateWizardPage::PageUpload
+                                  && !w.Upload().uploadRunning && w.ButtonNext->isEnabled(); },
+                     60000),
+             QStringLiteral("update-6"));
+        Click(w.ButtonNext);
+        step(w.Notebook->currentIndex() == TUpdateWizardPage::PageDone, QStringLiteral("update-7"));
+        Click(w.ButtonNext);  // "Zakończ"
     }
-    sim.kill();
-    sim.waitForFinished();
-    return written == expected ? 0 : Fail("some pictures could not be written");
+    sim.write("quit\n");
+    if (!sim.waitForFinished(3000))
+        sim.kill();
+    for (const QString& name : missed)
+        std::fprintf(stderr, "norvane-screenshots: %s not reached\n", qPrintable(name));
+    return missed.isEmpty() ? 0 : Fail("some pages were not reached or could not be written");
 }

@@ -1,0 +1,216 @@
+// The three device grids as a user works them: the row a button acts on is
+// the visibly selected one, the keyboard chooses as a click does, the number
+// column is fixed; and names from the network are shown as plain text
+// everywhere (grids, tooltips, labels, message boxes).
+#include "Dialog_prompter.h"
+#include "../firmware/Firmware_fixture.h"
+#include "Page_control.h"
+#include "Scripted_prompter.h"
+#include "Sim_process.h"
+#include "Unitmain.h"
+#include "Update_wizard.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace {
+
+struct Harness final
+{
+    // A whole update runs on the real clock; the grids alone on a manual one.
+    explicit Harness(quint16 discoveryPort = 9, const QByteArray& extraSettings = {}, bool realTime = false)
+        : settings(LoopbackSettings(discoveryPort) + extraSettings), clock(100000),
+          globals(realTime ? static_cast<const TickClock&>(systemClock) : clock)
+    {
+        globals.udpBroadcast.Open(discoveryPort, QStringLiteral("127.0.0.1"));
+        form = std::make_unique<TFormMain>(globals, settings.Path());
+        form->openUrl = [](const QUrl&) {};
+        form->show();
+    }
+
+    void Add(const QByteArray& name, const QString& ip)
+    {
+        globals.listaUrzadzen.AddOrUpdate(name, ip, "00:1A:2B:3C:4D:01");
+        form->RefreshDeviceGrids();
+    }
+
+    SettingsFile settings;
+    ManualTickClock clock;
+    SystemTickClock systemClock;
+    Globals globals;
+    std::unique_ptr<TFormMain> form;
+};
+
+// What Qt shows for a text given in a rich-text capable place (a tooltip).
+QString AsShown(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+// The colour of a cell's right end, where no text is drawn.
+QRgb CellColour(QTableView* grid, int row, int column)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    return grid->viewport()->grab().toImage().pixel(cell.right() - 3, cell.center().y());
+}
+
+} // namespace
+
+class TestDeviceGrids final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void currentRowSelectedFromTheFirstRow()
+    {
+        Harness h;
+        TFormMain& f = *h.form;
+        f.PageControl->setCurrentWidget(f.TabSheetDiscoverer);
+        const QList<QTableView*> grids{f.DrawGrid, f.DrawGridReset, f.DrawGridDiscoverer};
+        for (QTableView* grid : grids)
+            QVERIFY(!grid->selectionModel()->hasSelection());  // the blank row of an empty list
+
+        h.Add("CENTRALA 2", QStringLiteral("10.0.0.3"));
+        h.Add("CENTRALA 1", QStringLiteral("10.0.0.2"));
+        f.ButtonNext->setFocus();  // the grids are not focused, their choice shows all the same
+        for (QTableView* grid : grids) {
+            QCOMPARE(grid->currentIndex().row(), 0);
+            QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
+            QCOMPARE(QColor(CellColour(grid, 0, 2)), grid->palette().color(QPalette::Active, QPalette::Highlight));
+            QVERIFY(QColor(CellColour(grid, 1, 2)) != grid->palette().color(QPalette::Active, QPalette::Highlight));
+            // The number column is fixed: drawn like the header, never selected.
+            const QModelIndex number = grid->model()->index(0, 0);
+            QVERIFY(!(number.flags() & Qt::ItemIsSelectable));
+            QVERIFY(!grid->selectionModel()->isSelected(number));
+            QCOMPARE(number.data(Qt::BackgroundRole).value<QBrush>().color(),
+                     QGuiApplication::palette().color(QPalette::Button));
+        }
+
+        // The selected row goes: the row taking its place is selected.
+        f.DrawGridReset->setCurrentIndex(f.DrawGridReset->model()->index(1, 1));
+        h.globals.listaUrzadzen.MarkExpired(1);
+        h.clock.Advance(1);
+        QVERIFY(h.globals.listaUrzadzen.ExpireOld());
+        f.RefreshDeviceGrids();
+        QCOMPARE(f.DrawGridReset->currentIndex().row(), 0);
+        QVERIFY(f.DrawGridReset->selectionModel()->isRowSelected(0, {}));
+    }
+
+    void keyboardChoosesAsAClickDoes()
+    {
+        Harness h;
+        TFormMain& f = *h.form;
+        TUpdateWizardPage& w = *f.UpdatePage;
+        h.Add("A  ", QStringLiteral("10.0.0.2"));
+        h.Add("B  ", QStringLiteral("10.0.0.3"));
+        // Page 5 with no exchange chosen: the user picks one by hand.
+        f.PageControl->setCurrentWidget(f.TabSheetUpdate);
+        w.Notebook->setCurrentIndex(TUpdateWizardPage::PageSearch);
+        w.ShowExchangeChoice(true);
+        w.UpdateWizardPage();
+        QVERIFY(!w.ButtonNext->isEnabled());
+        QVERIFY(w.EditIp->text().isEmpty());  // the selected first row is not a choice yet
+
+        w.DrawGrid->setFocus();
+        QTest::keyClick(w.DrawGrid, Qt::Key_Down);
+        QCOMPARE(w.EditNazwaCentrali->text(), QStringLiteral("B"));
+        QCOMPARE(w.EditIp->text(), QStringLiteral("10.0.0.3"));
+        QVERIFY(w.ButtonNext->isEnabled());
+        QTest::keyClick(w.DrawGrid, Qt::Key_Up);
+        QCOMPARE(w.EditNazwaCentrali->text(), QStringLiteral("A"));
+        QCOMPARE(w.EditIp->text(), QStringLiteral("10.0.0.2"));
+
+        // Space takes the current row as it is.
+        w.EditNazwaCentrali->clear();
+        w.EditIp->clear();
+        w.DrawGrid->setFocus();
+        QTest::keyClick(w.DrawGrid, Qt::Key_Space);
+        QCOMPARE(w.EditIp->text(), QStringLiteral("10.0.0.2"));
+    }
+
+    void namesArePlainText()
+    {
+        // An exchange whose name reads as markup, through the whole road.
+        const QByteArray markup = "<b>X</b>";
+        QTemporaryDir dir;
+        FirmwareFixture fixture;
+        fixture.program = FirmwareFixture::Random(24 * 4, 51);
+        fixture.config = FirmwareFixture::Random(100, 52);
+        const QString firmwarePath = dir.filePath(QStringLiteral("fw.nvf"));
+        FirmwareFixture::Write(firmwarePath, fixture.Bytes());
+        SimProcess sim;
+        QVERIFY(sim.Start({QStringLiteral("--exchange"), QString::fromLatin1(markup + ",00:1A:2B:3C:4D:01,127.0.0.2"),
+                           QStringLiteral("--loader-port"), QStringLiteral("0"), QStringLiteral("--restart-port"),
+                           QStringLiteral("0"), QStringLiteral("--program-size"),
+                           QString::number(fixture.program.size())}));
+        Harness h(sim.DiscoveryPort(), "Address=127.0.0.1\nBootLoaderPort=" + QByteArray::number(sim.LoaderPort())
+                                           + "\nRestartPort=" + QByteArray::number(sim.RestartPort()) + "\n",
+                  true);
+        TFormMain& f = *h.form;
+        TUpdateWizardPage& w = *f.UpdatePage;
+        f.PageControl->setCurrentWidget(f.TabSheetUpdate);
+        QTRY_COMPARE(h.globals.listaUrzadzen.Count(), 1);
+
+        // Grid cells and their tooltips.
+        for (QTableView* grid : {f.DrawGrid, f.DrawGridReset, f.DrawGridDiscoverer}) {
+            const QModelIndex name = grid->model()->index(0, 1);
+            QCOMPARE(name.data().toString().trimmed(), QString::fromLatin1(markup));
+            QCOMPARE(AsShown(name.data(Qt::ToolTipRole).toString()).trimmed(), QString::fromLatin1(markup));
+        }
+
+        w.EditFirmware->setText(firmwarePath);
+        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
+        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
+        QCOMPARE(w.Notebook->currentIndex(), int(TUpdateWizardPage::PageRestart));
+        QTRY_VERIFY(w.ButtonReset->isEnabled());
+
+        // The real message box: its text is plain.
+        QString boxText;
+        Qt::TextFormat boxFormat = Qt::AutoText;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            boxText = box->text();
+            boxFormat = box->textFormat();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+        QCOMPARE(boxFormat, Qt::PlainText);
+        QCOMPARE(boxText, QStringLiteral("Wybrano centralę \"<b>X</b>\" do aktualizacji oprogramowania"));
+
+        // The loader answers: page 2 names the exchange, as typed.
+        auto scripted = std::make_unique<ScriptedPrompter>();
+        f.prompter = std::move(scripted);
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QCOMPARE(w.LabelZnaleziono->textFormat(), Qt::PlainText);
+        QCOMPARE(w.LabelZnaleziono->text(), QStringLiteral("Centrala \"<b>X</b>\" przygotowana do aktualizacji"));
+        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
+        QCOMPARE(w.LabelProgramming->textFormat(), Qt::PlainText);
+        QVERIFY(w.LabelProgramming->text().endsWith(QStringLiteral("\"<b>X</b>\"")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Notebook->currentIndex(), int(TUpdateWizardPage::PageSearch), 5000);
+        QCOMPARE(w.LabelAktualizowanaCentrala->textFormat(), Qt::PlainText);
+        QCOMPARE(w.LabelAktualizowanaCentrala->text(), QStringLiteral("Aktualizowana centrala: \"<b>X</b>\""));
+        // Every label of every page takes its text as plain text.
+        for (QLabel* label : f.findChildren<QLabel*>())
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName() + label->text()));
+        auto* closing = static_cast<ScriptedPrompter*>(f.prompter.get());
+        closing->answers = {Prompter::Yes, Prompter::Yes};
+        f.close();
+    }
+};
+
+QTEST_MAIN(TestDeviceGrids)
+#include "test_device_grids.moc"
