@@ -67,6 +67,8 @@ std::optional<double> RunOnce(quint16 port, const QString& settingsPath, int* ro
     // Far enough from zero that the first pass is a query pass.
     ManualTickClock clock(100000);
     Globals globals(clock);
+    // The burst measures drawing a thousand rows, past the list's usual bound.
+    globals.listaUrzadzen.maxRows = kExchanges;
     if (!globals.udpBroadcast.Open(port, QStringLiteral("127.0.0.1")))
         return std::nullopt;
 

@@ -28,8 +28,8 @@ public:
     static constexpr int kCapacityStep = 10;
     // A flood of made-up names must not grow the list without end: past this
     // many rows a new name takes the place of the row seen longest ago.
-    // Room for the thousand exchanges the largest sites have.
-    static constexpr int kMaxRows = 1024;
+    // A few hundred: far more than one LAN holds, and still cheap to draw.
+    static constexpr int kMaxRows = 512;
 
     // Silence after which a row goes; tests shorten it.
     std::uint32_t expiryMs = kExpiryMs;

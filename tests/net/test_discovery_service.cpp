@@ -119,22 +119,23 @@ private Q_SLOTS:
             }
         };
         rig.exchange.Reply("D");
-        for (int i = 0; i < 1000; ++i)
+        const int full = ListaUrzadzen::kMaxRows;
+        for (int i = 0; i < full; ++i)
             rig.exchange.Reply(ExchangeReply(name(i)));
         drain();
-        QCOMPARE(rig.list.Count(), 1000);
+        QCOMPARE(rig.list.Count(), full);
         QVERIFY(!Names(rig.list).contains("D"));
 
         rig.clock.Advance(1);
         rig.exchange.Reply(ExchangeReply(name(0)));  // F0000 is seen again
-        for (int i = 1000; i < 1500; ++i)
+        for (int i = full; i < full + 500; ++i)
             rig.exchange.Reply(ExchangeReply(name(i)));
         drain();
-        QCOMPARE(rig.list.Count(), ListaUrzadzen::kMaxRows);
-        const int dropped = 1500 - ListaUrzadzen::kMaxRows;
+        QCOMPARE(rig.list.Count(), full);
+        const int dropped = 500;
         QCOMPARE(rig.list.Name(0), name(0).leftJustified(15, ' '));
         QCOMPARE(rig.list.Name(1), name(1 + dropped).leftJustified(15, ' '));
-        QCOMPARE(rig.list.Name(rig.list.Count() - 1), name(1499).leftJustified(15, ' '));
+        QCOMPARE(rig.list.Name(rig.list.Count() - 1), name(full + 499).leftJustified(15, ' '));
     }
 
     void noQueryWhileTickIsYoung()
