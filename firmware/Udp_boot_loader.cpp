@@ -82,18 +82,8 @@ int UdpBootLoader::Send(const void* data, int length)
     QList<NetInterface> out = CandidateInterfaces(NetPurpose::Multicast, pinned_);
     if (only != 0 && std::any_of(out.begin(), out.end(), [&](const NetInterface& i) { return i.index == only; }))
         out.removeIf([&](const NetInterface& i) { return i.index != only; });
-    int best = -1;
     int usable = 0;
-    for (const NetInterface& via : out) {
-        SendReport report{via, 0};
-        if (via.address != 0) {
-            ++usable;
-            const int sent = socket_.SendVia(data, length, via.index);
-            report.error = sent < 0 ? socket_.LastSendError() : 0;
-            best = std::max(best, sent);
-        }
-        lastReport_ << report.Describe();
-    }
+    const int best = SendOutOfEach(socket_, data, length, out, lastReport_, &usable);
     noNetwork_ = usable == 0;
     if (!pinned_.isEmpty() && lastReport_.isEmpty())
         lastReport_ << QStringLiteral("%1: not up, or cannot multicast").arg(pinned_);

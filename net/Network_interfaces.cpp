@@ -1,8 +1,11 @@
 #include "Network_interfaces.h"
 
+#include "Datagram_socket.h"
+
 #include <QHostAddress>
 #include <QNetworkInterface>
 
+#include <algorithm>
 #include <cstring>
 
 QString NetInterface::Describe() const
@@ -70,4 +73,24 @@ QString SendReport::Describe() const
     if (via.address == 0)
         return QStringLiteral("%1: no IPv4 address").arg(via.name);
     return error == 0 ? QStringLiteral("%1: sent").arg(via.Describe()) : QStringLiteral("%1: %2").arg(via.name, ErrorText(error));
+}
+
+int SendOutOfEach(DatagramSocket& socket, const void* data, int length, const QList<NetInterface>& via,
+                  QStringList& report, int* usable)
+{
+    int best = -1;
+    int tried = 0;
+    for (const NetInterface& out : via) {
+        SendReport sent{out, 0};
+        if (out.address != 0) {
+            ++tried;
+            const int bytes = socket.SendVia(data, length, out.index);
+            sent.error = bytes < 0 ? socket.LastSendError() : 0;
+            best = std::max(best, bytes);
+        }
+        report << sent.Describe();
+    }
+    if (usable != nullptr)
+        *usable = tried;
+    return best;
 }

@@ -47,3 +47,11 @@ struct SendReport final
 
 // Plain lower-case reason for an errno value, as in "network unreachable".
 QString ErrorText(int error);
+
+class DatagramSocket;
+
+// One datagram out of each interface of `via` that has an address, a line of
+// `report` for every interface. Returns the longest send, or -1 when none
+// went out; `usable` gets how many interfaces could be tried.
+int SendOutOfEach(DatagramSocket& socket, const void* data, int length, const QList<NetInterface>& via,
+                  QStringList& report, int* usable);

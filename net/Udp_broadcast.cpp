@@ -32,18 +32,9 @@ int UdpBroadcast::Send(const void* data, int length)
         lastReport_ << (sent < 0 ? ErrorText(socket_.LastSendError()) : QStringLiteral("sent"));
         return sent;
     }
-    int best = -1;
     int usable = 0;
-    for (const NetInterface& via : CandidateInterfaces(NetPurpose::Broadcast, pinned_)) {
-        SendReport report{via, 0};
-        if (via.address != 0) {
-            ++usable;
-            const int sent = socket_.SendVia(data, length, via.index);
-            report.error = sent < 0 ? socket_.LastSendError() : 0;
-            best = std::max(best, sent);
-        }
-        lastReport_ << report.Describe();
-    }
+    const int best = SendOutOfEach(socket_, data, length, CandidateInterfaces(NetPurpose::Broadcast, pinned_),
+                                   lastReport_, &usable);
     noNetwork_ = usable == 0;
     if (!pinned_.isEmpty() && lastReport_.isEmpty())
         lastReport_ << QStringLiteral("%1: not up, or cannot broadcast").arg(pinned_);
