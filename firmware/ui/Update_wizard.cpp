@@ -148,10 +148,18 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
 {
     BuildPages();
 
-    connect(&session_, &ProgrammingSession::pageRefreshNeeded, this, &TUpdateWizardPage::UpdateWizardPage);
+    connect(&session_, &ProgrammingSession::pageRefreshNeeded, this, [this] {
+        UpdateWizardPage();
+        if (session_.programmingFailed)
+            EndAttempt(false, QString(session_.labelProgramming).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
+    });
     connect(&session_, &ProgrammingSession::progressChanged, this, [this](qint64 position, qint64 maximum) {
         ProgressBarProgramming->setMaximum(static_cast<int>(maximum));
         ProgressBarProgramming->setValue(static_cast<int>(position));
+        const std::uint32_t now = context_.clock.Now();
+        figures_.Update(now, position, session_.resendCount);
+        if (figures_.Due(now))
+            LabelFigures->setText(figures_.TextPolish());
     });
     connect(&session_, &ProgrammingSession::runAcknowledged, this, &TUpdateWizardPage::OnRunAcknowledged);
     connect(&upload_, &ConfigUpload::finished, this, &TUpdateWizardPage::OnUploadFinished);
@@ -185,6 +193,7 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
 
 TUpdateWizardPage::~TUpdateWizardPage()
 {
+    EndAttempt(false, QStringLiteral("Przerwano: okno zamknięte w trakcie aktualizacji"));
     SetWaitCursor(false);
 }
 
@@ -272,6 +281,8 @@ void TUpdateWizardPage::BuildPages()
     Picture(p, {20, 68}, kComputer)->setObjectName(QStringLiteral("AlphaImage25"));
     Picture(p, {300, 52}, kExchange)->setObjectName(QStringLiteral("AlphaImage26"));
     AlphaImageProgress = Picture(p, {kProgressRest, 80}, kDataSheet);
+    LabelFigures = SmallPrintLabel(p, QRect(12, 50, 282, 14));
+    LabelFigures->setObjectName(QStringLiteral("LabelFigures"));
     LabelProgramming = WizardLabel(QString(), p, QRect(12, 135, 310, 110));
     AlphaImageFirmwareStatus = Picture(p, {326, 135}, -1, {32, 32});
 
@@ -416,6 +427,11 @@ void TUpdateWizardPage::StartProgrammingRun()
                            .arg(selectedName)
                      : QStringLiteral("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: bez nazwy");
         ProgressBarProgramming->setMaximum(static_cast<int>(std::min<std::uint32_t>(firmware_.programSize, INT32_MAX)));
+        // A new run ends an attempt still open (programmed, then back again).
+        EndAttempt(false, QStringLiteral("Przerwano: programowanie rozpoczęte ponownie"));
+        BeginAttempt();
+        figures_.Start(context_.clock.Now(), firmware_.programSize);
+        LabelFigures->clear();
         session_.BeginRun();
         AlphaImageFirmwareStatus->SetIconIndex(-1);
         Notebook->setCurrentIndex(PageProgramming);
@@ -442,6 +458,9 @@ void TUpdateWizardPage::ButtonPrevClick()
             if (answer != Prompter::Yes)
                 break;
         }
+        EndAttempt(false, session_.programmingFailed
+                              ? QString()
+                              : QStringLiteral("Przerwano: powrót po zaprogramowaniu, interfejs konfiguracyjny nie zaktualizowany"));
         Notebook->setCurrentIndex(PageVersion);
         break;
     case PageUpload:
@@ -618,6 +637,8 @@ void TUpdateWizardPage::ButtonResetClick()
         return;
     context_.tcp.Queue(kRestartCommand.constData(), static_cast<int>(kRestartCommand.size()));
     context_.bootLoader.PreferInterfaceFor(context_.list.Ip(r));
+    restartedIp = context_.list.Ip(r);
+    selectedMac = QString::fromLatin1(context_.list.Mac(r));
     timerWinsock_.start();
     context_.list.MarkExpired(r);
     // The row goes in the next pass, not at the next query: until then the
@@ -736,6 +757,10 @@ void TUpdateWizardPage::StartConfigUpload(const QString& host)
     if (!upload_.PrepareImage(firmware_))
         return;  // no image file: nothing to upload, the wizard stays on page 5
     upload_.uploadSucceeded = false;
+    BeginAttempt();  // a repeated upload is an attempt of its own
+    attempt_.ip = host;
+    if (attempt_.exchange.isEmpty())
+        attempt_.exchange = EditNazwaCentrali->text();
     Notebook->setCurrentIndex(PageUpload);
     UpdateWizardPage();
     const Settings& s = context_.settings;
@@ -748,6 +773,39 @@ void TUpdateWizardPage::OnUploadFinished()
     LabelKonf->setText(LabelText(upload_.labelKonf));
     LabelKonfReason->setText(upload_.uploadSucceeded ? QString() : upload_.failureReason);
     UpdateWizardPage();
+    if (upload_.uploadSucceeded)
+        EndAttempt(true, kUploadSucceeded);
+    else
+        EndAttempt(false, upload_.failureReason.isEmpty() ? upload_.labelKonf
+                                                          : QStringLiteral("%1: %2").arg(upload_.labelKonf, upload_.failureReason));
+}
+
+void TUpdateWizardPage::BeginAttempt()
+{
+    if (attemptOpen_)
+        return;
+    attemptOpen_ = true;
+    attemptStart_ = context_.clock.Now();
+    attempt_ = ServiceEntry();
+    attempt_.time = QDateTime::currentDateTime();
+    attempt_.exchange = Chosen() ? selectedKey.trimmed() : QString();
+    attempt_.ip = Chosen() ? restartedIp : QString();
+    attempt_.mac = Chosen() ? selectedMac : QString();
+    attempt_.firmwareVersion = firmware_.VersionText();
+    attempt_.firmwareSha256 = firmware_.Sha256Text();
+}
+
+void TUpdateWizardPage::EndAttempt(bool ok, const QString& text)
+{
+    if (!attemptOpen_)
+        return;
+    attemptOpen_ = false;
+    attempt_.ok = ok;
+    attempt_.text = text;
+    attempt_.durationMs = TickSince(context_.clock.Now(), attemptStart_);
+    QString error;
+    if (!ServiceRecord(serviceRecordPath).Append(attempt_, &error))
+        Q_EMIT statusTextRequested(QStringLiteral("Nie zapisano historii serwisowej: %1").arg(error));
 }
 
 // ---------------------------------------------------------------------------
@@ -777,6 +835,7 @@ TUpdateWizardPage::CloseQuestion TUpdateWizardPage::CloseQuery() const
 
 void TUpdateWizardPage::CloseAccepted()
 {
+    EndAttempt(false, QStringLiteral("Przerwano: okno zamknięte w trakcie aktualizacji"));
     upload_.RequestStop();
     session_.Timer().stop();
     SetWaitCursor(false);

@@ -4,6 +4,7 @@
 #include "Firmware_fixture.h"
 #include "Page_control.h"
 #include "Scripted_prompter.h"
+#include "Service_record.h"
 #include "Sim_process.h"
 #include "Unitmain.h"
 #include "Unitrestart.h"
@@ -68,7 +69,11 @@ struct Road final
         form->Discovery().queryInterval = 200;
         form->show();
         page = form->UpdatePage;
+        servicePath = dir.filePath(QStringLiteral("service-record.csv"));
+        page->serviceRecordPath = servicePath;
     }
+
+    QList<ServiceEntry> Record() const { return ServiceRecord(servicePath).Last(10); }
 
     ~Road()
     {
@@ -110,6 +115,7 @@ struct Road final
     FirmwareFixture fixture;
     QString firmwarePath;
     QString recordPath;
+    QString servicePath;
     SimProcess sim;
     bool started = false;
     std::unique_ptr<SettingsFile> settings;
@@ -180,6 +186,10 @@ private Q_SLOTS:
         QCOMPARE(w.AlphaImageFirmwareStatus->IconIndex(), 7);
         QVERIFY(w.ButtonPrev->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
+        // The figures under the bar end on the whole program.
+        QVERIFY2(w.LabelFigures->text().startsWith(QStringLiteral("965 / 965 B · ")), qPrintable(w.LabelFigures->text()));
+        QVERIFY(w.LabelFigures->text().endsWith(QStringLiteral("powtórzone: 0")));
+        QVERIFY(road.Record().isEmpty());  // written when the attempt ends
 
         // Run; the exchange comes back under its name.
         QVERIFY(road.Next());
@@ -215,6 +225,18 @@ private Q_SLOTS:
         const QByteArray sha = QCryptographicHash::hash(road.fixture.config, QCryptographicHash::Sha256).toHex();
         QVERIFY2(uploads[0].startsWith("upload ~") && uploads[0].endsWith(".tmp 3000 " + sha), uploads[0].constData());
         QCOMPARE(NorvaneTempFolders(), foldersBefore);
+
+        // One line in the service record.
+        const QList<ServiceEntry> entries = road.Record();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].exchange, QStringLiteral("CENTRALA 1"));
+        QCOMPARE(entries[0].ip, QStringLiteral("127.0.0.2"));
+        QCOMPARE(entries[0].mac, QStringLiteral("00:1A:2B:3C:4D:01"));
+        QCOMPARE(entries[0].firmwareVersion, QStringLiteral("2.05"));
+        QCOMPARE(entries[0].firmwareSha256,
+                 QString::fromLatin1(QCryptographicHash::hash(road.fixture.Bytes(), QCryptographicHash::Sha256).toHex()));
+        QVERIFY(entries[0].ok);
+        QCOMPARE(entries[0].text, QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
 
         // "&Zakończ" closes without a question.
         const int asked = road.prompter->asked.size();
@@ -511,6 +533,16 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.last().text,
                  QStringLiteral("Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach "
                                 "skutkować uszkodzeniem centrali.\r\nCzy na pewno chcesz zamknąć program?"));
+        QVERIFY(road.Record().isEmpty());  // still running
+        // Closing after all: a failed attempt with its reason, once.
+        road.prompter->answers = {Prompter::Yes};
+        road.form->close();
+        QVERIFY(!road.form->isVisible());
+        road.form.reset();
+        const QList<ServiceEntry> entries = road.Record();
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(!entries[0].ok);
+        QCOMPARE(entries[0].text, QStringLiteral("Przerwano: okno zamknięte w trakcie aktualizacji"));
     }
 
     void closeDuringUpload()
