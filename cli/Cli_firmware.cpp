@@ -76,12 +76,15 @@ public:
             return;
         if (!force && !terminal_ && lastDraw_.isValid() && lastDraw_.elapsed() < 1000 && done < total)
             return;
-        lastDraw_.start();
         constexpr int width = 30;
         const int filled = total > 0 ? static_cast<int>(width * done / total) : width;
         const QString line = QStringLiteral("[%1%2] %3")
                                  .arg(QString(filled, QLatin1Char('#')), QString(width - filled, QLatin1Char('.')),
                                       figures_.Text());
+        if (line == lastLine_)
+            return;  // the last line again, when the end is both due and forced
+        lastLine_ = line;
+        lastDraw_.start();
         std::fprintf(stderr, terminal_ ? "\r%s\033[K" : "%s\n", line.toUtf8().constData());
         std::fflush(stderr);
         drawn_ = true;
@@ -109,6 +112,7 @@ private:
     TransferFigures figures_;
     QElapsedTimer clock_;
     QElapsedTimer lastDraw_;
+    QString lastLine_;
 };
 
 } // namespace

@@ -283,6 +283,7 @@ private Q_SLOTS:
         // The table: one row each, in the order asked for.
         const QString table = out.mid(out.lastIndexOf(QStringLiteral("NAME")));
         const QStringList rows = table.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        qInfo().noquote() << table;
         QCOMPARE(rows.size(), 3);
         QVERIFY2(rows[1].startsWith(QStringLiteral("CENTRALA 1")) && rows[1].contains(QStringLiteral("127.0.0.2"))
                      && rows[1].contains(QStringLiteral("FAILED: ")),
