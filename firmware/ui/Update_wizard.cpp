@@ -7,6 +7,7 @@
 #include "Link_label.h"
 #include "Unitrestart.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -248,6 +249,8 @@ void TUpdateWizardPage::BuildPages()
                         p, QRect(12, 0, 352, 44));
     Label29 = WizardLabel(QStringLiteral("Centrale dostępne w sieci:"), p, QRect(12, 48, 200, 14), false);
     DrawGridReset = MakeGrid(p, QRect(12, 64, 341, 81), context_.gridModel, "DrawGridReset");
+    // Ctrl/Shift-click chooses several exchanges, updated one after the other.
+    DrawGridReset->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Banner(p, kPageHeight, 7);
     ButtonReset = MakeButton(QStringLiteral("&Reset"), p, QRect(278, 150, 75, 25), -1);
     connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
@@ -401,6 +404,10 @@ void TUpdateWizardPage::ButtonNextClick()
         StartConfigUpload(UploadHost());
         break;
     case PageUpload:
+        if (walkIndex + 1 < walkKeys.size()) {
+            NextInWalk();
+            return;
+        }
         Notebook->setCurrentIndex(PageDone);
         LabelKoniec->setText(LabelText(QStringLiteral("Program centrali zaktualizowano do wersji %1.%2\r\n\r\n\r\n"
                                                       "Kliknij przycisk 'Zakończ' aby zamknąć aplikację.")
@@ -622,17 +629,51 @@ void TUpdateWizardPage::ButtonResetClick()
 {
     if (context_.list.Count() == 0)
         return;
-    const QModelIndex current = DrawGridReset->currentIndex();
-    const int r = current.isValid() ? current.row() : 0;
+    const auto keyOf = [this](int row) { return DecodeDeviceText(context_.list.Name(row)).left(63); };
+    if (walkKeys.isEmpty()) {
+        QList<int> rows;
+        for (const QModelIndex& index : DrawGridReset->selectionModel()->selectedRows())
+            if (index.row() < context_.list.Count())
+                rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        if (rows.size() > 1) {
+            for (const int row : rows)
+                walkKeys << keyOf(row);
+            walkIndex = 0;
+        }
+    }
+    int r = -1;
+    if (!walkKeys.isEmpty()) {
+        for (int i = 0; i < context_.list.Count() && r < 0; ++i)
+            if (keyOf(i) == walkKeys[walkIndex])
+                r = i;
+        if (r < 0) {
+            // Gone from the network: the rest is chosen by hand.
+            walkKeys.clear();
+            ShowWalk();
+            return;
+        }
+        if (walkIndex > 0)
+            DrawGridReset->selectionModel()->setCurrentIndex(DrawGridReset->model()->index(r, 1),
+                                                             QItemSelectionModel::ClearAndSelect
+                                                                 | QItemSelectionModel::Rows);  // the one under way
+    } else {
+        const QModelIndex current = DrawGridReset->currentIndex();
+        r = current.isValid() ? current.row() : 0;
+    }
     if (r >= context_.list.Count())
         return;
-    selectedKey = DecodeDeviceText(context_.list.Name(r)).left(63);
+    selectedKey = keyOf(r);
     selectedName = selectedKey.section(QLatin1Char(' '), 0, 0).left(31);
     const Prompter::Button answer = context_.prompter().Ask(
         QStringLiteral("Wybrano centralę \"%1\" do aktualizacji oprogramowania").arg(selectedName),
         QStringLiteral("Wybór centrali"), Prompter::Icon::Question, Prompter::Ok | Prompter::Cancel, Prompter::Ok);
-    if (answer != Prompter::Ok)
+    if (answer != Prompter::Ok) {
+        walkKeys.clear();  // the walk ends; one exchange at a time from here
+        ShowWalk();
         return;
+    }
+    ShowWalk();
     if (!context_.tcp.Open(context_.list.Ip(r), context_.settings.restartPort))
         return;
     context_.tcp.Queue(kRestartCommand.constData(), static_cast<int>(kRestartCommand.size()));
@@ -778,6 +819,34 @@ void TUpdateWizardPage::OnUploadFinished()
     else
         EndAttempt(false, upload_.failureReason.isEmpty() ? upload_.labelKonf
                                                           : QStringLiteral("%1: %2").arg(upload_.labelKonf, upload_.failureReason));
+}
+
+void TUpdateWizardPage::ShowWalk()
+{
+    if (walkKeys.size() < 2) {
+        Label7->setText(QStringLiteral("Aktualizacja oprogramowania centrali Norvane"));
+        Label7->setToolTip(QString());
+        return;
+    }
+    SetTextWithName(Label7, QStringLiteral("Aktualizacja centrali %1 z %2: %3").arg(walkIndex + 1).arg(walkKeys.size()).arg(QStringLiteral("%1")),
+                    walkKeys[walkIndex].trimmed());
+}
+
+// The exchange before is done: the next one of the walk is restarted from page 2.
+void TUpdateWizardPage::NextInWalk()
+{
+    ++walkIndex;
+    ProgressBarProgramming->setValue(0);
+    LabelFigures->clear();
+    session_.ClearLoader();
+    session_.SendQuery();
+    firewallCountdown = -1;
+    selectedKey.clear();
+    exchangePrepared = false;
+    Notebook->setCurrentIndex(PageRestart);
+    ShowWalk();
+    UpdateWizardPage();
+    ButtonResetClick();
 }
 
 void TUpdateWizardPage::BeginAttempt()

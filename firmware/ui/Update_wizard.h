@@ -103,6 +103,10 @@ public:
     QString selectedKey;
     QString selectedName;
     QString selectedIp;
+    // Several rows chosen on page 2: their names, updated one after the
+    // other; `walkIndex` is the one under way.
+    QStringList walkKeys;
+    int walkIndex = 0;
     QString selectedMac;  // of the exchange restarted for the update
     QString restartedIp;
     // Where update attempts are recorded (the user's service record).
@@ -195,6 +199,8 @@ private:
     void OnRunAcknowledged();
     // One service-record line per attempt: opened when programming (or a
     // repeated upload) starts, written once when it ends in any way.
+    void ShowWalk();
+    void NextInWalk();
     void BeginAttempt();
     void EndAttempt(bool ok, const QString& text);
     void RefreshDeviceGrids();

@@ -1,6 +1,7 @@
 // The update wizard in the real window, against the simulated exchange on
 // loopback: restart over TCP, programming, run, the exchange found again,
 // the configuration upload over FTP; and its failures and guards.
+#include "Discovery_reply.h"
 #include "Firmware_fixture.h"
 #include "Page_control.h"
 #include "Scripted_prompter.h"
@@ -243,6 +244,58 @@ private Q_SLOTS:
         QVERIFY(road.Next());
         QVERIFY(!road.form->isVisible());
         QCOMPARE(road.prompter->asked.size(), asked);
+    }
+
+    void severalExchangesInTurn()
+    {
+        // Two rows chosen with Ctrl-click: the wizard takes them one after
+        // the other, each the whole road, and says which one of how many.
+        Road road({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 2,00:1A:2B:3C:4D:02,127.0.0.3"),
+                   QStringLiteral("--ftp-each")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        road.form->PageControl->setCurrentWidget(road.form->TabSheetUpdate);
+        QVERIFY(road.ToRestartPage());
+        QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonReset->isEnabled(), 10000);
+        QTest::mouseClick(w.DrawGridReset->viewport(), Qt::LeftButton, {},
+                          w.DrawGridReset->visualRect(w.DrawGridReset->model()->index(0, 1)).center());
+        QTest::mouseClick(w.DrawGridReset->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          w.DrawGridReset->visualRect(w.DrawGridReset->model()->index(1, 1)).center());
+        QCOMPARE(w.DrawGridReset->selectionModel()->selectedRows().size(), 2);
+        const QString first = DecodeDeviceText(road.globals.listaUrzadzen.Name(0)).trimmed();
+        const QString second = DecodeDeviceText(road.globals.listaUrzadzen.Name(1)).trimmed();
+
+        for (int turn = 1; turn <= 2; ++turn) {
+            if (turn == 1) {
+                road.prompter->answers = {Prompter::Ok};
+                QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+            }
+            QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
+            QCOMPARE(w.Label7->text(),
+                     QStringLiteral("Aktualizacja centrali %1 z 2: %2").arg(turn).arg(turn == 1 ? first : second));
+            QCOMPARE(w.selectedKey.trimmed(), turn == 1 ? first : second);
+            QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);  // its loader answers
+            if (const QByteArray shot = qgetenv("NORVANE_SHOT_DIR"); !shot.isEmpty())
+                w.grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/walk-%1.png").arg(turn));
+            QVERIFY(road.Next());
+            QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);  // programmed
+            QVERIFY(road.Next());
+            QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);  // back on the network
+            QVERIFY(road.Next());
+            QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+            QVERIFY(w.Upload().uploadSucceeded);
+            road.prompter->answers = {Prompter::Ok};  // the next one's choice
+            QVERIFY(road.Next());
+        }
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageDone));
+        QCOMPARE(Uploads(road.sim).size(), 2);
+        const QList<ServiceEntry> entries = road.Record();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].exchange, first);
+        QCOMPARE(entries[1].exchange, second);
+        QVERIFY(entries[0].ok && entries[1].ok);
     }
 
     void exchangeResetByHand()
