@@ -316,6 +316,53 @@ private Q_SLOTS:
                  QString::fromLatin1(QCryptographicHash::hash(rig.fixture.Bytes(), QCryptographicHash::Sha256).toHex()));
     }
 
+    void commandLineUpdateAll_data()
+    {
+        QTest::addColumn<bool>("fault");
+        QTest::newRow("every exchange found, all updated") << false;
+        QTest::newRow("first fails, --stop-on-error") << true;
+    }
+
+    void commandLineUpdateAll()
+    {
+        // --all --yes: the exchanges of one discovery pass, in turn.
+        QFETCH(bool, fault);
+        UpdateRig rig;
+        QStringList simArguments{QStringLiteral("--exchange"), QStringLiteral("CENTRALA 2,00:1A:2B:3C:4D:02,127.0.0.3"),
+                                 QStringLiteral("--ftp-each")};
+        if (fault)
+            simArguments << QStringLiteral("--error-on-chunk") << QStringLiteral("3");
+        QVERIFY(rig.Start(simArguments));
+        QProcess cli;
+        cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")),
+                  {QStringLiteral("--settings"), rig.settings->Path(), QStringLiteral("update"), rig.firmwarePath,
+                   QStringLiteral("--all"), QStringLiteral("--yes"), QStringLiteral("--discover-time"),
+                   QStringLiteral("1000"), QStringLiteral("--stop-on-error")});
+        QVERIFY(cli.waitForFinished(90000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(cli.exitCode() == (fault ? 1 : 0), qPrintable(out + err));
+        QVERIFY2(out.contains(QStringLiteral("2 exchange(s) found:")), qPrintable(out));
+        const QStringList rows = out.mid(out.lastIndexOf(QStringLiteral("NAME"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 3);
+        const QByteArrayList uploads = rig.Uploads();
+        if (fault) {
+            QVERIFY2(rows[1].contains(QStringLiteral("FAILED: ")) && rows[2].contains(QStringLiteral("not started")),
+                     qPrintable(rows.join(QLatin1Char('\n'))));
+            QVERIFY(uploads.isEmpty());
+            QVERIFY(!QFileInfo::exists(rig.recordPath + QStringLiteral(".1"))
+                    && !QFileInfo::exists(rig.recordPath + QStringLiteral(".2")));
+            return;
+        }
+        QVERIFY(rows[1].endsWith(QStringLiteral(" ok")) && rows[2].endsWith(QStringLiteral(" ok")));
+        QCOMPARE(uploads.size(), 2);
+        for (const QString& n : {QStringLiteral(".1"), QStringLiteral(".2")}) {
+            QFile record(rig.recordPath + n);
+            QVERIFY(record.open(QIODevice::ReadOnly));
+            QVERIFY(record.readAll() == rig.fixture.program);
+        }
+    }
+
     void commandLineUpdateAllNeedsConfirmation()
     {
         // Without a terminal to ask on, --all refuses unless --yes says so.
