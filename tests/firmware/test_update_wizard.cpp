@@ -376,6 +376,12 @@ private Q_SLOTS:
         QCOMPARE(w.AlphaImageWWWStatus->IconIndex(), 6);
         QVERIFY(w.ButtonPrev->isEnabled());
         QVERIFY(!w.ButtonNext->isEnabled());
+        // The record holds the failed attempt with the words the page shows.
+        const QList<ServiceEntry> entries = road.Record();
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(!entries[0].ok);
+        QCOMPARE(entries[0].ip, QStringLiteral("127.0.0.2"));
+        QVERIFY2(entries[0].text.contains(reason), qPrintable(entries[0].text));
         // Back to page 5 to try again.
         QTest::mouseClick(w.ButtonPrev, Qt::LeftButton);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageSearch));
