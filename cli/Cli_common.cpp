@@ -31,10 +31,29 @@ void OnSignal(int signal)
 
 } // namespace
 
+namespace {
+QString& LastFailureText()
+{
+    static QString text;
+    return text;
+}
+} // namespace
+
 int Fail(const QString& reason, int code)
 {
+    LastFailureText() = reason;
     std::fprintf(stderr, "norvane-cli: %s\n", reason.toUtf8().constData());
     return code;
+}
+
+QString LastFailure()
+{
+    return LastFailureText();
+}
+
+void ClearLastFailure()
+{
+    LastFailureText().clear();
 }
 
 void PrintLine(const QString& text)

@@ -18,6 +18,9 @@ struct CliContext final
 
 // A failure: one line on standard error, "norvane-cli: <reason>".
 int Fail(const QString& reason, int code = 1);
+// The reason of the latest Fail(), for the service record and the fleet table.
+QString LastFailure();
+void ClearLastFailure();
 
 // Prints a line of text as UTF-8 on standard output.
 void PrintLine(const QString& text);
@@ -56,6 +59,16 @@ int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTi
                   const QString& restartedIp = QString());
 // --run-timeout, shared by program and update.
 QCommandLineOption RunTimeoutOption();
+
+struct ServiceEntry;
+// Appends one update attempt to the service record; a record that cannot be
+// written is a warning on standard error, never a failed command.
+void RecordAttempt(const ServiceEntry& entry);
+// An entry for an attempt with the open firmware, started now.
+ServiceEntry StartAttempt(const FirmwareImage& image, const QString& name, const QString& ip, const QString& mac = {});
+// Completes `entry` from a command's exit code (the text: `okText`, or the
+// latest failure) and records it.
+int FinishAttempt(ServiceEntry& entry, int code, const QString& okText);
 
 int CommandDiscover(const CliContext& context);
 int CommandRestart(const CliContext& context);

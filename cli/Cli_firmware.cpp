@@ -4,7 +4,9 @@
 #include "Boot_loader_globals.h"
 #include "Firmware_image.h"
 #include "Programming_session.h"
+#include "Service_record.h"
 #include "Tick_clock.h"
+#include "Transfer_figures.h"
 #include "Udp_boot_loader.h"
 #include "Unitcrecvthread.h"
 
@@ -53,13 +55,9 @@ bool ParseCommand(QCommandLineParser& parser, const CliContext& context, const Q
     return true;
 }
 
-QString Duration(double seconds)
-{
-    const int s = static_cast<int>(seconds + 0.5);
-    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
-// One line of progress, redrawn in place on a terminal.
+// One line of progress with the live transfer figures: redrawn in place on
+// a terminal as often as the figures say, otherwise a new line at most once
+// a second.
 class ProgressLine final
 {
 public:
@@ -67,22 +65,27 @@ public:
 
     void Show(qint64 done, qint64 total, int resends, bool force = false)
     {
-        if (!force && lastDraw_.isValid() && lastDraw_.elapsed() < (terminal_ ? 100 : 2000))
+        const std::uint32_t now = ticks_.Now();
+        if (!started_) {
+            figures_.Start(now, total);
+            started_ = true;
+        }
+        figures_.Update(now, done, resends);
+        const bool due = figures_.Due(now);
+        if (!force && !due)
             return;
-        lastDraw_.start();
-        const double seconds = std::max(clock_.elapsed(), qint64{1}) / 1000.0;
-        const double rate = static_cast<double>(done) / seconds;
-        const double left = rate > 0 ? static_cast<double>(total - done) / rate : 0;
+        if (!force && !terminal_ && lastDraw_.isValid() && lastDraw_.elapsed() < 1000 && done < total)
+            return;
         constexpr int width = 30;
         const int filled = total > 0 ? static_cast<int>(width * done / total) : width;
-        const QString line = QStringLiteral("[%1%2] %3/%4 bytes  %5 KiB/s  left %6  re-sent %7")
-                                 .arg(QString(filled, QLatin1Char('#')), QString(width - filled, QLatin1Char('.')))
-                                 .arg(done)
-                                 .arg(total)
-                                 .arg(rate / 1024.0, 0, 'f', 1)
-                                 .arg(Duration(left))
-                                 .arg(resends);
-        std::fprintf(stderr, terminal_ ? "\r%s" : "%s\n", line.toUtf8().constData());
+        const QString line = QStringLiteral("[%1%2] %3")
+                                 .arg(QString(filled, QLatin1Char('#')), QString(width - filled, QLatin1Char('.')),
+                                      figures_.Text());
+        if (line == lastLine_)
+            return;  // the last line again, when the end is both due and forced
+        lastLine_ = line;
+        lastDraw_.start();
+        std::fprintf(stderr, terminal_ ? "\r%s\033[K" : "%s\n", line.toUtf8().constData());
         std::fflush(stderr);
         drawn_ = true;
     }
@@ -95,13 +98,21 @@ public:
     }
 
     double Seconds() const { return clock_.elapsed() / 1000.0; }
-    void Restart() { clock_.start(); }
+    void Restart()
+    {
+        clock_.start();
+        started_ = false;
+    }
 
 private:
     bool terminal_;
     bool drawn_ = false;
+    bool started_ = false;
+    SystemTickClock ticks_;
+    TransferFigures figures_;
     QElapsedTimer clock_;
     QElapsedTimer lastDraw_;
+    QString lastLine_;
 };
 
 } // namespace
@@ -164,7 +175,10 @@ int CommandProgram(const CliContext& context)
     if (const FirmwareResult opened = image.OpenForProgramming(path); !opened.ok)
         return FailFirmware(opened);
 
-    return ProgramLoader(context.settings, image, {timeout, waitMs, runMs, {}});
+    // Which exchange answers the loader is not known here: the record gets no name or address.
+    ServiceEntry entry = StartAttempt(image, QString(), QString());
+    return FinishAttempt(entry, ProgramLoader(context.settings, image, {timeout, waitMs, runMs, {}}),
+                         QStringLiteral("The exchange is starting firmware %1.").arg(image.VersionText()));
 }
 
 QCommandLineOption RunTimeoutOption()

@@ -1,6 +1,10 @@
 // norvane-cli history: the last entries of the service record.
 #include "Cli_common.h"
 #include "Service_record.h"
+#include "Firmware_image.h"
+
+#include <QElapsedTimer>
+#include <cstdio>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -56,4 +60,35 @@ int CommandHistory(const CliContext& context)
                       .arg(Printable(e.text)));
     }
     return 0;
+}
+
+void RecordAttempt(const ServiceEntry& entry)
+{
+    QString error;
+    if (!ServiceRecord().Append(entry, &error))
+        std::fprintf(stderr, "norvane-cli: warning: the service record was not written: %s\n", error.toUtf8().constData());
+}
+
+ServiceEntry StartAttempt(const FirmwareImage& image, const QString& name, const QString& ip, const QString& mac)
+{
+    ServiceEntry entry;
+    entry.time = QDateTime::currentDateTime();
+    entry.exchange = name;
+    entry.ip = ip;
+    entry.mac = mac;
+    entry.firmwareVersion = image.VersionText();
+    entry.firmwareSha256 = image.Sha256Text();
+    ClearLastFailure();
+    return entry;
+}
+
+int FinishAttempt(ServiceEntry& entry, int code, const QString& okText)
+{
+    entry.ok = code == 0;
+    entry.text = entry.ok ? okText : LastFailure();
+    if (!entry.ok && entry.text.isEmpty())
+        entry.text = QStringLiteral("failed (exit code %1)").arg(code);
+    entry.durationMs = std::max<qint64>(0, entry.time.msecsTo(QDateTime::currentDateTime()));
+    RecordAttempt(entry);
+    return code;
 }

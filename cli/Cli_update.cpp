@@ -5,6 +5,7 @@
 #include "Discovery_reply.h"
 #include "Discovery_service.h"
 #include "Firmware_image.h"
+#include "Service_record.h"
 #include "Lista_urzadzen.h"
 #include "Tcp_conn.h"
 #include "Tick_clock.h"
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +119,7 @@ struct Found final
 {
     QByteArray key;
     QString ip;
+    QByteArray mac;
     QString why;  // when nothing was found: no network, or which port answers need
 };
 
@@ -139,7 +143,7 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
         [&] {
             for (int i = 0; i < list.Count(); ++i) {
                 if (matches(list.Name(i))) {
-                    *found = {list.Name(i), list.Ip(i), QString()};
+                    *found = {list.Name(i), list.Ip(i), list.Mac(i), QString()};
                     return true;
                 }
             }
@@ -195,6 +199,150 @@ int Upload(const Settings& settings, FirmwareImage& image, const QString& ip)
     return 0;
 }
 
+// What one exchange's update needs besides the exchange.
+struct UpdateRun final
+{
+    const CliContext& context;
+    FirmwareImage& image;
+    QString file;
+    int chunkTimeout = 5000;
+    int waitMs = 60000;
+    int runMs = 5000;
+};
+
+// Where an exchange's update ended.
+struct UpdateOutcome final
+{
+    QString name;
+    QString ip;
+    QString mac;
+    int code = 0;
+    QString text;
+    qint64 ms = 0;
+};
+
+// The whole road for one exchange: find it (by `matches`), restart it into
+// its boot loader, program it, start it, find it again and upload its
+// configuration interface. Prints as it goes; the outcome holds the exit code
+// and the text the user saw last.
+int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<bool(const QByteArray&)>& matches,
+                UpdateOutcome* outcome)
+{
+    const Settings& settings = run.context.settings;
+    PrintLine(QStringLiteral("Looking for the exchange \"%1\" ...").arg(Printable(label)));
+    Found found;
+    if (!FindExchange(settings, matches, run.waitMs, &found))
+        return Interrupted() ? Fail(QStringLiteral("interrupted"), 130)
+                             : Fail(QStringLiteral("no exchange named \"%1\" answered; %2").arg(Printable(label), found.why));
+    outcome->name = DecodeDeviceText(found.key).trimmed();
+    outcome->ip = found.ip;
+    outcome->mac = QString::fromLatin1(found.mac);
+    PrintLine(QStringLiteral("Found it at %1.").arg(found.ip));
+
+    if (const int code = SendRestart(settings, found.ip); code != 0)
+        return code;
+    const QString hint = QStringLiteral(". To finish, upload its configuration interface: %1")
+                             .arg(UploadCommand(run.context, run.file, found.ip));
+    if (const int code = ProgramLoader(settings, run.image, {run.chunkTimeout, run.waitMs, run.runMs, hint}, found.ip);
+        code != 0)
+        return code;
+
+    PrintLine(QStringLiteral("Waiting for the exchange to answer again ..."));
+    Found again;
+    if (!FindExchange(settings, [&](const QByteArray& key) { return key == found.key; }, run.waitMs, &again))
+        return Interrupted() ? Fail(QStringLiteral("interrupted"), 130)
+                             : Fail(QStringLiteral("the exchange did not come back after the update; its program is "
+                                                   "written, its configuration interface is not"));
+    outcome->ip = again.ip;
+    return Upload(settings, run.image, again.ip);
+}
+
+// One exchange's update with its line in the service record.
+UpdateOutcome UpdateExchange(const UpdateRun& run, const QString& label,
+                             const std::function<bool(const QByteArray&)>& matches)
+{
+    UpdateOutcome outcome;
+    outcome.name = label;
+    ServiceEntry entry = StartAttempt(run.image, label, QString());
+    const int code = UpdateSteps(run, label, matches, &outcome);
+    entry.exchange = outcome.name;
+    entry.ip = outcome.ip;
+    entry.mac = outcome.mac;
+    outcome.code = FinishAttempt(entry, code, kUploadSucceeded);
+    outcome.text = entry.text;
+    outcome.ms = entry.durationMs;
+    return outcome;
+}
+
+// The exchanges that answer one discovery pass of `waitMs`, in the order
+// they answered.
+QList<QByteArray> DiscoverAll(const Settings& settings, int waitMs, QString* why)
+{
+    SystemTickClock clock;
+    UdpBroadcast socket;
+    if (const QString error = OpenDiscoverySocket(settings, socket); !error.isEmpty()) {
+        *why = error;
+        return {};
+    }
+    ListaUrzadzen list(clock);
+    DiscoveryService discovery(socket, list, clock);
+    QObject::connect(&discovery, &DiscoveryService::querySent,
+                     [&] { PrintSendReport(QStringLiteral("discovery query"), socket.LastSendReport()); });
+    discovery.lastQueryTick = clock.Now() - discovery.queryInterval - 1;  // ask at once
+    discovery.Start();
+    Await([&] { return Interrupted() || discovery.NoNetwork(); }, waitMs);
+    discovery.Stop();
+    QList<QByteArray> keys;
+    for (int i = 0; i < list.Count(); ++i)
+        keys << list.Name(i);
+    if (keys.isEmpty())
+        *why = discovery.NoNetwork() ? NoNetworkText(settings) : DiscoveryPortHint(socket);
+    return keys;
+}
+
+// Asks on the terminal; true for yes.
+bool Confirm(const QString& question)
+{
+    std::fprintf(stdout, "%s [y/N] ", question.toUtf8().constData());
+    std::fflush(stdout);
+    char answer[16] = {};
+    if (std::fgets(answer, sizeof answer, stdin) == nullptr)
+        return false;
+    return answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 't' || answer[0] == 'T';
+}
+
+QString Seconds(qint64 ms)
+{
+    const qint64 s = (ms + 500) / 1000;
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+void PrintTable(const QList<UpdateOutcome>& outcomes)
+{
+    int nameWidth = 4;
+    int ipWidth = 2;
+    for (const UpdateOutcome& o : outcomes) {
+        nameWidth = std::max(nameWidth, static_cast<int>(Printable(o.name).size()));
+        ipWidth = std::max(ipWidth, static_cast<int>(o.ip.size()));
+    }
+    PrintLine(QString());
+    PrintLine(QStringLiteral("%1  %2  %3  %4")
+                  .arg(QStringLiteral("NAME"), -nameWidth)
+                  .arg(QStringLiteral("IP"), -ipWidth)
+                  .arg(QStringLiteral("TIME"), 5)
+                  .arg(QStringLiteral("RESULT")));
+    for (const UpdateOutcome& o : outcomes) {
+        QString result = o.code == 0 ? QStringLiteral("ok") : QStringLiteral("FAILED: ") + o.text;
+        if (o.code < 0)
+            result = QStringLiteral("not started");
+        PrintLine(QStringLiteral("%1  %2  %3  %4")
+                      .arg(Printable(o.name), -nameWidth)
+                      .arg(o.ip.isEmpty() ? QStringLiteral("-") : o.ip, -ipWidth)
+                      .arg(o.code < 0 ? QStringLiteral("-") : Seconds(o.ms), 5)
+                      .arg(Printable(result).simplified()));
+    }
+}
+
 } // namespace
 
 int CommandRestart(const CliContext& context)
@@ -226,7 +374,8 @@ int CommandUpload(const CliContext& context)
     if (const FirmwareResult opened = image.OpenForProgramming(parser.positionalArguments().first()); !opened.ok)
         return FailFirmware(opened);
     QuitOnInterrupt();
-    return Upload(context.settings, image, ip);
+    ServiceEntry entry = StartAttempt(image, QString(), ip);
+    return FinishAttempt(entry, Upload(context.settings, image, ip), kUploadSucceeded);
 }
 
 int CommandUpdate(const CliContext& context)
@@ -234,9 +383,20 @@ int CommandUpdate(const CliContext& context)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The whole update: finds the exchange by name, restarts it into its boot loader, programs it, starts it, "
-        "finds it again and uploads its configuration interface."));
-    const QCommandLineOption exchange(QStringLiteral("exchange"), QStringLiteral("The exchange's name."),
+        "finds it again and uploads its configuration interface. With several --exchange options or --all the "
+        "exchanges are updated one after the other and a table of results ends the run."));
+    const QCommandLineOption exchange(QStringLiteral("exchange"),
+                                      QStringLiteral("The exchange's name; repeat it for several exchanges."),
                                       QStringLiteral("NAME"));
+    const QCommandLineOption all(QStringLiteral("all"),
+                                 QStringLiteral("Every exchange that answers one discovery pass (see --discover-time); "
+                                                "listed and confirmed first unless --yes."));
+    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Do not ask before updating with --all."));
+    const QCommandLineOption stopOnError(QStringLiteral("stop-on-error"),
+                                         QStringLiteral("Stop at the first exchange whose update fails."));
+    const QCommandLineOption discoverTime(QStringLiteral("discover-time"),
+                                          QStringLiteral("How long --all collects replies (default 3000)."),
+                                          QStringLiteral("ms"), QStringLiteral("3000"));
     const QCommandLineOption chunkTimeout(QStringLiteral("chunk-timeout"),
                                           QStringLiteral("Time-out for one chunk's acknowledgement (default 5000)."),
                                           QStringLiteral("ms"), QStringLiteral("5000"));
@@ -244,7 +404,7 @@ int CommandUpdate(const CliContext& context)
                                   QStringLiteral("How long to wait for the exchange or its loader (default 60000)."),
                                   QStringLiteral("ms"), QStringLiteral("60000"));
     const QCommandLineOption runTimeout = RunTimeoutOption();
-    parser.addOptions({exchange, chunkTimeout, wait, runTimeout});
+    parser.addOptions({exchange, all, yes, stopOnError, discoverTime, chunkTimeout, wait, runTimeout});
     int status = 0;
     if (!Parse(parser, context, QStringLiteral("update"), {QStringLiteral("FILE.nvf")}, &status))
         return status;
@@ -252,39 +412,88 @@ int CommandUpdate(const CliContext& context)
     const int timeout = Milliseconds(parser, chunkTimeout, &ok);
     const int waitMs = Milliseconds(parser, wait, &ok);
     const int runMs = Milliseconds(parser, runTimeout, &ok);
+    const int discoverMs = Milliseconds(parser, discoverTime, &ok);
     if (!ok || timeout == 0 || runMs == 0)
-        return Fail(QStringLiteral("--chunk-timeout, --wait and --run-timeout need a number of milliseconds"), 2);
-    const QString name = parser.value(exchange).trimmed();
-    if (name.isEmpty())
-        return Fail(QStringLiteral("--exchange NAME is required"), 2);
+        return Fail(QStringLiteral("--chunk-timeout, --wait, --run-timeout and --discover-time need a number of "
+                                   "milliseconds"),
+                    2);
+    QStringList names;
+    for (const QString& value : parser.values(exchange)) {
+        const QString name = value.trimmed();
+        if (name.isEmpty())
+            return Fail(QStringLiteral("--exchange needs a name"), 2);
+        if (!names.contains(name))
+            names << name;
+    }
+    const bool everyOne = parser.isSet(all);
+    if (everyOne && !names.isEmpty())
+        return Fail(QStringLiteral("--all and --exchange do not go together"), 2);
+    if (!everyOne && names.isEmpty())
+        return Fail(QStringLiteral("--exchange NAME (or --all) is required"), 2);
+    const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::isatty(STDOUT_FILENO) != 0;
+    if (everyOne && !parser.isSet(yes) && !terminal)
+        return Fail(QStringLiteral("--all asks before updating and there is no terminal to ask on; "
+                                   "add --yes to update every exchange found"),
+                    2);
 
-    FirmwareImage image;
-    if (const FirmwareResult opened = image.OpenForProgramming(parser.positionalArguments().first()); !opened.ok)
-        return FailFirmware(opened);
-    const Settings& settings = context.settings;
-    QuitOnInterrupt();
-
-    PrintLine(QStringLiteral("Looking for the exchange \"%1\" ...").arg(Printable(name)));
-    Found found;
-    auto byName = [&](const QByteArray& key) { return DecodeDeviceText(key).trimmed() == name; };
-    if (!FindExchange(settings, byName, waitMs, &found))
-        return Interrupted() ? Fail(QStringLiteral("interrupted"), 130)
-                             : Fail(QStringLiteral("no exchange named \"%1\" answered; %2").arg(Printable(name), found.why));
-    PrintLine(QStringLiteral("Found it at %1.").arg(found.ip));
-
-    if (const int code = SendRestart(settings, found.ip); code != 0)
-        return code;
     const QString file = parser.positionalArguments().first();
-    const QString hint = QStringLiteral(". To finish, upload its configuration interface: %1")
-                             .arg(UploadCommand(context, file, found.ip));
-    if (const int code = ProgramLoader(settings, image, {timeout, waitMs, runMs, hint}, found.ip); code != 0)
-        return code;
+    FirmwareImage image;
+    if (const FirmwareResult opened = image.OpenForProgramming(file); !opened.ok)
+        return FailFirmware(opened);
+    QuitOnInterrupt();
+    const UpdateRun run{context, image, file, timeout, waitMs, runMs};
 
-    PrintLine(QStringLiteral("Waiting for the exchange to answer again ..."));
-    Found again;
-    if (!FindExchange(settings, [&](const QByteArray& key) { return key == found.key; }, waitMs, &again))
-        return Interrupted() ? Fail(QStringLiteral("interrupted"), 130)
-                             : Fail(QStringLiteral("the exchange did not come back after the update; its program is "
-                                                   "written, its configuration interface is not"));
-    return Upload(settings, image, again.ip);
+    // One exchange by name: the plain update.
+    if (!everyOne && names.size() == 1) {
+        const QString name = names.first();
+        return UpdateExchange(run, name, [&](const QByteArray& key) { return DecodeDeviceText(key).trimmed() == name; })
+            .code;
+    }
+
+    // Several: one after the other, the boot loader takes one at a time.
+    QList<QByteArray> keys;
+    if (everyOne) {
+        PrintLine(QStringLiteral("Looking for exchanges ..."));
+        QString why;
+        keys = DiscoverAll(context.settings, discoverMs, &why);
+        if (Interrupted())
+            return Fail(QStringLiteral("interrupted"), 130);
+        if (keys.isEmpty())
+            return Fail(QStringLiteral("no exchange answered; %1").arg(why));
+        PrintLine(QStringLiteral("%1 exchange(s) found:").arg(keys.size()));
+        for (const QByteArray& key : keys)
+            PrintLine(QStringLiteral("  %1").arg(Printable(DecodeDeviceText(key).trimmed())));
+        if (!parser.isSet(yes)
+            && !Confirm(QStringLiteral("Update all %1 with firmware %2?").arg(keys.size()).arg(image.VersionText())))
+            return Fail(QStringLiteral("nothing updated"), 1);
+    }
+    const int count = everyOne ? static_cast<int>(keys.size()) : static_cast<int>(names.size());
+    QList<UpdateOutcome> outcomes;
+    bool stopped = false;
+    for (int i = 0; i < count; ++i) {
+        const QString label = everyOne ? DecodeDeviceText(keys[i]).trimmed() : names[i];
+        if (stopped || Interrupted()) {
+            UpdateOutcome skipped;
+            skipped.name = label;
+            skipped.code = -1;
+            outcomes << skipped;
+            continue;
+        }
+        PrintLine(QStringLiteral("== %1 of %2: %3 ==").arg(i + 1).arg(count).arg(Printable(label)));
+        std::function<bool(const QByteArray&)> matches;
+        if (everyOne)
+            matches = [key = keys[i]](const QByteArray& k) { return k == key; };
+        else
+            matches = [label](const QByteArray& k) { return DecodeDeviceText(k).trimmed() == label; };
+        outcomes << UpdateExchange(run, label, matches);
+        if (outcomes.last().code != 0 && parser.isSet(stopOnError))
+            stopped = true;
+    }
+    PrintTable(outcomes);
+    if (Interrupted())
+        return 130;
+    const auto failed = std::count_if(outcomes.begin(), outcomes.end(), [](const UpdateOutcome& o) { return o.code != 0; });
+    if (failed > 0)
+        return Fail(QStringLiteral("%1 of %2 exchange(s) not updated").arg(failed).arg(count));
+    return 0;
 }

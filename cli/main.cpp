@@ -24,6 +24,8 @@ const char* const kUsage =
     "  restart IP                       restart the exchange at IP into its boot loader\n"
     "  upload FILE.nvf IP               upload the configuration interface to the exchange at IP\n"
     "  update FILE.nvf --exchange NAME  the whole update: restart, program, run, find again, upload\n"
+    "  update FILE.nvf --exchange A --exchange B ... | --all [--yes] [--stop-on-error]\n"
+    "                                   several exchanges, one after the other, then a table\n"
     "  voice IN OUT [--gain N] [--start MS] [--end MS]\n"
     "                                   make an exchange voice message (WAV, 8 kHz, 8 bits, mono)\n"
     "  history [--last N]               the last update attempts of the service record\n"

@@ -5,6 +5,7 @@
 #include "Icon_set.h"
 #include "Link_label.h"
 #include "Page_control.h"
+#include "Service_record.h"
 #include "Unitcrecvthread.h"
 #include "Unitrestart.h"
 #include "Update_wizard.h"
@@ -12,6 +13,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -223,6 +225,12 @@ void TFormMain::BuildAboutPage()
     LabelUaktualnienie = new LinkLabel(QStringLiteral("Sprawdź uaktualnienie"), TabSheetAbout);
     LabelUaktualnienie->setGeometry(12, 234, 200, 16);
     connect(LabelUaktualnienie, &LinkLabel::clicked, this, &TFormMain::LabelUaktualnienieClick);
+    LabelHistoria = new LinkLabel(QStringLiteral("Historia serwisowa"), TabSheetAbout);
+    LabelHistoria->setObjectName(QStringLiteral("LabelHistoria"));
+    LabelHistoria->setGeometry(221, 234, 140, 16);
+    LabelHistoria->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelHistoria->setToolTip(QDir::toNativeSeparators(ServiceRecord().Path()));
+    connect(LabelHistoria, &LinkLabel::clicked, this, &TFormMain::LabelHistoriaClick);
     AddBanner(TabSheetAbout, AlphaImageList, kSheetHeight, 39);
     AddPicture(TabSheetAbout, AlphaImageList, {296, 40}, NorvaneIcons::kService, {64, 64})
         ->setObjectName(QStringLiteral("AlphaImage42"));
@@ -303,6 +311,13 @@ void TFormMain::LabelUaktualnienieClick()
                      .arg(MakerHost())
                      .arg(appVersionMajor)
                      .arg(appVersionMinor)));
+}
+
+void TFormMain::LabelHistoriaClick()
+{
+    const QString folder = QFileInfo(ServiceRecord().Path()).absolutePath();
+    QDir().mkpath(folder);
+    openUrl(QUrl::fromLocalFile(folder));
 }
 
 void TFormMain::LabelUaktualnienieFirmwareClick()

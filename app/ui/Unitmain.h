@@ -57,6 +57,8 @@ public:
     void DrawGridDiscovererDblClick(const QModelIndex& index);
     void LabelUaktualnienieClick();
     void LabelUaktualnienieFirmwareClick();
+    // Opens the folder of the service record, made first when missing.
+    void LabelHistoriaClick();
 
     QString StatusText() const;
     DiscoveryService& Discovery() { return *discovery_; }
@@ -107,6 +109,7 @@ public:
     QLabel* LabelAbout = nullptr;
     QLabel* LabelSettingsFile = nullptr;  // which settings file was read, in small print
     LinkLabel* LabelUaktualnienie = nullptr;
+    LinkLabel* LabelHistoria = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

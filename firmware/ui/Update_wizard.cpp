@@ -7,6 +7,7 @@
 #include "Link_label.h"
 #include "Unitrestart.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -148,10 +149,18 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
 {
     BuildPages();
 
-    connect(&session_, &ProgrammingSession::pageRefreshNeeded, this, &TUpdateWizardPage::UpdateWizardPage);
+    connect(&session_, &ProgrammingSession::pageRefreshNeeded, this, [this] {
+        UpdateWizardPage();
+        if (session_.programmingFailed)
+            EndAttempt(false, QString(session_.labelProgramming).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
+    });
     connect(&session_, &ProgrammingSession::progressChanged, this, [this](qint64 position, qint64 maximum) {
         ProgressBarProgramming->setMaximum(static_cast<int>(maximum));
         ProgressBarProgramming->setValue(static_cast<int>(position));
+        const std::uint32_t now = context_.clock.Now();
+        figures_.Update(now, position, session_.resendCount);
+        if (figures_.Due(now))
+            LabelFigures->setText(figures_.TextPolish());
     });
     connect(&session_, &ProgrammingSession::runAcknowledged, this, &TUpdateWizardPage::OnRunAcknowledged);
     connect(&upload_, &ConfigUpload::finished, this, &TUpdateWizardPage::OnUploadFinished);
@@ -185,6 +194,7 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
 
 TUpdateWizardPage::~TUpdateWizardPage()
 {
+    EndAttempt(false, QStringLiteral("Przerwano: okno zamknięte w trakcie aktualizacji"));
     SetWaitCursor(false);
 }
 
@@ -239,6 +249,8 @@ void TUpdateWizardPage::BuildPages()
                         p, QRect(12, 0, 352, 44));
     Label29 = WizardLabel(QStringLiteral("Centrale dostępne w sieci:"), p, QRect(12, 48, 200, 14), false);
     DrawGridReset = MakeGrid(p, QRect(12, 64, 341, 81), context_.gridModel, "DrawGridReset");
+    // Ctrl/Shift-click chooses several exchanges, updated one after the other.
+    DrawGridReset->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Banner(p, kPageHeight, 7);
     ButtonReset = MakeButton(QStringLiteral("&Reset"), p, QRect(278, 150, 75, 25), -1);
     connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
@@ -272,6 +284,8 @@ void TUpdateWizardPage::BuildPages()
     Picture(p, {20, 68}, kComputer)->setObjectName(QStringLiteral("AlphaImage25"));
     Picture(p, {300, 52}, kExchange)->setObjectName(QStringLiteral("AlphaImage26"));
     AlphaImageProgress = Picture(p, {kProgressRest, 80}, kDataSheet);
+    LabelFigures = SmallPrintLabel(p, QRect(12, 50, 282, 14));
+    LabelFigures->setObjectName(QStringLiteral("LabelFigures"));
     LabelProgramming = WizardLabel(QString(), p, QRect(12, 135, 310, 110));
     AlphaImageFirmwareStatus = Picture(p, {326, 135}, -1, {32, 32});
 
@@ -390,6 +404,10 @@ void TUpdateWizardPage::ButtonNextClick()
         StartConfigUpload(UploadHost());
         break;
     case PageUpload:
+        if (walkIndex + 1 < walkKeys.size()) {
+            NextInWalk();
+            return;
+        }
         Notebook->setCurrentIndex(PageDone);
         LabelKoniec->setText(LabelText(QStringLiteral("Program centrali zaktualizowano do wersji %1.%2\r\n\r\n\r\n"
                                                       "Kliknij przycisk 'Zakończ' aby zamknąć aplikację.")
@@ -416,6 +434,11 @@ void TUpdateWizardPage::StartProgrammingRun()
                            .arg(selectedName)
                      : QStringLiteral("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: bez nazwy");
         ProgressBarProgramming->setMaximum(static_cast<int>(std::min<std::uint32_t>(firmware_.programSize, INT32_MAX)));
+        // A new run ends an attempt still open (programmed, then back again).
+        EndAttempt(false, QStringLiteral("Przerwano: programowanie rozpoczęte ponownie"));
+        BeginAttempt();
+        figures_.Start(context_.clock.Now(), firmware_.programSize);
+        LabelFigures->clear();
         session_.BeginRun();
         AlphaImageFirmwareStatus->SetIconIndex(-1);
         Notebook->setCurrentIndex(PageProgramming);
@@ -442,6 +465,9 @@ void TUpdateWizardPage::ButtonPrevClick()
             if (answer != Prompter::Yes)
                 break;
         }
+        EndAttempt(false, session_.programmingFailed
+                              ? QString()
+                              : QStringLiteral("Przerwano: powrót po zaprogramowaniu, interfejs konfiguracyjny nie zaktualizowany"));
         Notebook->setCurrentIndex(PageVersion);
         break;
     case PageUpload:
@@ -603,21 +629,57 @@ void TUpdateWizardPage::ButtonResetClick()
 {
     if (context_.list.Count() == 0)
         return;
-    const QModelIndex current = DrawGridReset->currentIndex();
-    const int r = current.isValid() ? current.row() : 0;
+    const auto keyOf = [this](int row) { return DecodeDeviceText(context_.list.Name(row)).left(63); };
+    if (walkKeys.isEmpty()) {
+        QList<int> rows;
+        for (const QModelIndex& index : DrawGridReset->selectionModel()->selectedRows())
+            if (index.row() < context_.list.Count())
+                rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        if (rows.size() > 1) {
+            for (const int row : rows)
+                walkKeys << keyOf(row);
+            walkIndex = 0;
+        }
+    }
+    int r = -1;
+    if (!walkKeys.isEmpty()) {
+        for (int i = 0; i < context_.list.Count() && r < 0; ++i)
+            if (keyOf(i) == walkKeys[walkIndex])
+                r = i;
+        if (r < 0) {
+            // Gone from the network: the rest is chosen by hand.
+            walkKeys.clear();
+            ShowWalk();
+            return;
+        }
+        if (walkIndex > 0)
+            DrawGridReset->selectionModel()->setCurrentIndex(DrawGridReset->model()->index(r, 1),
+                                                             QItemSelectionModel::ClearAndSelect
+                                                                 | QItemSelectionModel::Rows);  // the one under way
+    } else {
+        const QModelIndex current = DrawGridReset->currentIndex();
+        r = current.isValid() ? current.row() : 0;
+    }
     if (r >= context_.list.Count())
         return;
-    selectedKey = DecodeDeviceText(context_.list.Name(r)).left(63);
+    selectedKey = keyOf(r);
     selectedName = selectedKey.section(QLatin1Char(' '), 0, 0).left(31);
     const Prompter::Button answer = context_.prompter().Ask(
         QStringLiteral("Wybrano centralę \"%1\" do aktualizacji oprogramowania").arg(selectedName),
         QStringLiteral("Wybór centrali"), Prompter::Icon::Question, Prompter::Ok | Prompter::Cancel, Prompter::Ok);
-    if (answer != Prompter::Ok)
+    if (answer != Prompter::Ok) {
+        walkKeys.clear();  // the walk ends; one exchange at a time from here
+        ShowWalk();
         return;
+    }
+    ShowWalk();
     if (!context_.tcp.Open(context_.list.Ip(r), context_.settings.restartPort))
         return;
     context_.tcp.Queue(kRestartCommand.constData(), static_cast<int>(kRestartCommand.size()));
     context_.bootLoader.PreferInterfaceFor(context_.list.Ip(r));
+    restartedIp = context_.list.Ip(r);
+    selectedMac = QString::fromLatin1(context_.list.Mac(r));
     timerWinsock_.start();
     context_.list.MarkExpired(r);
     // The row goes in the next pass, not at the next query: until then the
@@ -736,6 +798,10 @@ void TUpdateWizardPage::StartConfigUpload(const QString& host)
     if (!upload_.PrepareImage(firmware_))
         return;  // no image file: nothing to upload, the wizard stays on page 5
     upload_.uploadSucceeded = false;
+    BeginAttempt();  // a repeated upload is an attempt of its own
+    attempt_.ip = host;
+    if (attempt_.exchange.isEmpty())
+        attempt_.exchange = EditNazwaCentrali->text();
     Notebook->setCurrentIndex(PageUpload);
     UpdateWizardPage();
     const Settings& s = context_.settings;
@@ -748,6 +814,67 @@ void TUpdateWizardPage::OnUploadFinished()
     LabelKonf->setText(LabelText(upload_.labelKonf));
     LabelKonfReason->setText(upload_.uploadSucceeded ? QString() : upload_.failureReason);
     UpdateWizardPage();
+    if (upload_.uploadSucceeded)
+        EndAttempt(true, kUploadSucceeded);
+    else
+        EndAttempt(false, upload_.failureReason.isEmpty() ? upload_.labelKonf
+                                                          : QStringLiteral("%1: %2").arg(upload_.labelKonf, upload_.failureReason));
+}
+
+void TUpdateWizardPage::ShowWalk()
+{
+    if (walkKeys.size() < 2) {
+        Label7->setText(QStringLiteral("Aktualizacja oprogramowania centrali Norvane"));
+        Label7->setToolTip(QString());
+        return;
+    }
+    SetTextWithName(Label7, QStringLiteral("Aktualizacja centrali %1 z %2: %3").arg(walkIndex + 1).arg(walkKeys.size()).arg(QStringLiteral("%1")),
+                    walkKeys[walkIndex].trimmed());
+}
+
+// The exchange before is done: the next one of the walk is restarted from page 2.
+void TUpdateWizardPage::NextInWalk()
+{
+    ++walkIndex;
+    ProgressBarProgramming->setValue(0);
+    LabelFigures->clear();
+    session_.ClearLoader();
+    session_.SendQuery();
+    firewallCountdown = -1;
+    selectedKey.clear();
+    exchangePrepared = false;
+    Notebook->setCurrentIndex(PageRestart);
+    ShowWalk();
+    UpdateWizardPage();
+    ButtonResetClick();
+}
+
+void TUpdateWizardPage::BeginAttempt()
+{
+    if (attemptOpen_)
+        return;
+    attemptOpen_ = true;
+    attemptStart_ = context_.clock.Now();
+    attempt_ = ServiceEntry();
+    attempt_.time = QDateTime::currentDateTime();
+    attempt_.exchange = Chosen() ? selectedKey.trimmed() : QString();
+    attempt_.ip = Chosen() ? restartedIp : QString();
+    attempt_.mac = Chosen() ? selectedMac : QString();
+    attempt_.firmwareVersion = firmware_.VersionText();
+    attempt_.firmwareSha256 = firmware_.Sha256Text();
+}
+
+void TUpdateWizardPage::EndAttempt(bool ok, const QString& text)
+{
+    if (!attemptOpen_)
+        return;
+    attemptOpen_ = false;
+    attempt_.ok = ok;
+    attempt_.text = text;
+    attempt_.durationMs = TickSince(context_.clock.Now(), attemptStart_);
+    QString error;
+    if (!ServiceRecord(serviceRecordPath).Append(attempt_, &error))
+        Q_EMIT statusTextRequested(QStringLiteral("Nie zapisano historii serwisowej: %1").arg(error));
 }
 
 // ---------------------------------------------------------------------------
@@ -777,6 +904,7 @@ TUpdateWizardPage::CloseQuestion TUpdateWizardPage::CloseQuery() const
 
 void TUpdateWizardPage::CloseAccepted()
 {
+    EndAttempt(false, QStringLiteral("Przerwano: okno zamknięte w trakcie aktualizacji"));
     upload_.RequestStop();
     session_.Timer().stop();
     SetWaitCursor(false);

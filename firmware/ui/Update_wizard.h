@@ -9,6 +9,8 @@
 #include "Firmware_image.h"
 #include "Lista_urzadzen.h"
 #include "Programming_session.h"
+#include "Service_record.h"
+#include "Transfer_figures.h"
 #include "Prompter.h"
 #include "Settings.h"
 #include "Tcp_conn.h"
@@ -101,6 +103,14 @@ public:
     QString selectedKey;
     QString selectedName;
     QString selectedIp;
+    // Several rows chosen on page 2: their names, updated one after the
+    // other; `walkIndex` is the one under way.
+    QStringList walkKeys;
+    int walkIndex = 0;
+    QString selectedMac;  // of the exchange restarted for the update
+    QString restartedIp;
+    // Where update attempts are recorded (the user's service record).
+    QString serviceRecordPath = ServiceRecord().Path();
     bool exchangePrepared = false;
     int firewallCountdown = -1;
     // How long the restart notice may stay open; tests shorten it.
@@ -144,6 +154,7 @@ public:
     QLabel* Label15 = nullptr;
     QProgressBar* ProgressBarProgramming = nullptr;
     QLabel* LabelProgramming = nullptr;
+    QLabel* LabelFigures = nullptr;  // small print under the bar: bytes, rate, time left, re-sent chunks
     TAlphaImage* AlphaImageProgress = nullptr;
     TAlphaImage* AlphaImageFirmwareStatus = nullptr;
     // Page 5
@@ -186,6 +197,12 @@ private:
     void StartConfigUpload(const QString& host);
     void OnUploadFinished();
     void OnRunAcknowledged();
+    // One service-record line per attempt: opened when programming (or a
+    // repeated upload) starts, written once when it ends in any way.
+    void ShowWalk();
+    void NextInWalk();
+    void BeginAttempt();
+    void EndAttempt(bool ok, const QString& text);
     void RefreshDeviceGrids();
     void SetWaitCursor(bool on);
     bool Chosen() const { return !selectedKey.isEmpty(); }
@@ -198,6 +215,10 @@ private:
     QTimer timerWizzard_;
     QTimer timerWinsock_;
     bool waitCursor_ = false;
+    TransferFigures figures_;
+    ServiceEntry attempt_;
+    bool attemptOpen_ = false;
+    std::uint32_t attemptStart_ = 0;
 };
 
 // A text with CR LF line ends as a label shows it.

@@ -1,6 +1,7 @@
 // Programming runs against the simulated boot loader on loopback: the real
 // socket, receive thread and hand-off, with losses and faults on purpose.
 #include "Firmware_fixture.h"
+#include "Service_record.h"
 #include "Programming_session.h"
 #include "Sim_process.h"
 #include "Unitcrecvthread.h"
@@ -235,7 +236,7 @@ private Q_SLOTS:
         // On a clean line nothing is sent twice (the first chunk is not lost
         // behind the query that answered the locking reply).
         QVERIFY2(out.contains(QStringLiteral("(0 re-sent)")), qPrintable(out));
-        QVERIFY(err.contains(QStringLiteral("%1/%1 bytes").arg(fixture.program.size())));
+        QVERIFY2(err.contains(QStringLiteral("%1 / %1 B").arg(fixture.program.size())), qPrintable(err));
         const QByteArrayList stats = sim.Query("stats");
         QVERIFY(std::any_of(stats.begin(), stats.end(), [](const QByteArray& l) { return l.contains("runs=1"); }));
         sim.Command("save");
@@ -257,6 +258,124 @@ private Q_SLOTS:
         const QByteArrayList uploads = rig.Uploads();
         QCOMPARE(uploads.size(), 1);
         QVERIFY(uploads[0].endsWith(" 2000 " + QCryptographicHash::hash(rig.fixture.config, QCryptographicHash::Sha256).toHex()));
+    }
+
+    void commandLineFleetUpdate()
+    {
+        // Two of three exchanges in one run, each the whole road; the loader
+        // rejects a chunk of the first one's program (3rd chunk of the run),
+        // the second is still updated, and the record holds both attempts.
+        UpdateRig rig;
+        QVERIFY(rig.Start({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 2,00:1A:2B:3C:4D:02,127.0.0.3"),
+                           QStringLiteral("--exchange"), QStringLiteral("CENTRALA 3,00:1A:2B:3C:4D:03,127.0.0.4"),
+                           QStringLiteral("--ftp-each"), QStringLiteral("--error-on-chunk"), QStringLiteral("3")}));
+        QTemporaryDir state;
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        cli.setProcessEnvironment(environment);
+        rig.StartCli(cli, {QStringLiteral("--exchange"), QStringLiteral("CENTRALA 2")});
+        QVERIFY(cli.waitForFinished(90000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(cli.exitCode() == 1, qPrintable(out + err));
+        QVERIFY2(err.contains(QStringLiteral("1 of 2 exchange(s) not updated")), qPrintable(err));
+        // The table: one row each, in the order asked for.
+        const QString table = out.mid(out.lastIndexOf(QStringLiteral("NAME")));
+        const QStringList rows = table.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        qInfo().noquote() << table;
+        QCOMPARE(rows.size(), 3);
+        QVERIFY2(rows[1].startsWith(QStringLiteral("CENTRALA 1")) && rows[1].contains(QStringLiteral("127.0.0.2"))
+                     && rows[1].contains(QStringLiteral("FAILED: ")),
+                 qPrintable(table));
+        QVERIFY2(rows[2].startsWith(QStringLiteral("CENTRALA 2")) && rows[2].contains(QStringLiteral("127.0.0.3"))
+                     && rows[2].contains(QStringLiteral(" ok")),
+                 qPrintable(table));
+
+        // Only the second got its program and configuration part, byte-exact.
+        QFile second(rig.recordPath + QStringLiteral(".2"));
+        QVERIFY(second.open(QIODevice::ReadOnly));
+        QVERIFY(second.readAll() == rig.fixture.program);
+        QVERIFY(!QFileInfo::exists(rig.recordPath + QStringLiteral(".3")));
+        const QByteArrayList uploads = rig.Uploads();
+        QCOMPARE(uploads.size(), 1);
+        QVERIFY2(uploads[0].startsWith("upload 127.0.0.3/"), uploads[0].constData());
+        QVERIFY(uploads[0].endsWith(" 2000 " + QCryptographicHash::hash(rig.fixture.config, QCryptographicHash::Sha256).toHex()));
+
+        const QList<ServiceEntry> entries =
+            ServiceRecord(QDir(state.path()).filePath(QStringLiteral("norvane/service-record.csv"))).Last(10);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].exchange, QStringLiteral("CENTRALA 1"));
+        QCOMPARE(entries[0].mac, QStringLiteral("00:1A:2B:3C:4D:01"));
+        QVERIFY(!entries[0].ok);
+        QVERIFY2(entries[0].text.contains(QStringLiteral("Programming error")), qPrintable(entries[0].text));
+        QCOMPARE(entries[1].exchange, QStringLiteral("CENTRALA 2"));
+        QCOMPARE(entries[1].ip, QStringLiteral("127.0.0.3"));
+        QVERIFY(entries[1].ok);
+        QCOMPARE(entries[1].firmwareSha256,
+                 QString::fromLatin1(QCryptographicHash::hash(rig.fixture.Bytes(), QCryptographicHash::Sha256).toHex()));
+    }
+
+    void commandLineUpdateAll_data()
+    {
+        QTest::addColumn<bool>("fault");
+        QTest::newRow("every exchange found, all updated") << false;
+        QTest::newRow("first fails, --stop-on-error") << true;
+    }
+
+    void commandLineUpdateAll()
+    {
+        // --all --yes: the exchanges of one discovery pass, in turn.
+        QFETCH(bool, fault);
+        UpdateRig rig;
+        QStringList simArguments{QStringLiteral("--exchange"), QStringLiteral("CENTRALA 2,00:1A:2B:3C:4D:02,127.0.0.3"),
+                                 QStringLiteral("--ftp-each")};
+        if (fault)
+            simArguments << QStringLiteral("--error-on-chunk") << QStringLiteral("3");
+        QVERIFY(rig.Start(simArguments));
+        QProcess cli;
+        cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")),
+                  {QStringLiteral("--settings"), rig.settings->Path(), QStringLiteral("update"), rig.firmwarePath,
+                   QStringLiteral("--all"), QStringLiteral("--yes"), QStringLiteral("--discover-time"),
+                   QStringLiteral("1000"), QStringLiteral("--stop-on-error")});
+        QVERIFY(cli.waitForFinished(90000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(cli.exitCode() == (fault ? 1 : 0), qPrintable(out + err));
+        QVERIFY2(out.contains(QStringLiteral("2 exchange(s) found:")), qPrintable(out));
+        const QStringList rows = out.mid(out.lastIndexOf(QStringLiteral("NAME"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 3);
+        const QByteArrayList uploads = rig.Uploads();
+        if (fault) {
+            QVERIFY2(rows[1].contains(QStringLiteral("FAILED: ")) && rows[2].contains(QStringLiteral("not started")),
+                     qPrintable(rows.join(QLatin1Char('\n'))));
+            QVERIFY(uploads.isEmpty());
+            QVERIFY(!QFileInfo::exists(rig.recordPath + QStringLiteral(".1"))
+                    && !QFileInfo::exists(rig.recordPath + QStringLiteral(".2")));
+            return;
+        }
+        QVERIFY(rows[1].endsWith(QStringLiteral(" ok")) && rows[2].endsWith(QStringLiteral(" ok")));
+        QCOMPARE(uploads.size(), 2);
+        for (const QString& n : {QStringLiteral(".1"), QStringLiteral(".2")}) {
+            QFile record(rig.recordPath + n);
+            QVERIFY(record.open(QIODevice::ReadOnly));
+            QVERIFY(record.readAll() == rig.fixture.program);
+        }
+    }
+
+    void commandLineUpdateAllNeedsConfirmation()
+    {
+        // Without a terminal to ask on, --all refuses unless --yes says so.
+        UpdateRig rig;
+        QVERIFY(rig.Start());
+        QProcess cli;
+        cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")),
+                  {QStringLiteral("--settings"), rig.settings->Path(), QStringLiteral("update"), rig.firmwarePath,
+                   QStringLiteral("--all")});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 2);
+        QVERIFY(cli.readAllStandardError().contains("add --yes"));
+        QVERIFY(!rig.sim.Query("connections").join().contains("connection "));
     }
 
     void commandLineUpdateFileChanged_data()

@@ -1,9 +1,11 @@
 // The update wizard in the real window, against the simulated exchange on
 // loopback: restart over TCP, programming, run, the exchange found again,
 // the configuration upload over FTP; and its failures and guards.
+#include "Discovery_reply.h"
 #include "Firmware_fixture.h"
 #include "Page_control.h"
 #include "Scripted_prompter.h"
+#include "Service_record.h"
 #include "Sim_process.h"
 #include "Unitmain.h"
 #include "Unitrestart.h"
@@ -68,7 +70,11 @@ struct Road final
         form->Discovery().queryInterval = 200;
         form->show();
         page = form->UpdatePage;
+        servicePath = dir.filePath(QStringLiteral("service-record.csv"));
+        page->serviceRecordPath = servicePath;
     }
+
+    QList<ServiceEntry> Record() const { return ServiceRecord(servicePath).Last(10); }
 
     ~Road()
     {
@@ -110,6 +116,7 @@ struct Road final
     FirmwareFixture fixture;
     QString firmwarePath;
     QString recordPath;
+    QString servicePath;
     SimProcess sim;
     bool started = false;
     std::unique_ptr<SettingsFile> settings;
@@ -180,6 +187,10 @@ private Q_SLOTS:
         QCOMPARE(w.AlphaImageFirmwareStatus->IconIndex(), 7);
         QVERIFY(w.ButtonPrev->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
+        // The figures under the bar end on the whole program.
+        QVERIFY2(w.LabelFigures->text().startsWith(QStringLiteral("965 / 965 B · ")), qPrintable(w.LabelFigures->text()));
+        QVERIFY(w.LabelFigures->text().endsWith(QStringLiteral("powtórzone: 0")));
+        QVERIFY(road.Record().isEmpty());  // written when the attempt ends
 
         // Run; the exchange comes back under its name.
         QVERIFY(road.Next());
@@ -216,11 +227,75 @@ private Q_SLOTS:
         QVERIFY2(uploads[0].startsWith("upload ~") && uploads[0].endsWith(".tmp 3000 " + sha), uploads[0].constData());
         QCOMPARE(NorvaneTempFolders(), foldersBefore);
 
+        // One line in the service record.
+        const QList<ServiceEntry> entries = road.Record();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].exchange, QStringLiteral("CENTRALA 1"));
+        QCOMPARE(entries[0].ip, QStringLiteral("127.0.0.2"));
+        QCOMPARE(entries[0].mac, QStringLiteral("00:1A:2B:3C:4D:01"));
+        QCOMPARE(entries[0].firmwareVersion, QStringLiteral("2.05"));
+        QCOMPARE(entries[0].firmwareSha256,
+                 QString::fromLatin1(QCryptographicHash::hash(road.fixture.Bytes(), QCryptographicHash::Sha256).toHex()));
+        QVERIFY(entries[0].ok);
+        QCOMPARE(entries[0].text, QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
+
         // "&Zakończ" closes without a question.
         const int asked = road.prompter->asked.size();
         QVERIFY(road.Next());
         QVERIFY(!road.form->isVisible());
         QCOMPARE(road.prompter->asked.size(), asked);
+    }
+
+    void severalExchangesInTurn()
+    {
+        // Two rows chosen with Ctrl-click: the wizard takes them one after
+        // the other, each the whole road, and says which one of how many.
+        Road road({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 2,00:1A:2B:3C:4D:02,127.0.0.3"),
+                   QStringLiteral("--ftp-each")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        road.form->PageControl->setCurrentWidget(road.form->TabSheetUpdate);
+        QVERIFY(road.ToRestartPage());
+        QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonReset->isEnabled(), 10000);
+        QTest::mouseClick(w.DrawGridReset->viewport(), Qt::LeftButton, {},
+                          w.DrawGridReset->visualRect(w.DrawGridReset->model()->index(0, 1)).center());
+        QTest::mouseClick(w.DrawGridReset->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          w.DrawGridReset->visualRect(w.DrawGridReset->model()->index(1, 1)).center());
+        QCOMPARE(w.DrawGridReset->selectionModel()->selectedRows().size(), 2);
+        const QString first = DecodeDeviceText(road.globals.listaUrzadzen.Name(0)).trimmed();
+        const QString second = DecodeDeviceText(road.globals.listaUrzadzen.Name(1)).trimmed();
+
+        for (int turn = 1; turn <= 2; ++turn) {
+            if (turn == 1) {
+                road.prompter->answers = {Prompter::Ok};
+                QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+            }
+            QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
+            QCOMPARE(w.Label7->text(),
+                     QStringLiteral("Aktualizacja centrali %1 z 2: %2").arg(turn).arg(turn == 1 ? first : second));
+            QCOMPARE(w.selectedKey.trimmed(), turn == 1 ? first : second);
+            QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);  // its loader answers
+            if (const QByteArray shot = qgetenv("NORVANE_SHOT_DIR"); !shot.isEmpty())
+                w.grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/walk-%1.png").arg(turn));
+            QVERIFY(road.Next());
+            QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);  // programmed
+            QVERIFY(road.Next());
+            QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);  // back on the network
+            QVERIFY(road.Next());
+            QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+            QVERIFY(w.Upload().uploadSucceeded);
+            road.prompter->answers = {Prompter::Ok};  // the next one's choice
+            QVERIFY(road.Next());
+        }
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageDone));
+        QCOMPARE(Uploads(road.sim).size(), 2);
+        const QList<ServiceEntry> entries = road.Record();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].exchange, first);
+        QCOMPARE(entries[1].exchange, second);
+        QVERIFY(entries[0].ok && entries[1].ok);
     }
 
     void exchangeResetByHand()
@@ -301,6 +376,12 @@ private Q_SLOTS:
         QCOMPARE(w.AlphaImageWWWStatus->IconIndex(), 6);
         QVERIFY(w.ButtonPrev->isEnabled());
         QVERIFY(!w.ButtonNext->isEnabled());
+        // The record holds the failed attempt with the words the page shows.
+        const QList<ServiceEntry> entries = road.Record();
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(!entries[0].ok);
+        QCOMPARE(entries[0].ip, QStringLiteral("127.0.0.2"));
+        QVERIFY2(entries[0].text.contains(reason), qPrintable(entries[0].text));
         // Back to page 5 to try again.
         QTest::mouseClick(w.ButtonPrev, Qt::LeftButton);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageSearch));
@@ -511,6 +592,16 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.last().text,
                  QStringLiteral("Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach "
                                 "skutkować uszkodzeniem centrali.\r\nCzy na pewno chcesz zamknąć program?"));
+        QVERIFY(road.Record().isEmpty());  // still running
+        // Closing after all: a failed attempt with its reason, once.
+        road.prompter->answers = {Prompter::Yes};
+        road.form->close();
+        QVERIFY(!road.form->isVisible());
+        road.form.reset();
+        const QList<ServiceEntry> entries = road.Record();
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(!entries[0].ok);
+        QCOMPARE(entries[0].text, QStringLiteral("Przerwano: okno zamknięte w trakcie aktualizacji"));
     }
 
     void closeDuringUpload()

@@ -144,6 +144,9 @@ void SimRestart::TakeCommand(size_t listener)
         // the loader at once.
         if (restarting_) {
             exchange.running = SimExchange::Running::Loader;
+            // Every exchange has a loader of its own: one that another
+            // exchange left behind starts afresh for this one.
+            loader_.SetOn(false);
             loader_.SetOn(true);
         }
         Q_EMIT commandTaken(exchange.name, Command());

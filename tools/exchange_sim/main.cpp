@@ -23,6 +23,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHostAddress>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -81,14 +82,15 @@ struct LoaderSetup final
     QString record;
 };
 
-bool SaveProgram(const LoaderSetup& setup, QString* error)
+bool SaveProgram(const LoaderSetup& setup, QString* error, const QString& path = QString())
 {
-    QSaveFile file(setup.record);
+    const QString target = path.isEmpty() ? setup.record : path;
+    QSaveFile file(target);
     const std::vector<char>& program = setup.loader.Program();
     if (!file.open(QIODevice::WriteOnly)
         || file.write(program.data(), static_cast<qint64>(program.size())) != static_cast<qint64>(program.size())
         || !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(setup.record, file.errorString());
+        *error = QStringLiteral("cannot write %1: %2").arg(target, file.errorString());
         return false;
     }
     return true;
@@ -114,6 +116,8 @@ struct Simulation final
     LoaderSetup& setup;
     const SimRestart* restart = nullptr;
     const SimFtp* ftp = nullptr;
+    // With --ftp-each: one server per exchange, listed with its address.
+    const std::vector<std::pair<QString, std::unique_ptr<SimFtp>>>* ftpEach = nullptr;
 };
 
 void Control(const QString& line, Simulation& simulation)
@@ -157,6 +161,13 @@ void Control(const QString& line, Simulation& simulation)
         if (simulation.ftp) {
             for (const QString& upload : simulation.ftp->Uploads())
                 Out() << upload << Qt::endl;
+        }
+        if (simulation.ftpEach) {
+            for (const auto& [address, server] : *simulation.ftpEach) {
+                for (const QString& upload : server->Uploads())
+                    Out() << QString(upload).replace(QStringLiteral("upload "), QStringLiteral("upload ") + address + QLatin1Char('/'))
+                          << Qt::endl;
+            }
         }
     } else if (command == QLatin1String("connections")) {
         if (simulation.restart) {
@@ -331,6 +342,9 @@ int main(int argc, char* argv[])
                                             QStringLiteral("The FTP server refuses the login."));
     const QCommandLineOption ftpFailTransfer(QStringLiteral("ftp-fail-transfer"),
                                              QStringLiteral("The FTP server refuses to store (550)."));
+    const QCommandLineOption ftpEach(QStringLiteral("ftp-each"),
+                                     QStringLiteral("Serve FTP at every exchange's address, not only the first's "
+                                                    "(one Python process each; \"uploads\" names the address)."));
     const QCommandLineOption ftpPython(QStringLiteral("ftp-python"),
                                        QStringLiteral("Python to run pyftpdlib with (default python3, then "
                                                       "/usr/bin/python3)."),
@@ -339,7 +353,7 @@ int main(int argc, char* argv[])
                        loaderId, secondLoaderId, programSize, record, seed, dropRequests, dropReplies,
                        duplicateReplies, lateReplies, lateMs, resendAfter, errorOnChunk, errorStatus, notInLoaderMode,
                        neverComplete, loseRunReply, stopAfterChunks, restartPort, noRestart, backAfter, ftpPort, ftpUser,
-                       ftpPassword, ftpDir, ftpRefuseLogin, ftpFailTransfer, ftpPython});
+                       ftpPassword, ftpDir, ftpRefuseLogin, ftpFailTransfer, ftpPython, ftpEach});
     parser.process(app);
     const auto bad = [&parser](const QCommandLineOption& option) {
         std::fprintf(stderr, "norvane-exchange-sim: bad --%s %s\n", qPrintable(option.names().constFirst()),
@@ -403,7 +417,7 @@ int main(int argc, char* argv[])
     const int backAfterMs = static_cast<int>(number);
     const bool ftpWanted = parser.isSet(ftpPort) || parser.isSet(ftpUser) || parser.isSet(ftpPassword)
                            || parser.isSet(ftpDir) || parser.isSet(ftpRefuseLogin) || parser.isSet(ftpFailTransfer)
-                           || parser.isSet(ftpPython);
+                           || parser.isSet(ftpPython) || parser.isSet(ftpEach);
     SimFtpSetup ftpSetup;
     if (!ParsePort(parser.value(ftpPort), &ftpSetup.port))
         return bad(ftpPort);
@@ -470,9 +484,15 @@ int main(int argc, char* argv[])
     loader.SetOn(parser.isSet(loaderOption));
     // With a restart port the exchange also leaves its loader here (SimRestart).
     QObject::connect(&loader, &SimBootLoader::runReceived, &app, [] { Out() << "run" << Qt::endl; });
-    QObject::connect(&loader, &SimBootLoader::programReceived, &app, [&setup] {
+    // With a restart port the program is also kept per exchange: the one
+    // restarted last is the one in its loader, "<record>.<n>" from 1.
+    int restartedIndex = 0;
+    QObject::connect(&loader, &SimBootLoader::programReceived, &app, [&setup, &restartedIndex] {
         QString saveError;
         if (!setup.record.isEmpty() && !SaveProgram(setup, &saveError))
+            std::fprintf(stderr, "norvane-exchange-sim: %s\n", qPrintable(saveError));
+        if (!setup.record.isEmpty() && restartedIndex > 0
+            && !SaveProgram(setup, &saveError, setup.record + QLatin1Char('.') + QString::number(restartedIndex)))
             std::fprintf(stderr, "norvane-exchange-sim: %s\n", qPrintable(saveError));
     });
 
@@ -486,7 +506,11 @@ int main(int argc, char* argv[])
             return 1;
         }
         QObject::connect(restart.get(), &SimRestart::commandTaken, &app,
-                         [](const QByteArray& name, const QByteArray& command) {
+                         [&exchanges, &restartedIndex](const QByteArray& name, const QByteArray& command) {
+                             for (size_t i = 0; i < exchanges.size(); ++i) {
+                                 if (exchanges[i].name == name)
+                                     restartedIndex = static_cast<int>(i) + 1;
+                             }
                              Out() << "restart " << name << ' ' << command.toHex() << Qt::endl;
                          });
         QObject::connect(restart.get(), &SimRestart::back, &app,
@@ -497,7 +521,25 @@ int main(int argc, char* argv[])
     // in a test, and a thousand Python processes would be no help.
     std::unique_ptr<SimFtp> ftp;
     bool ftpServing = false;
-    if (ftpWanted) {
+    std::vector<std::pair<QString, std::unique_ptr<SimFtp>>> ftpServers;
+    if (ftpWanted && parser.isSet(ftpEach)) {
+        for (const SimExchange& exchange : exchanges) {
+            SimFtpSetup each = ftpSetup;
+            each.address = AddressOf(exchange, parser.value(listen));
+            if (!each.dir.isEmpty())
+                each.dir = QDir(ftpSetup.dir).filePath(each.address);
+            auto server = std::make_unique<SimFtp>();
+            if (server->Start(each, &error) != SimFtp::Started::Serving) {
+                std::fprintf(stderr, "norvane-exchange-sim: FTP at %s: %s\n", qPrintable(each.address), qPrintable(error));
+                return 1;
+            }
+            // Every server takes the first one's port, like the exchanges' fixed port.
+            if (ftpSetup.port == 0)
+                ftpSetup.port = server->Port();
+            ftpServers.emplace_back(each.address, std::move(server));
+        }
+        ftpServing = true;
+    } else if (ftpWanted) {
         ftp = std::make_unique<SimFtp>();
         ftpSetup.address = AddressOf(exchanges.front(), parser.value(listen));
         switch (ftp->Start(ftpSetup, &error)) {
@@ -526,7 +568,7 @@ int main(int argc, char* argv[])
         QObject::connect(signalled.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     }
 
-    Simulation simulation{exchanges, discovery, setup, restart.get(), ftp.get()};
+    Simulation simulation{exchanges, discovery, setup, restart.get(), ftp.get(), ftpServers.empty() ? nullptr : &ftpServers};
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         static QByteArray pending;
@@ -552,7 +594,9 @@ int main(int argc, char* argv[])
         Out() << "loader " << loader.Port() << Qt::endl;
     if (restart)
         Out() << "restart " << restart->Port() << Qt::endl;
-    if (ftp && ftpServing)
+    if (!ftpServers.empty())
+        Out() << "ftp " << ftpServers.front().second->Port() << Qt::endl;
+    else if (ftp && ftpServing)
         Out() << "ftp " << ftp->Port() << Qt::endl;
     else if (ftp)
         Out() << "ftp unavailable" << Qt::endl;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -261,8 +262,9 @@ int main(int argc, char* argv[])
         if (warning)
             Click(w.ButtonNext);
 
-        // Programming, half-way.
-        step(WaitFor([&] { return w.ProgressBarProgramming->value() * 2 >= w.ProgressBarProgramming->maximum(); },
+        // Programming, half-way, with a rate in the figures under the bar.
+        step(WaitFor([&] { return w.ProgressBarProgramming->value() * 2 >= w.ProgressBarProgramming->maximum()
+                                  && !w.LabelFigures->text().contains(QStringLiteral(" 0,0 KiB/s")); },
                      60000),
              QStringLiteral("update-4"));
         WaitFor([&] { return w.ButtonNext->isEnabled(); }, 60000);
