@@ -2,7 +2,10 @@
 
 #include "Discovery_reply.h"
 
+#include <QContextMenuEvent>
+#include <QDateTime>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPalette>
@@ -94,10 +97,12 @@ QVariant DeviceGridModel::data(const QModelIndex& index, int role) const
         return {};
     if (row >= list_.Count() || row >= shownRows_)
         return {};  // the blank row of an empty list
+    // Every cell's tooltip tells when the exchange last answered.
+    const QString seen = role == Qt::ToolTipRole ? LastSeenText(list_.AgeMs(row)) : QString();
     QString text;
     switch (column) {
     case 0:
-        return role == Qt::DisplayRole ? QVariant(QString::number(row + 1)) : QVariant();
+        return role == Qt::DisplayRole ? QString::number(row + 1) : Qt::convertFromPlainText(seen, Qt::WhiteSpaceNoWrap);
     case 1:
         text = DecodeDeviceText(list_.Name(row));
         break;
@@ -111,8 +116,13 @@ QVariant DeviceGridModel::data(const QModelIndex& index, int role) const
         return {};
     }
     // Names come from the network: a tooltip would take markup in them for
-    // rich text, so it gets the text already converted.
-    return role == Qt::ToolTipRole ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
+    // rich text, so it gets the text already converted. Its first line holds
+    // the whole text of a cell too narrow for it.
+    if (role != Qt::ToolTipRole)
+        return text;
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return Qt::convertFromPlainText(text + QLatin1Char('\n') + seen, Qt::WhiteSpaceNoWrap);
 }
 
 QVariant DeviceGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -136,6 +146,81 @@ Qt::ItemFlags DeviceGridModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
+QString LastSeenText(std::uint32_t ageMs)
+{
+    const QDateTime at = QDateTime::currentDateTime().addMSecs(-static_cast<qint64>(ageMs));
+    return QStringLiteral("Ostatnio widziana: %1 (%2 s temu)")
+        .arg(at.toString(QStringLiteral("HH:mm:ss")))
+        .arg(ageMs / 1000);
+}
+
+DeviceSortModel::DeviceSortModel(DeviceGridModel* source, QObject* parent)
+    : QSortFilterProxyModel(parent), source_(source)
+{
+    setSourceModel(source);
+}
+
+QVariant DeviceSortModel::data(const QModelIndex& index, int role) const
+{
+    if (index.isValid() && index.column() == 0 && role == Qt::DisplayRole)
+        return ListRowOf(index) < 0 ? QVariant() : QVariant(QString::number(index.row() + 1));
+    return QSortFilterProxyModel::data(index, role);
+}
+
+bool DeviceSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const ListaUrzadzen& list = source_->List();
+    const int a = left.row();
+    const int b = right.row();
+    if (a >= source_->ListRows() || b >= source_->ListRows())
+        return a < b;
+    int order = 0;
+    switch (left.column()) {
+    case 1:
+        order = ListaUrzadzen::CompareNames(list.Name(a), list.Name(b));
+        break;
+    case 2: {
+        const quint32 x = QHostAddress(list.Ip(a)).toIPv4Address();
+        const quint32 y = QHostAddress(list.Ip(b)).toIPv4Address();
+        order = x == y ? 0 : (x < y ? -1 : 1);
+        break;
+    }
+    case 3:
+        order = ListaUrzadzen::CompareNames(list.Mac(a), list.Mac(b));
+        break;
+    default:
+        break;
+    }
+    // Equal keys keep the list's order.
+    return order != 0 ? order < 0 : a < b;
+}
+
+int ListRowOf(const QModelIndex& index)
+{
+    QModelIndex at = index;
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(at.model()))
+        at = proxy->mapToSource(at);
+    const auto* model = qobject_cast<const DeviceGridModel*>(at.model());
+    if (model == nullptr || !at.isValid() || at.row() >= model->ListRows())
+        return -1;
+    return at.row();
+}
+
+void TDeviceGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    QModelIndex index;
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        index = indexAt(viewport()->mapFrom(this, event->pos()));
+    } else {
+        index = currentIndex();
+        at = viewport()->mapToGlobal(visualRect(index).center());
+    }
+    event->accept();
+    if (index.isValid())
+        Q_EMIT contextMenuWanted(index, at);
+}
+
 void TDeviceGrid::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex before = currentIndex();
@@ -152,9 +237,15 @@ void TDeviceGrid::keyPressEvent(QKeyEvent* event)
 
 TDeviceGrid* CreateDeviceGrid(QWidget* parent, const QRect& geometry, DeviceGridModel* model)
 {
+    return CreateDeviceGrid(parent, geometry, model, model);
+}
+
+TDeviceGrid* CreateDeviceGrid(QWidget* parent, const QRect& geometry, QAbstractItemModel* shown,
+                              DeviceGridModel* model)
+{
     auto* grid = new TDeviceGrid(parent);
     grid->setGeometry(geometry);
-    SetupDeviceGrid(grid, model);
+    SetupDeviceGrid(grid, shown, model);
     return grid;
 }
 
@@ -188,7 +279,12 @@ int DeviceGridRowHeight(const QTableView* grid)
 
 void SetupDeviceGrid(QTableView* grid, DeviceGridModel* model)
 {
-    grid->setModel(model);
+    SetupDeviceGrid(grid, model, model);
+}
+
+void SetupDeviceGrid(QTableView* grid, QAbstractItemModel* shown, DeviceGridModel* model)
+{
+    grid->setModel(shown);
     grid->setItemDelegate(new DeviceGridDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -230,18 +326,19 @@ void SetupDeviceGrid(QTableView* grid, DeviceGridModel* model)
 
     // From the first row on there is a current row, and it is selected; when
     // rows go, the row that takes its place is.
-    const auto keepCurrentRow = [grid, model] {
+    const auto keepCurrentRow = [grid, shown, model] {
         const int rows = model->ListRows();
         if (rows == 0)
             return;
         const QModelIndex current = grid->currentIndex();
         const int row = current.isValid() ? std::min(current.row(), rows - 1) : 0;
         if (!current.isValid() || current.row() != row || !grid->selectionModel()->isRowSelected(row, {}))
-            grid->setCurrentIndex(model->index(row, 1));
+            grid->setCurrentIndex(shown->index(row, 1));
     };
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, grid, keepCurrentRow);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, grid, keepCurrentRow);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, grid, keepCurrentRow);
-    QObject::connect(model, &QAbstractItemModel::modelReset, grid, keepCurrentRow);
+    QObject::connect(shown, &QAbstractItemModel::rowsInserted, grid, keepCurrentRow);
+    QObject::connect(shown, &QAbstractItemModel::rowsRemoved, grid, keepCurrentRow);
+    QObject::connect(shown, &QAbstractItemModel::dataChanged, grid, keepCurrentRow);
+    QObject::connect(shown, &QAbstractItemModel::modelReset, grid, keepCurrentRow);
+    QObject::connect(shown, &QAbstractItemModel::layoutChanged, grid, keepCurrentRow);
     keepCurrentRow();
 }
