@@ -211,7 +211,7 @@ void TDeviceGrid::contextMenuEvent(QContextMenuEvent* event)
     QModelIndex index;
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Mouse) {
-        index = indexAt(viewport()->mapFrom(this, event->pos()));
+        index = indexAt(event->pos());  // the viewport's events come in its coordinates
     } else {
         index = currentIndex();
         at = viewport()->mapToGlobal(visualRect(index).center());
