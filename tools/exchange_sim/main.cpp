@@ -175,10 +175,11 @@ void Control(const QString& line, Simulation& simulation)
             return;
         }
     } else if (command == QLatin1String("mac")) {
-        const QByteArray name = argument.section(' ', 0, 0);
+        const QByteArray name = line.section(QLatin1Char(' '), 1, 1).toLatin1();
+        const QByteArray mac = line.section(QLatin1Char(' '), 2).toLatin1();
         for (SimExchange& exchange : exchanges) {
             if (exchange.name == name)
-                exchange.mac = argument.section(' ', 1);
+                exchange.mac = mac;
         }
     } else if (command == QLatin1String("stop") || command == QLatin1String("start")) {
         for (SimExchange& exchange : exchanges) {
