@@ -204,10 +204,18 @@ void TFormMain::BuildDiscovererPage()
     TDeviceGrid* grid = CreateDeviceGrid(TabSheetDiscoverer, QRect(12, 30, 345, 165), discovererSort_, gridModel_.get());
     DrawGridDiscoverer = grid;
     DrawGridDiscoverer->setObjectName(QStringLiteral("DrawGridDiscoverer"));
-    DrawGridDiscoverer->horizontalHeader()->setSectionsClickable(true);
-    DrawGridDiscoverer->horizontalHeader()->setSortIndicatorShown(true);
+    QHeaderView* header = DrawGridDiscoverer->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    ShowSortArrowInCorner(header);
+    // The list's own order at first, without an arrow; a click on "L.p."
+    // goes back to it.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
     DrawGridDiscoverer->setSortingEnabled(true);
-    DrawGridDiscoverer->sortByColumn(0, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [header](int section) {
+        if (section == 0)
+            header->setSortIndicator(-1, Qt::AscendingOrder);
+    });
     connect(DrawGridDiscoverer, &QTableView::doubleClicked, this, &TFormMain::DrawGridDiscovererDblClick);
 
     PopupMenuDiscoverer = new QMenu(this);

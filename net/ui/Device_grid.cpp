@@ -8,7 +8,11 @@
 #include <QHostAddress>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QPolygon>
+#include <QProxyStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QStyle>
 #include <QtMath>
@@ -36,7 +40,50 @@ public:
     }
 };
 
+class CornerArrowStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element != CE_Header || header == nullptr || header->sortIndicator == QStyleOptionHeader::None) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionHeader plain = *header;
+        plain.sortIndicator = QStyleOptionHeader::None;
+        QProxyStyle::drawControl(CE_Header, &plain, painter, widget);
+        // Up for ascending (the header calls that SortDown), down for descending.
+        const bool ascending = header->sortIndicator == QStyleOptionHeader::SortDown;
+        const int x = header->rect.right() - 5;
+        const int y = header->rect.bottom() - 5;
+        QPolygon arrow;
+        if (ascending)
+            arrow << QPoint(x - 3, y + 3) << QPoint(x + 3, y + 3) << QPoint(x, y);
+        else
+            arrow << QPoint(x - 3, y) << QPoint(x + 3, y) << QPoint(x, y + 3);
+        painter->save();
+        // The header's own drawing may leave an empty clip behind.
+        painter->setClipRect(header->rect);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(header->palette.color(QPalette::WindowText));
+        painter->drawPolygon(arrow);
+        painter->restore();
+    }
+};
+
 } // namespace
+
+void ShowSortArrowInCorner(QHeaderView* header)
+{
+    auto* style = new CornerArrowStyle;
+    style->setParent(header);  // a widget does not own the style it is given
+    header->setStyle(style);
+}
 
 DeviceGridModel::DeviceGridModel(const ListaUrzadzen& list, QObject* parent)
     : QAbstractTableModel(parent), list_(list), shownRows_(list.Count())

@@ -56,6 +56,11 @@ private:
     const DeviceGridModel* source_;
 };
 
+// Lets a grid's header show which column it is sorted by without taking
+// room from the column's name: the sort arrow goes small into the section's
+// bottom right corner, and the name stays where it is without one.
+void ShowSortArrowInCorner(QHeaderView* header);
+
 // The list row a grid's index shows (through a sorted view too), or -1 for
 // the blank row of an empty list.
 int ListRowOf(const QModelIndex& index);

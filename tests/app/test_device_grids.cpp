@@ -199,9 +199,15 @@ private Q_SLOTS:
             QCOMPARE(opened, entry.url.isEmpty() ? QStringList{} : QStringList{entry.url});
         }
 
+        // "L.p." goes back to the list's order.
+        clickHeader(0);
+        QCOMPARE(column(1), (QStringList{QStringLiteral("ALFA"), QStringLiteral("BETA"), QStringLiteral("DELTA"),
+                                         QStringLiteral("GAMMA")}));
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), -1);
+
         // Every row tells when it last answered.
         h.clock.Advance(3500);
-        const QString tip = AsShown(model->index(2, 2).data(Qt::ToolTipRole).toString());
+        const QString tip = AsShown(model->index(0, 2).data(Qt::ToolTipRole).toString());
         QCOMPARE(tip.section(QLatin1Char('\n'), 0, 0), QStringLiteral("10.0.0.30"));
         QVERIFY2(tip.section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("Ostatnio widziana: "))
                      && tip.endsWith(QStringLiteral(" (3 s temu)")),

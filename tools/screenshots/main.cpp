@@ -211,11 +211,11 @@ int main(int argc, char* argv[])
         form.PageControl->setCurrentWidget(form.TabSheetDiscoverer);
         shoot(QStringLiteral("discoverer"));
         {
-            // Sorted by address, newest first, with the right-click menu
+            // Sorted by name, last first, with the right-click menu
             // open on the second row; the menu is a window of its own, so it
             // is painted onto the window's picture where it shows.
             QTableView* grid = form.DrawGridDiscoverer;
-            grid->sortByColumn(2, Qt::DescendingOrder);
+            grid->sortByColumn(1, Qt::DescendingOrder);
             const QPoint at = grid->visualRect(grid->model()->index(1, 1)).center();
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
             QCoreApplication::sendEvent(grid->viewport(), &event);
@@ -232,7 +232,7 @@ int main(int argc, char* argv[])
             if (!picture.save(file))
                 missed << QStringLiteral("discoverer-menu");
             std::printf("%s\n", qPrintable(file));
-            grid->sortByColumn(0, Qt::AscendingOrder);
+            grid->sortByColumn(-1, Qt::AscendingOrder);
         }
 
         // A voice message from a file: open, trim, gain, save.
