@@ -9,6 +9,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <unistd.h>
@@ -32,6 +35,52 @@ void PrintTable(const ListaUrzadzen& list)
     }
 }
 
+// A name as the exchange sends it is padded with blanks to its full length.
+QString ShownText(const QByteArray& bytes)
+{
+    QString text = DecodeDeviceText(bytes);
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+// One CSV cell: quoted when it holds a separator, a quote or a line end
+// (quotes doubled), and kept text in a spreadsheet when it would otherwise
+// start a formula.
+QString CsvCell(QString text)
+{
+    if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front()))
+        text.prepend(QLatin1Char('\''));
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\r'))
+        || text.contains(QLatin1Char('\n')))
+        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return text;
+}
+
+void PrintCsv(const ListaUrzadzen& list)
+{
+    PrintLine(QStringLiteral("name,ip,mac"));
+    for (int i = 0; i < list.Count(); ++i) {
+        // Control characters would reach the terminal as they are.
+        PrintLine(QStringList{CsvCell(Printable(ShownText(list.Name(i)))), CsvCell(list.Ip(i)),
+                              CsvCell(Printable(ShownText(list.Mac(i))))}
+                      .join(QLatin1Char(',')));
+    }
+}
+
+// lastSeenMs: how long before the printing the row's latest reply came.
+void PrintJson(const ListaUrzadzen& list)
+{
+    QJsonArray rows;
+    for (int i = 0; i < list.Count(); ++i) {
+        rows.append(QJsonObject{{QStringLiteral("name"), ShownText(list.Name(i))},
+                                {QStringLiteral("ip"), list.Ip(i)},
+                                {QStringLiteral("mac"), ShownText(list.Mac(i))},
+                                {QStringLiteral("lastSeenMs"), static_cast<qint64>(list.AgeMs(i))}});
+    }
+    std::fputs(QJsonDocument(rows).toJson(QJsonDocument::Indented).constData(), stdout);
+}
+
 } // namespace
 
 int CommandDiscover(const CliContext& context)
@@ -44,7 +93,12 @@ int CommandDiscover(const CliContext& context)
     const QCommandLineOption wait(QStringLiteral("wait"),
                                   QStringLiteral("How long to collect replies to the query (default 2000)."),
                                   QStringLiteral("ms"), QStringLiteral("2000"));
-    parser.addOptions({watch, wait});
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("Print the list as CSV (name,ip,mac) instead of a table."));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Print the list as a JSON array of {name, ip, mac, lastSeenMs} "
+                                                 "(lastSeenMs: milliseconds since the exchange last answered)."));
+    parser.addOptions({watch, wait, csv, json});
     parser.addHelpOption();
     if (!parser.parse(context.arguments))
         return Fail(parser.errorText(), 2);
@@ -55,6 +109,8 @@ int CommandDiscover(const CliContext& context)
     }
     if (!parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("discover takes no arguments: %1").arg(parser.positionalArguments().first()), 2);
+    if (int(parser.isSet(watch)) + int(parser.isSet(csv)) + int(parser.isSet(json)) > 1)
+        return Fail(QStringLiteral("--watch, --csv and --json exclude each other"), 2);
     bool waitOk = false;
     const int waitMs = parser.value(wait).toInt(&waitOk);
     if (!waitOk || waitMs < 0)
@@ -74,14 +130,20 @@ int CommandDiscover(const CliContext& context)
 
     if (parser.isSet(watch)) {
         const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+        // Replies that only confirm the rows change nothing on screen.
+        std::uint64_t shown = list.Revision();
         auto show = [&] {
+            shown = list.Revision();
             if (terminal)
                 std::fputs("\x1b[H\x1b[2J", stdout);
             else
                 PrintLine(QString());
             PrintTable(list);
         };
-        QObject::connect(&discovery, &DiscoveryService::devicesChanged, show);
+        QObject::connect(&discovery, &DiscoveryService::devicesChanged, [&] {
+            if (list.Revision() != shown)
+                show();
+        });
         QObject::connect(&discovery, &DiscoveryService::noNetworkChanged, [&](bool none) {
             if (none)
                 std::fprintf(stderr, "norvane-cli: %s\n", NoNetworkText(context.settings).toUtf8().constData());
@@ -101,7 +163,12 @@ int CommandDiscover(const CliContext& context)
         return Fail(QStringLiteral("interrupted"), 130);
     if (socket.NoNetwork())
         return Fail(NoNetworkText(context.settings));
-    PrintTable(list);
+    if (parser.isSet(csv))
+        PrintCsv(list);
+    else if (parser.isSet(json))
+        PrintJson(list);
+    else
+        PrintTable(list);
     if (list.Count() == 0)
         std::fprintf(stderr, "norvane-cli: no exchange answered; %s\n",
                      DiscoveryPortHint(socket).toUtf8().constData());

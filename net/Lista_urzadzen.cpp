@@ -29,8 +29,11 @@ void ListaUrzadzen::AddOrUpdate(const QByteArray& name, const QString& ip, const
         const int order = CompareNames(rows_[i].name, name);
         if (order == 0) {
             rows_[i].lastSeen = now;
-            rows_[i].ip = ip;
-            rows_[i].mac = mac;
+            if (rows_[i].ip != ip || rows_[i].mac != mac) {
+                rows_[i].ip = ip;
+                rows_[i].mac = mac;
+                ++revision_;
+            }
             return;
         }
         if (order < 0)
@@ -47,6 +50,7 @@ void ListaUrzadzen::AddOrUpdate(const QByteArray& name, const QString& ip, const
             --insertAt;
     }
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt), DeviceInfo{name, ip, mac, now});
+    ++revision_;
 }
 
 void ListaUrzadzen::MarkExpired(int i)
@@ -64,6 +68,7 @@ bool ListaUrzadzen::ExpireOld()
         if (TickSince(clock_.Now(), rows_[i].lastSeen) > expiryMs) {
             rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
             removed = true;
+            ++revision_;
         } else {
             ++i;
         }

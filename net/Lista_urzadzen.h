@@ -42,6 +42,13 @@ public:
     const QString& Ip(int i) const { return rows_[static_cast<size_t>(i)].ip; }
     const QByteArray& Mac(int i) const { return rows_[static_cast<size_t>(i)].mac; }
     std::uint32_t LastSeen(int i) const { return rows_[static_cast<size_t>(i)].lastSeen; }
+    // Milliseconds since row i last answered.
+    std::uint32_t AgeMs(int i) const { return TickSince(clock_.Now(), LastSeen(i)); }
+
+    // Goes up whenever what the list shows changes: a row added or removed,
+    // an address or MAC text replaced. A reply that only refreshes a row
+    // leaves it alone.
+    std::uint64_t Revision() const { return revision_; }
 
     // Records one reply: refreshes the row of that name in place, or inserts
     // a new row where the order needs it (dropping the row seen longest ago
@@ -63,6 +70,7 @@ private:
     const TickClock& clock_;
     std::vector<DeviceInfo> rows_;
     int capacity_ = 0;
+    std::uint64_t revision_ = 0;
 
 public:
     int maxRows = kMaxRows;

@@ -1,6 +1,7 @@
 #include "Unitmain.h"
 
 #include "Dialog_prompter.h"
+#include "Discovery_reply.h"
 #include "Form_parts.h"
 #include "Icon_set.h"
 #include "Link_label.h"
@@ -11,7 +12,10 @@
 #include "Update_wizard.h"
 #include "Wave_wizard.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -196,9 +200,45 @@ void TFormMain::BuildDiscovererPage()
     LabelDiscoverer = MakeLabel(QStringLiteral("Centrale wykryte w sieci"), TabSheetDiscoverer,
                                 QRect(12, 10, 345, 16));
     LabelDiscoverer->setFont(UpdatePage->Label7->font());
-    DrawGridDiscoverer = CreateDeviceGrid(TabSheetDiscoverer, QRect(12, 30, 345, 165), gridModel_.get());
+    // This grid alone sorts by a click on a column's header: the wizard's
+    // grids name the chosen exchange by its place in the list.
+    discovererSort_ = new DeviceSortModel(gridModel_.get(), this);
+    TDeviceGrid* grid = CreateDeviceGrid(TabSheetDiscoverer, QRect(12, 30, 345, 165), discovererSort_, gridModel_.get());
+    DrawGridDiscoverer = grid;
     DrawGridDiscoverer->setObjectName(QStringLiteral("DrawGridDiscoverer"));
+    QHeaderView* header = DrawGridDiscoverer->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    ShowSortArrowInCorner(header);
+    // The list's own order at first, without an arrow; a click on "L.p."
+    // goes back to it.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    DrawGridDiscoverer->setSortingEnabled(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [header](int section) {
+        if (section == 0)
+            header->setSortIndicator(-1, Qt::AscendingOrder);
+    });
     connect(DrawGridDiscoverer, &QTableView::doubleClicked, this, &TFormMain::DrawGridDiscovererDblClick);
+
+    PopupMenuDiscoverer = new QMenu(this);
+    PopupMenuDiscoverer->setObjectName(QStringLiteral("PopupMenuDiscoverer"));
+    MenuCopyName = PopupMenuDiscoverer->addAction(QStringLiteral("Kopiuj nazwę"), this, [this] {
+        QString name = DecodeDeviceText(menuDevice_.name);
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        QGuiApplication::clipboard()->setText(name);
+    });
+    MenuCopyIp = PopupMenuDiscoverer->addAction(QStringLiteral("Kopiuj adres IP"), this, [this] {
+        QGuiApplication::clipboard()->setText(menuDevice_.ip);
+    });
+    MenuCopyMac = PopupMenuDiscoverer->addAction(QStringLiteral("Kopiuj adres MAC"), this, [this] {
+        QGuiApplication::clipboard()->setText(DecodeDeviceText(menuDevice_.mac).trimmed());
+    });
+    PopupMenuDiscoverer->addSeparator();
+    MenuOpenPage = PopupMenuDiscoverer->addAction(QStringLiteral("Otwórz stronę konfiguracji"), this, [this] {
+        openUrl(QUrl(QStringLiteral("http://%1/").arg(menuDevice_.ip)));
+    });
+    connect(grid, &TDeviceGrid::contextMenuWanted, this, &TFormMain::DrawGridDiscovererContextPopup);
     LabelDiscovererHint = MakeLabel(QStringLiteral("Podwójne kliknięcie na wybranej centrali przeniesie do okna "
                                                    "konfiguracji tej centrali."),
                                     TabSheetDiscoverer, QRect(12, 202, 345, 30), true);
@@ -300,9 +340,24 @@ void TFormMain::RefreshDeviceGrids()
 void TFormMain::DrawGridDiscovererDblClick(const QModelIndex& index)
 {
     const ListaUrzadzen& list = globals_.listaUrzadzen;
-    if (list.Count() == 0 || !index.isValid() || index.row() >= list.Count())
+    // The grid may be sorted: its row is not the list's.
+    const int row = ListRowOf(index);
+    if (list.Count() == 0 || row < 0 || row >= list.Count())
         return;
-    openUrl(QUrl(QStringLiteral("http://%1/").arg(list.Ip(index.row()))));
+    openUrl(QUrl(QStringLiteral("http://%1/").arg(list.Ip(row))));
+}
+
+void TFormMain::DrawGridDiscovererContextPopup(const QModelIndex& index, const QPoint& globalPos)
+{
+    const ListaUrzadzen& list = globals_.listaUrzadzen;
+    const int row = ListRowOf(index);
+    if (row < 0 || row >= list.Count())
+        return;  // the blank row of an empty list
+    // The row clicked on becomes the chosen one, and the menu keeps what it
+    // showed even if the list changes while the menu is open.
+    DrawGridDiscoverer->setCurrentIndex(index.siblingAtColumn(1));
+    menuDevice_ = DeviceInfo{list.Name(row), list.Ip(row), list.Mac(row), list.LastSeen(row)};
+    PopupMenuDiscoverer->popup(globalPos);
 }
 
 void TFormMain::LabelUaktualnienieClick()

@@ -16,6 +16,8 @@
 #include <memory>
 
 class LinkLabel;
+class QAction;
+class QMenu;
 class QLabel;
 class TAlphaImageList;
 class TCRecvThread;
@@ -55,6 +57,7 @@ public:
     // Handlers.
     void RefreshDeviceGrids();
     void DrawGridDiscovererDblClick(const QModelIndex& index);
+    void DrawGridDiscovererContextPopup(const QModelIndex& index, const QPoint& globalPos);
     void LabelUaktualnienieClick();
     void LabelUaktualnienieFirmwareClick();
     // Opens the folder of the service record, made first when missing.
@@ -103,6 +106,12 @@ public:
     QTableView* DrawGridDiscoverer = nullptr;
     QLabel* LabelDiscovererHint = nullptr;
     QLabel* LabelNoNetwork = nullptr;  // in the hint's place while no network is connected
+    // The discoverer grid's right-click menu; it acts on the row it was opened on.
+    QMenu* PopupMenuDiscoverer = nullptr;
+    QAction* MenuCopyName = nullptr;
+    QAction* MenuCopyIp = nullptr;
+    QAction* MenuCopyMac = nullptr;
+    QAction* MenuOpenPage = nullptr;
 
     QLabel* Label26 = nullptr;
     QLabel* LabelVersion = nullptr;
@@ -128,6 +137,8 @@ private:
     IniFile settingsFile_;
     Settings settings_;
     std::unique_ptr<DeviceGridModel> gridModel_;
+    DeviceSortModel* discovererSort_ = nullptr;
+    DeviceInfo menuDevice_;  // the row the menu was opened on, as it was then
     std::unique_ptr<DiscoveryService> discovery_;
     std::unique_ptr<TCRecvThread> recvThread_;
 };

@@ -2,10 +2,17 @@
 
 #include "Discovery_reply.h"
 
+#include <QContextMenuEvent>
+#include <QDateTime>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QPolygon>
+#include <QProxyStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QStyle>
 #include <QtMath>
@@ -33,7 +40,50 @@ public:
     }
 };
 
+class CornerArrowStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element != CE_Header || header == nullptr || header->sortIndicator == QStyleOptionHeader::None) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionHeader plain = *header;
+        plain.sortIndicator = QStyleOptionHeader::None;
+        QProxyStyle::drawControl(CE_Header, &plain, painter, widget);
+        // Up for ascending (the header calls that SortDown), down for descending.
+        const bool ascending = header->sortIndicator == QStyleOptionHeader::SortDown;
+        const int x = header->rect.right() - 5;
+        const int y = header->rect.bottom() - 5;
+        QPolygon arrow;
+        if (ascending)
+            arrow << QPoint(x - 3, y + 3) << QPoint(x + 3, y + 3) << QPoint(x, y);
+        else
+            arrow << QPoint(x - 3, y) << QPoint(x + 3, y) << QPoint(x, y + 3);
+        painter->save();
+        // The header's own drawing may leave an empty clip behind.
+        painter->setClipRect(header->rect);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(header->palette.color(QPalette::WindowText));
+        painter->drawPolygon(arrow);
+        painter->restore();
+    }
+};
+
 } // namespace
+
+void ShowSortArrowInCorner(QHeaderView* header)
+{
+    auto* style = new CornerArrowStyle;
+    style->setParent(header);  // a widget does not own the style it is given
+    header->setStyle(style);
+}
 
 DeviceGridModel::DeviceGridModel(const ListaUrzadzen& list, QObject* parent)
     : QAbstractTableModel(parent), list_(list), shownRows_(list.Count())
@@ -94,10 +144,12 @@ QVariant DeviceGridModel::data(const QModelIndex& index, int role) const
         return {};
     if (row >= list_.Count() || row >= shownRows_)
         return {};  // the blank row of an empty list
+    // Every cell's tooltip tells when the exchange last answered.
+    const QString seen = role == Qt::ToolTipRole ? LastSeenText(list_.AgeMs(row)) : QString();
     QString text;
     switch (column) {
     case 0:
-        return role == Qt::DisplayRole ? QVariant(QString::number(row + 1)) : QVariant();
+        return role == Qt::DisplayRole ? QString::number(row + 1) : Qt::convertFromPlainText(seen, Qt::WhiteSpaceNoWrap);
     case 1:
         text = DecodeDeviceText(list_.Name(row));
         break;
@@ -111,8 +163,13 @@ QVariant DeviceGridModel::data(const QModelIndex& index, int role) const
         return {};
     }
     // Names come from the network: a tooltip would take markup in them for
-    // rich text, so it gets the text already converted.
-    return role == Qt::ToolTipRole ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
+    // rich text, so it gets the text already converted. Its first line holds
+    // the whole text of a cell too narrow for it.
+    if (role != Qt::ToolTipRole)
+        return text;
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return Qt::convertFromPlainText(text + QLatin1Char('\n') + seen, Qt::WhiteSpaceNoWrap);
 }
 
 QVariant DeviceGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -136,6 +193,81 @@ Qt::ItemFlags DeviceGridModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
+QString LastSeenText(std::uint32_t ageMs)
+{
+    const QDateTime at = QDateTime::currentDateTime().addMSecs(-static_cast<qint64>(ageMs));
+    return QStringLiteral("Ostatnio widziana: %1 (%2 s temu)")
+        .arg(at.toString(QStringLiteral("HH:mm:ss")))
+        .arg(ageMs / 1000);
+}
+
+DeviceSortModel::DeviceSortModel(DeviceGridModel* source, QObject* parent)
+    : QSortFilterProxyModel(parent), source_(source)
+{
+    setSourceModel(source);
+}
+
+QVariant DeviceSortModel::data(const QModelIndex& index, int role) const
+{
+    if (index.isValid() && index.column() == 0 && role == Qt::DisplayRole)
+        return ListRowOf(index) < 0 ? QVariant() : QVariant(QString::number(index.row() + 1));
+    return QSortFilterProxyModel::data(index, role);
+}
+
+bool DeviceSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const ListaUrzadzen& list = source_->List();
+    const int a = left.row();
+    const int b = right.row();
+    if (a >= source_->ListRows() || b >= source_->ListRows())
+        return a < b;
+    int order = 0;
+    switch (left.column()) {
+    case 1:
+        order = ListaUrzadzen::CompareNames(list.Name(a), list.Name(b));
+        break;
+    case 2: {
+        const quint32 x = QHostAddress(list.Ip(a)).toIPv4Address();
+        const quint32 y = QHostAddress(list.Ip(b)).toIPv4Address();
+        order = x == y ? 0 : (x < y ? -1 : 1);
+        break;
+    }
+    case 3:
+        order = ListaUrzadzen::CompareNames(list.Mac(a), list.Mac(b));
+        break;
+    default:
+        break;
+    }
+    // Equal keys keep the list's order.
+    return order != 0 ? order < 0 : a < b;
+}
+
+int ListRowOf(const QModelIndex& index)
+{
+    QModelIndex at = index;
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(at.model()))
+        at = proxy->mapToSource(at);
+    const auto* model = qobject_cast<const DeviceGridModel*>(at.model());
+    if (model == nullptr || !at.isValid() || at.row() >= model->ListRows())
+        return -1;
+    return at.row();
+}
+
+void TDeviceGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    QModelIndex index;
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        index = indexAt(event->pos());  // the viewport's events come in its coordinates
+    } else {
+        index = currentIndex();
+        at = viewport()->mapToGlobal(visualRect(index).center());
+    }
+    event->accept();
+    if (index.isValid())
+        Q_EMIT contextMenuWanted(index, at);
+}
+
 void TDeviceGrid::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex before = currentIndex();
@@ -152,9 +284,15 @@ void TDeviceGrid::keyPressEvent(QKeyEvent* event)
 
 TDeviceGrid* CreateDeviceGrid(QWidget* parent, const QRect& geometry, DeviceGridModel* model)
 {
+    return CreateDeviceGrid(parent, geometry, model, model);
+}
+
+TDeviceGrid* CreateDeviceGrid(QWidget* parent, const QRect& geometry, QAbstractItemModel* shown,
+                              DeviceGridModel* model)
+{
     auto* grid = new TDeviceGrid(parent);
     grid->setGeometry(geometry);
-    SetupDeviceGrid(grid, model);
+    SetupDeviceGrid(grid, shown, model);
     return grid;
 }
 
@@ -188,7 +326,12 @@ int DeviceGridRowHeight(const QTableView* grid)
 
 void SetupDeviceGrid(QTableView* grid, DeviceGridModel* model)
 {
-    grid->setModel(model);
+    SetupDeviceGrid(grid, model, model);
+}
+
+void SetupDeviceGrid(QTableView* grid, QAbstractItemModel* shown, DeviceGridModel* model)
+{
+    grid->setModel(shown);
     grid->setItemDelegate(new DeviceGridDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -230,18 +373,19 @@ void SetupDeviceGrid(QTableView* grid, DeviceGridModel* model)
 
     // From the first row on there is a current row, and it is selected; when
     // rows go, the row that takes its place is.
-    const auto keepCurrentRow = [grid, model] {
+    const auto keepCurrentRow = [grid, shown, model] {
         const int rows = model->ListRows();
         if (rows == 0)
             return;
         const QModelIndex current = grid->currentIndex();
         const int row = current.isValid() ? std::min(current.row(), rows - 1) : 0;
         if (!current.isValid() || current.row() != row || !grid->selectionModel()->isRowSelected(row, {}))
-            grid->setCurrentIndex(model->index(row, 1));
+            grid->setCurrentIndex(shown->index(row, 1));
     };
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, grid, keepCurrentRow);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, grid, keepCurrentRow);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, grid, keepCurrentRow);
-    QObject::connect(model, &QAbstractItemModel::modelReset, grid, keepCurrentRow);
+    QObject::connect(shown, &QAbstractItemModel::rowsInserted, grid, keepCurrentRow);
+    QObject::connect(shown, &QAbstractItemModel::rowsRemoved, grid, keepCurrentRow);
+    QObject::connect(shown, &QAbstractItemModel::dataChanged, grid, keepCurrentRow);
+    QObject::connect(shown, &QAbstractItemModel::modelReset, grid, keepCurrentRow);
+    QObject::connect(shown, &QAbstractItemModel::layoutChanged, grid, keepCurrentRow);
     keepCurrentRow();
 }

@@ -11,6 +11,10 @@
 #include "Update_wizard.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -106,6 +110,110 @@ private Q_SLOTS:
         QVERIFY(f.DrawGridReset->selectionModel()->isRowSelected(0, {}));
     }
 
+    // The discoverer grid sorts by a header click; the numbers still count
+    // down the rows, and the double click and the menu act on the row under
+    // the mouse as shown.
+    void discovererSortsAndActsOnTheRowUnderTheMouse()
+    {
+        Harness h;
+        TFormMain& f = *h.form;
+        QStringList opened;
+        f.openUrl = [&](const QUrl& url) { opened << url.toString(); };
+        f.PageControl->setCurrentWidget(f.TabSheetDiscoverer);
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTableView* grid = f.DrawGridDiscoverer;
+        QAbstractItemModel* model = grid->model();
+        const auto rightClick = [&](int row) {
+            const QPoint at = grid->visualRect(model->index(row, 1)).center();
+            QWindow* window = f.windowHandle();
+            QTest::mouseClick(window, Qt::RightButton, {}, grid->viewport()->mapTo(&f, at));
+        };
+        const auto column = [&](int c) {
+            QStringList cells;
+            for (int r = 0; r < model->rowCount(); ++r)
+                cells << model->index(r, c).data().toString().trimmed();
+            return cells;
+        };
+        const auto clickHeader = [&](int section) {
+            QHeaderView* header = grid->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                     header->height() / 2));
+        };
+
+        // The blank row of an empty list has no menu.
+        rightClick(0);
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+
+        ListaUrzadzen& list = h.globals.listaUrzadzen;
+        list.AddOrUpdate("ALFA           ", QStringLiteral("10.0.0.30"), "00:00:00:00:00:0A");
+        list.AddOrUpdate("BETA", QStringLiteral("10.0.0.4"), "00:00:00:00:00:0B");
+        list.AddOrUpdate("GAMMA", QStringLiteral("10.0.0.200"), "00:00:00:00:00:0C");
+        f.RefreshDeviceGrids();
+        QCOMPARE(column(1), (QStringList{QStringLiteral("ALFA"), QStringLiteral("BETA"), QStringLiteral("GAMMA")}));
+
+        // Addresses sort by their numbers, both ways.
+        clickHeader(2);
+        QCOMPARE(column(2), (QStringList{QStringLiteral("10.0.0.4"), QStringLiteral("10.0.0.30"),
+                                         QStringLiteral("10.0.0.200")}));
+        clickHeader(2);
+        QCOMPARE(column(1), (QStringList{QStringLiteral("GAMMA"), QStringLiteral("ALFA"), QStringLiteral("BETA")}));
+        QCOMPARE(column(0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+
+        // A new exchange takes its place in the shown order.
+        list.AddOrUpdate("DELTA", QStringLiteral("10.0.0.100"), "00:00:00:00:00:0D");
+        f.RefreshDeviceGrids();
+        QCOMPARE(column(1), (QStringList{QStringLiteral("GAMMA"), QStringLiteral("DELTA"), QStringLiteral("ALFA"),
+                                         QStringLiteral("BETA")}));
+        QCOMPARE(column(0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                         QStringLiteral("4")}));
+        // The wizard's grids keep the list's order.
+        QCOMPARE(f.DrawGrid->model()->index(0, 1).data().toString().trimmed(), QStringLiteral("ALFA"));
+
+        const QPoint first = grid->visualRect(model->index(0, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, first);
+        QCOMPARE(opened, QStringList{QStringLiteral("http://10.0.0.200/")});
+
+        // Each menu entry on the third row shown, ALFA.
+        struct Entry
+        {
+            QAction* action;
+            QString clipboard;
+            QString url;
+        };
+        const QList<Entry> entries{{f.MenuCopyName, QStringLiteral("ALFA"), {}},
+                                   {f.MenuCopyIp, QStringLiteral("10.0.0.30"), {}},
+                                   {f.MenuCopyMac, QStringLiteral("00:00:00:00:00:0A"), {}},
+                                   {f.MenuOpenPage, {}, QStringLiteral("http://10.0.0.30/")}};
+        for (const Entry& entry : entries) {
+            QGuiApplication::clipboard()->clear();
+            opened.clear();
+            rightClick(2);
+            QTRY_COMPARE(QApplication::activePopupWidget(), f.PopupMenuDiscoverer);
+            QCOMPARE(grid->currentIndex().row(), 2);  // the row clicked on is the chosen one
+            QTest::mouseClick(f.PopupMenuDiscoverer, Qt::LeftButton, {},
+                              f.PopupMenuDiscoverer->actionGeometry(entry.action).center());
+            QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+            QCOMPARE(QGuiApplication::clipboard()->text(), entry.clipboard);
+            QCOMPARE(opened, entry.url.isEmpty() ? QStringList{} : QStringList{entry.url});
+        }
+
+        // "L.p." goes back to the list's order.
+        clickHeader(0);
+        QCOMPARE(column(1), (QStringList{QStringLiteral("ALFA"), QStringLiteral("BETA"), QStringLiteral("DELTA"),
+                                         QStringLiteral("GAMMA")}));
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), -1);
+
+        // Every row tells when it last answered.
+        h.clock.Advance(3500);
+        const QString tip = AsShown(model->index(0, 2).data(Qt::ToolTipRole).toString());
+        QCOMPARE(tip.section(QLatin1Char('\n'), 0, 0), QStringLiteral("10.0.0.30"));
+        QVERIFY2(tip.section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("Ostatnio widziana: "))
+                     && tip.endsWith(QStringLiteral(" (3 s temu)")),
+                 qPrintable(tip));
+    }
+
     void keyboardChoosesAsAClickDoes()
     {
         Harness h;
@@ -165,7 +273,9 @@ private Q_SLOTS:
         for (QTableView* grid : {f.DrawGrid, f.DrawGridReset, f.DrawGridDiscoverer}) {
             const QModelIndex name = grid->model()->index(0, 1);
             QCOMPARE(name.data().toString().trimmed(), QString::fromLatin1(markup));
-            QCOMPARE(AsShown(name.data(Qt::ToolTipRole).toString()).trimmed(), QString::fromLatin1(markup));
+            // The tooltip's first line; the second tells when it last answered.
+            QCOMPARE(AsShown(name.data(Qt::ToolTipRole).toString()).section(QLatin1Char('\n'), 0, 0).trimmed(),
+                     QString::fromLatin1(markup));
         }
 
         w.EditFirmware->setText(firmwarePath);

@@ -145,7 +145,9 @@ QStringList GridFaults(QTableView* grid)
             }
             QTextDocument tip;
             tip.setHtml(index.data(Qt::ToolTipRole).toString());
-            if (grid->textElideMode() == Qt::ElideNone || tip.toPlainText().trimmed() != text)
+            // The whole text is the tooltip's first line.
+            if (grid->textElideMode() == Qt::ElideNone
+                || tip.toPlainText().section(QLatin1Char('\n'), 0, 0).trimmed() != text)
                 faults << QStringLiteral("%1: \"%2\" cut in column %3").arg(grid->objectName(), text).arg(c);
         }
     }

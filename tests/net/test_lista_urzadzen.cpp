@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 QByteArrayList Names(const ListaUrzadzen& list)
@@ -173,6 +176,36 @@ private Q_SLOTS:
         QCOMPARE(*list.NextExpiryIn(), 0u);
         QVERIFY(list.ExpireOld());
         QCOMPARE(*list.NextExpiryIn(), 3000u);
+    }
+
+    // What a watcher reprints on: the shown contents, not every reply.
+    void revisionMovesOnlyWithTheContents()
+    {
+        ManualTickClock clock(0xFFFFF000u);
+        ListaUrzadzen list(clock);
+        struct Step
+        {
+            const char* what;
+            std::function<void()> act;
+            bool changes;
+        };
+        const std::vector<Step> steps{
+            {"new row", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.1"), "M1"); }, true},
+            {"same reply later", [&] { clock.Advance(4000); list.AddOrUpdate("A", QStringLiteral("10.0.0.1"), "M1"); }, false},
+            {"second row", [&] { list.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "M2"); }, true},
+            {"new address", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "M1"); }, true},
+            {"new MAC", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "M9"); }, true},
+            {"expiry with nothing old", [&] { clock.Advance(10000); list.ExpireOld(); }, false},
+            {"A answers, B marked", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "M9"); list.MarkExpired(1); }, false},
+            {"row gone (across the tick's wrap)", [&] { clock.Advance(1); list.ExpireOld(); }, true},
+        };
+        for (const Step& step : steps) {
+            const std::uint64_t before = list.Revision();
+            step.act();
+            QVERIFY2((list.Revision() != before) == step.changes, step.what);
+        }
+        QCOMPARE(list.Count(), 1);
+        QCOMPARE(list.AgeMs(0), 1u);
     }
 };
 

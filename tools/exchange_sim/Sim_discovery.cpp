@@ -68,31 +68,48 @@ void SimDiscovery::OnReadable()
             continue;
         ++queriesSeen;
         Q_EMIT queryReceived();
-        if (!answering)
+        lastAsker_ = from;
+        asked_ = true;
+        Answer(from);
+    }
+}
+
+bool SimDiscovery::AnswerAgain()
+{
+    if (!asked_)
+        return false;
+    Answer(lastAsker_);
+    return true;
+}
+
+void SimDiscovery::Answer(const sockaddr_in& to)
+{
+    if (!answering)
+        return;
+    sockaddr_in from = to;
+    const socklen_t fromLength = sizeof from;
+    for (const SimExchange& exchange : exchanges_) {
+        if (!exchange.answering || exchange.running != SimExchange::Running::Program)
             continue;
-        for (const SimExchange& exchange : exchanges_) {
-            if (!exchange.answering || exchange.running != SimExchange::Running::Program)
-                continue;
-            const QByteArray reply = exchange.DiscoveryReply();
-            iovec io{const_cast<char*>(reply.constData()), static_cast<size_t>(reply.size())};
-            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-            msghdr message{};
-            message.msg_name = &from;
-            message.msg_namelen = fromLength;
-            message.msg_iov = &io;
-            message.msg_iovlen = 1;
-            if (exchange.address.s_addr != 0) {
-                message.msg_control = control;
-                message.msg_controllen = sizeof control;
-                cmsghdr* header = CMSG_FIRSTHDR(&message);
-                header->cmsg_level = IPPROTO_IP;
-                header->cmsg_type = IP_PKTINFO;
-                header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-                in_pktinfo info{};
-                info.ipi_spec_dst = exchange.address;
-                std::memcpy(CMSG_DATA(header), &info, sizeof info);
-            }
-            ::sendmsg(socket_, &message, 0);
+        const QByteArray reply = exchange.DiscoveryReply();
+        iovec io{const_cast<char*>(reply.constData()), static_cast<size_t>(reply.size())};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = fromLength;
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        if (exchange.address.s_addr != 0) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr* header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = IPPROTO_IP;
+            header->cmsg_type = IP_PKTINFO;
+            header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+            in_pktinfo info{};
+            info.ipi_spec_dst = exchange.address;
+            std::memcpy(CMSG_DATA(header), &info, sizeof info);
         }
+        ::sendmsg(socket_, &message, 0);
     }
 }

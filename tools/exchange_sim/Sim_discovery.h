@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <netinet/in.h>
+
 #include <memory>
 #include <vector>
 
@@ -21,6 +23,9 @@ public:
     ~SimDiscovery() override;
 
     bool Listen(const QString& address, quint16 port, QString* error);
+    // Answers the latest query once more, as a repeated reply on the wire
+    // would; false before any query came.
+    bool AnswerAgain();
     quint16 Port() const { return port_; }
     bool answering = true;  // the whole unit, e.g. off while in its boot loader
     int queriesSeen = 0;
@@ -30,9 +35,12 @@ Q_SIGNALS:
 
 private:
     void OnReadable();
+    void Answer(const sockaddr_in& to);
 
     std::vector<SimExchange>& exchanges_;
     int socket_ = -1;
     quint16 port_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
+    sockaddr_in lastAsker_{};
+    bool asked_ = false;
 };

@@ -4,6 +4,8 @@
 // Control lines on standard input (one per line):
 //   stop NAME / start NAME   one exchange stops or resumes answering discovery
 //   silent / answer          the whole unit stops or resumes answering
+//   again                    the latest discovery query answered once more
+//   mac NAME MAC             an exchange answers with another MAC text
 //   loader-on / loader-off   the boot loader answers or not; on starts afresh
 //   save                     write the received program to the --record file
 //   ack-run                  a run acknowledgement for the latest request, even
@@ -178,6 +180,18 @@ void Control(const QString& line, Simulation& simulation)
         }
     } else if (command == QLatin1String("silent") || command == QLatin1String("answer")) {
         discovery.answering = command == QLatin1String("answer");
+    } else if (command == QLatin1String("again")) {
+        if (!discovery.AnswerAgain()) {
+            Out() << "error " << line << ": no query to answer" << Qt::endl;
+            return;
+        }
+    } else if (command == QLatin1String("mac")) {
+        const QByteArray name = line.section(QLatin1Char(' '), 1, 1).toLatin1();
+        const QByteArray mac = line.section(QLatin1Char(' '), 2).toLatin1();
+        for (SimExchange& exchange : exchanges) {
+            if (exchange.name == name)
+                exchange.mac = mac;
+        }
     } else if (command == QLatin1String("stop") || command == QLatin1String("start")) {
         for (SimExchange& exchange : exchanges) {
             if (exchange.name == argument)

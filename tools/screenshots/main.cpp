@@ -13,8 +13,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -208,6 +211,30 @@ int main(int argc, char* argv[])
         shoot(QStringLiteral("about"));
         form.PageControl->setCurrentWidget(form.TabSheetDiscoverer);
         shoot(QStringLiteral("discoverer"));
+        {
+            // Sorted by name, last first, with the right-click menu
+            // open on the second row; the menu is a window of its own, so it
+            // is painted onto the window's picture where it shows.
+            QTableView* grid = form.DrawGridDiscoverer;
+            grid->sortByColumn(1, Qt::DescendingOrder);
+            const QPoint at = grid->visualRect(grid->model()->index(1, 1)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(grid->viewport(), &event);
+            QCoreApplication::processEvents();
+            QPixmap picture = form.grab();
+            if (form.PopupMenuDiscoverer->isVisible()) {
+                QPainter painter(&picture);
+                painter.drawPixmap(form.mapFromGlobal(form.PopupMenuDiscoverer->pos()), form.PopupMenuDiscoverer->grab());
+            } else {
+                missed << QStringLiteral("discoverer-menu");
+            }
+            form.PopupMenuDiscoverer->close();
+            const QString file = out.filePath(QStringLiteral("discoverer-menu.png"));
+            if (!picture.save(file))
+                missed << QStringLiteral("discoverer-menu");
+            std::printf("%s\n", qPrintable(file));
+            grid->sortByColumn(-1, Qt::AscendingOrder);
+        }
 
         // A voice message from a file: open, trim, gain, save.
         form.PageControl->setCurrentWidget(form.TabSheetWave);
