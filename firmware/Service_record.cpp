@@ -108,7 +108,10 @@ QString ServiceRecord::Header()
 
 QString ServiceRecord::Line(const ServiceEntry& e)
 {
-    const QStringList cells{e.time.toString(Qt::ISODate),
+    // With its offset from UTC, so lines from a laptop that crossed time
+    // zones still sort and compare.
+    const QDateTime stamp = e.time.toOffsetFromUtc(e.time.offsetFromUtc());
+    const QStringList cells{stamp.toString(Qt::ISODate),
                             Cell(e.exchange),
                             Cell(e.ip),
                             Cell(e.mac),

@@ -1,6 +1,7 @@
 #include "Service_record.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -60,6 +61,15 @@ private Q_SLOTS:
         QCOMPARE(back.text, text);
         QCOMPARE(back.time, Entry(name, true, text).time);
         QCOMPARE(back.durationMs, 83400);
+        QVERIFY2(line.startsWith(QStringLiteral("2026-12-15T08:30:05+01:00,")), qPrintable(line));
+        // A local time keeps its offset too.
+        ServiceEntry local = Entry(name, true, text);
+        local.time = QDateTime(QDate(2026, 12, 15), QTime(8, 30, 5));
+        QVERIFY(ServiceRecord::Parse(ServiceRecord::Line(local), back));
+        QCOMPARE(back.time, local.time);
+        QVERIFY(QRegularExpression(QStringLiteral("^2026-12-15T08:30:05([+-]\\d\\d:\\d\\d|Z),"))
+                    .match(ServiceRecord::Line(local))
+                    .hasMatch());
         QVERIFY(back.ok);
     }
 

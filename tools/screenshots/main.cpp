@@ -139,6 +139,8 @@ int main(int argc, char* argv[])
         return Fail("cannot create the output folder");
 
     QTemporaryDir work;
+    // The demo update goes to a record of its own, not the user's.
+    qputenv("XDG_STATE_HOME", work.filePath(QStringLiteral("state")).toLocal8Bit());
     const QString firmwarePath = work.filePath(QStringLiteral("norvane-2.05.nvf"));
     const QString voicePath = work.filePath(QStringLiteral("komunikat.wav"));
     constexpr std::uint32_t programSize = 24 * 2000;
