@@ -1,7 +1,7 @@
 #pragma once
 
-// Pieces both discovery benchmarks share: the simulator as a child process,
-// a loopback settings file, and the process counters read from /proc.
+// Pieces the benchmarks share: the simulator as a child process, a loopback
+// settings file, the process counters read from /proc, and the median.
 
 #include <QCoreApplication>
 #include <QHash>
@@ -11,13 +11,38 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include <unistd.h>
 
 namespace bench {
+
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A "VmRSS:"-style field of /proc/self/status, in KiB; -1 when missing.
+inline qint64 StatusKib(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
 
 // Widgets need a platform; the benchmarks never open a real display.
 inline void UseOffscreenByDefault()

@@ -165,13 +165,6 @@ std::optional<double> NaiveReader(quint16 port, int* received)
     return result;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -206,7 +199,7 @@ int main(int argc, char* argv[])
         std::printf("baseline: gave up after %d ms with %d of %d replies\n", kGiveUpMs, received, kExchanges);
 
     if (runs.size() == static_cast<size_t>(kRuns) && baseline) {
-        const double median = Median(runs);
+        const double median = bench::Median(runs);
         std::printf("burst: %d exchanges in the grid in %.1f ms (median of %d); baseline one-reply-per-ms reader: "
                     "%.1f ms; ratio X/Y = %.3f (target: under %.0f ms)\n",
                     kExchanges, median, kRuns, *baseline, median / *baseline, kTargetMs);

@@ -16,6 +16,7 @@
 #include "Tick_clock.h"
 #include "Udp_boot_loader.h"
 #include "Unitcrecvthread.h"
+#include "Bench_support.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -708,13 +709,6 @@ std::int64_t PeakRssKb()
     return StatusField(ReadText("/proc/self/status"), "VmHWM:");
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // The run whose rate is the median, for its breakdown.
 const Run& MedianRun(const std::vector<Run>& runs)
 {
@@ -894,8 +888,8 @@ int main(int argc, char* argv[])
         pingPongRates.push_back(r.ChunksPerSecond());
     for (const Run& r : tools)
         toolRates.push_back(r.ChunksPerSecond());
-    const double pingPongRate = Median(pingPongRates);
-    const double toolRate = Median(toolRates);
+    const double pingPongRate = bench::Median(pingPongRates);
+    const double toolRate = bench::Median(toolRates);
     const double ratio = pingPongRate > 0 ? toolRate / pingPongRate : 0;
     std::printf("\nping-pong: %.0f chunks/s (median of %d)\n", pingPongRate, options.runs);
     std::printf("tool:      %.0f chunks/s (median of %d)\n", toolRate, options.runs);

@@ -16,6 +16,7 @@
 
 #include "Wav_file.h"
 #include "Wave_envelope.h"
+#include "Bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,24 +49,6 @@ bool MakeRecording(const QString& path, int minutes)
     return sox.waitForFinished(600000) && sox.exitStatus() == QProcess::NormalExit && sox.exitCode() == 0;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-qint64 StatusKib(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // As the window gets it: asked for, computed on a pool thread, delivered by
 // the event loop.
 std::shared_ptr<const WaveEnvelope> Envelope(const Waveform& wave)
@@ -86,14 +69,14 @@ std::shared_ptr<const WaveEnvelope> Envelope(const Waveform& wave)
 // "<waveform bytes> <resident KiB before> <peak KiB after>".
 int MemoryProbe(const QString& recording)
 {
-    const qint64 before = StatusKib("VmRSS:");
+    const qint64 before = bench::StatusKib("VmRSS:");
     Waveform wave;
     if (!ReadWavFile(recording, wave))
         return 1;
     const auto envelope = Envelope(wave);
     if (!envelope || envelope->Columns() == 0)
         return 1;
-    const qint64 peak = StatusKib("VmHWM:");
+    const qint64 peak = bench::StatusKib("VmHWM:");
     std::printf("%lld %lld %lld\n", static_cast<long long>(wave.data.size()), static_cast<long long>(before),
                 static_cast<long long>(peak));
     return 0;
@@ -153,9 +136,9 @@ int main(int argc, char* argv[])
     for (int run = 0; run < runs; ++run)
         std::printf("  run %d: envelope %.1f ms, one plain pass %.1f ms\n", run + 1, tool[std::size_t(run)],
                     plain[std::size_t(run)]);
-    const double seconds = Median(tool) / 1000.0;
+    const double seconds = bench::Median(tool) / 1000.0;
     std::printf("median: envelope %.1f ms, one plain pass %.1f ms, ratio %.2f; target under %.0f ms%s\n",
-                Median(tool), Median(plain), Median(tool) / std::max(Median(plain), 0.001), kTargetSeconds * 1000,
+                bench::Median(tool), bench::Median(plain), bench::Median(tool) / std::max(bench::Median(plain), 0.001), kTargetSeconds * 1000,
                 sink == 0 ? " (nothing computed?)" : "");
     if (seconds >= kTargetSeconds)
         std::printf("TARGET MISSED: envelope %.3f s\n", seconds);

@@ -20,6 +20,7 @@
 #include "Mci_wave.h"
 #include "Tick_clock.h"
 #include "Voice_chain.h"
+#include "Bench_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,31 +57,13 @@ bool MakeRecording(const QString& path, int seconds)
                 QStringLiteral("0.5"), QStringLiteral("60"), QStringLiteral("vol"), QStringLiteral("0.3")});
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-qint64 StatusKib(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // The child's side of the memory measurement: prints
 // "<waveform bytes> <resident KiB before> <peak KiB after>".
 int MemoryProbe(const QString& recording, const QString& target)
 {
     SystemTickClock clock;
     VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
-    const qint64 before = StatusKib("VmRSS:");
+    const qint64 before = bench::StatusKib("VmRSS:");
     const MciWave::DeviceId device = MciWave::Open(nullptr, recording);
     std::uint32_t length = 0;
     if (device == 0 || !MciWave::GetLength(nullptr, device, length))
@@ -90,7 +73,7 @@ int MemoryProbe(const QString& recording, const QString& target)
         return 1;
     if (!chain.BuildVoiceFile(device, kGain, target))
         return 1;
-    const qint64 peak = StatusKib("VmHWM:");
+    const qint64 peak = bench::StatusKib("VmHWM:");
     MciWave::Close(nullptr, device);
     std::printf("%lld %lld %lld\n", static_cast<long long>(bytes), static_cast<long long>(before),
                 static_cast<long long>(peak));
@@ -169,10 +152,10 @@ int main(int argc, char* argv[])
     for (int run = 0; run < runs; ++run)
         std::printf("  run %d: tool %.1f ms, sox by hand %.1f ms\n", run + 1, tool[std::size_t(run)],
                     direct[std::size_t(run)]);
-    const double ratio = Median(tool) / Median(direct);
+    const double ratio = bench::Median(tool) / bench::Median(direct);
     std::printf("median: tool %.1f ms (writing the raw file alone: %.1f ms), sox by hand %.1f ms, ratio %.3f "
                 "(target under %.2f)\n",
-                Median(tool), Median(rawOnly), Median(direct), ratio, kTargetRatio);
+                bench::Median(tool), bench::Median(rawOnly), bench::Median(direct), ratio, kTargetRatio);
     if (ratio >= kTargetRatio)
         std::printf("TARGET MISSED: save ratio %.3f\n", ratio);
 

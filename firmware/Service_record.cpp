@@ -95,7 +95,7 @@ ServiceRecord::ServiceRecord() : path_(QDir(DefaultFolder()).filePath(kFileName)
 QString ServiceRecord::DefaultFolder()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification asks for an absolute path.
+    // XDG folders must be absolute; a relative one is ignored.
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return state + QStringLiteral("/norvane");
