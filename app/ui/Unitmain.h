@@ -4,6 +4,7 @@
 #include "Discovery_service.h"
 #include "Globals.h"
 #include "Ini_file.h"
+#include "Page_geometry.h"
 #include "Prompter.h"
 #include "Settings.h"
 
@@ -125,7 +126,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    static constexpr int kSheetHeight = 348;
+    static constexpr int kSheetHeight = PageGeometry::kSheet.height();
     void BuildUpdatePage();
     void BuildWavePage();
     void BuildDiscovererPage();

@@ -5,6 +5,7 @@
 #include "Form_parts.h"
 #include "Icon_set.h"
 #include "Link_label.h"
+#include "Page_geometry.h"
 #include "Unitrestart.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ namespace {
 constexpr int kProgressRest = 80;    // left edge of a travelling picture at rest
 constexpr int kProgressTurn = 230;   // beyond this it starts again
 constexpr int kFtpProgressMax = 40;
-constexpr int kPageHeight = 292;
+constexpr int kPageHeight = PageGeometry::kPageHeight;
 // LabelWyszukiwanie on page 2: beside the search animation while searching,
 // under LabelZnaleziono once the loader has answered.
 constexpr QRect kSearchingLabel(50, 198, 314, 36);
@@ -57,10 +58,7 @@ QLabel* WizardLabel(const QString& text, QWidget* parent, const QRect& geometry,
 
 QLabel* MakeBold(const QString& text, QWidget* parent, const QRect& geometry, Qt::Alignment align = Qt::AlignLeft)
 {
-    QLabel* label = WizardLabel(text, parent, geometry);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
+    QLabel* label = MakeBoldLabel(LabelText(text), parent, geometry, true);
     label->setAlignment(align | Qt::AlignTop);
     return label;
 }
@@ -129,18 +127,6 @@ void TUpdateWizardPage::Banner(QWidget* page, int height, int firstName)
     AddBanner(page, context_.alphaImageList, height, firstName);
 }
 
-TAlphaButton* TUpdateWizardPage::MakeButton(const QString& caption, QWidget* parent, const QRect& geometry, int icon)
-{
-    auto* button = new TAlphaButton(parent);
-    button->setText(caption);
-    button->setGeometry(geometry);
-    if (icon >= 0) {
-        button->SetAlphaImageList(context_.alphaImageList);
-        button->SetIconIndex(icon);
-    }
-    return button;
-}
-
 TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget* parent)
     : QWidget(parent),
       context_(context),
@@ -200,17 +186,17 @@ TUpdateWizardPage::~TUpdateWizardPage()
 
 void TUpdateWizardPage::BuildPages()
 {
-    Label7 = MakeBold(QStringLiteral("Aktualizacja oprogramowania centrali Norvane"), this, QRect(12, 8, 350, 16));
+    Label7 = MakeBold(QStringLiteral("Aktualizacja oprogramowania centrali Norvane"), this, PageGeometry::kHeading);
     Notebook = new QStackedWidget(this);
     Notebook->setObjectName(QStringLiteral("Notebook"));
-    Notebook->setGeometry(0, 28, 376, 292);
+    Notebook->setGeometry(PageGeometry::kPages);
     QWidget* pages[8];
     for (QWidget*& page : pages) {
         page = new QWidget(Notebook);
         Notebook->addWidget(page);
     }
-    ButtonPrev = MakeButton(QStringLiteral("&Wróć"), this, QRect(198, 322, 80, 25), kBack);
-    ButtonNext = MakeButton(QStringLiteral("&Dalej"), this, QRect(284, 322, 80, 25), kNext);
+    ButtonPrev = MakeButton(QStringLiteral("&Wróć"), this, PageGeometry::kBackButton, context_.alphaImageList, kBack);
+    ButtonNext = MakeButton(QStringLiteral("&Dalej"), this, PageGeometry::kNextButton, context_.alphaImageList, kNext);
     ButtonNext->SetImagePosition(aipRight);
     connect(ButtonPrev, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonPrevClick);
     connect(ButtonNext, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonNextClick);
@@ -220,7 +206,7 @@ void TUpdateWizardPage::BuildPages()
     Label1 = WizardLabel(QStringLiteral("Wskaż plik Firmware dla centrali (*.nvf)"), p, QRect(12, 20, 350, 16));
     EditFirmware = new QLineEdit(p);
     EditFirmware->setGeometry(12, 40, 244, 23);
-    ButtonFirmware = MakeButton(QStringLiteral("&Przeglądaj"), p, QRect(262, 39, 100, 25), kBrowse);
+    ButtonFirmware = MakeButton(QStringLiteral("&Przeglądaj"), p, QRect(262, 39, 100, 25), context_.alphaImageList, kBrowse);
     LabelUaktualnienieFirmware = new LinkLabel(QStringLiteral("Pobierz najnowszą wersję firmware"), p);
     LabelUaktualnienieFirmware->setGeometry(12, 80, 250, 16);
     connect(EditFirmware, &QLineEdit::textChanged, this, &TUpdateWizardPage::EditFirmwareChange);
@@ -252,7 +238,7 @@ void TUpdateWizardPage::BuildPages()
     // Ctrl/Shift-click chooses several exchanges, updated one after the other.
     DrawGridReset->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Banner(p, kPageHeight, 7);
-    ButtonReset = MakeButton(QStringLiteral("&Reset"), p, QRect(278, 150, 75, 25), -1);
+    ButtonReset = MakeButton(QStringLiteral("&Reset"), p, QRect(278, 150, 75, 25));
     connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
     LabelZnaleziono = MakeBold(QString(), p, QRect(12, 178, 352, 16), Qt::AlignHCenter);
     LabelZnaleziono->setWordWrap(false);

@@ -192,7 +192,6 @@ private:
     void BuildPages();
     TAlphaImage* Picture(QWidget* parent, QPoint at, int index, QSize size = {});
     void Banner(QWidget* page, int height, int firstName);
-    TAlphaButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry, int icon);
     void StartProgrammingRun();
     void StartConfigUpload(const QString& host);
     void OnUploadFinished();

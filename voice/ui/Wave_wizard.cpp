@@ -3,6 +3,7 @@
 #include "Alphaimage.h"
 #include "Form_parts.h"
 #include "Icon_set.h"
+#include "Page_geometry.h"
 #include "Trim_markers.h"
 
 #include <QCheckBox>
@@ -30,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+using namespace NorvaneIcons;
 
 QFrame* MakeLine(QWidget* parent, const QRect& geometry)
 {
@@ -99,34 +102,14 @@ private:
     std::vector<std::pair<QWidget*, bool>> before_;
 };
 
-// A button with the glyph `imageIndex` of the icon list, or a plain bevelled
-// one without.
-TAlphaButton* TWaveWizardPage::MakeButton(const QString& caption, QWidget* parent, const QRect& geometry,
-                                          int imageIndex)
+// The banner along the bottom of a page and the page's picture, beneath
+// everything else on it; `names` are the banner parts' and the picture's.
+void TWaveWizardPage::AddPictures(QWidget* page, const std::array<int, 4>& names, int picture)
 {
-    auto* button = new TAlphaButton(parent);
-    button->setText(caption);
-    button->setGeometry(geometry);
-    if (imageIndex >= 0 && alphaImageList_ != nullptr) {
-        button->SetAlphaImageList(alphaImageList_);
-        button->SetIconIndex(imageIndex);
-    }
-    return button;
-}
-
-// The banner along the bottom of a page (icons 0, 1 and 2) and the page's
-// picture, beneath everything else on it.
-void TWaveWizardPage::AddPictures(QWidget* page, const std::array<int, 4>& names, const std::array<int, 4>& images)
-{
-    constexpr int height = 290;
-    const QRect boxes[] = {{0, height - 56, 255, 56}, {255, height - 56, 119, 56}, {298, height - 48, 68, 40},
-                           {300, 162, 64, 64}};
-    for (int i = 3; i >= 0; --i) {
-        TAlphaImage* picture = AddPicture(page, alphaImageList_, boxes[i].topLeft(), images[static_cast<size_t>(i)],
-                                          boxes[i].size());
-        picture->setObjectName(QStringLiteral("AlphaImage%1").arg(names[static_cast<size_t>(i)]));
-        picture->lower();
-    }
+    TAlphaImage* image = AddPicture(page, alphaImageList_, {300, 162}, picture, {64, 64});
+    image->setObjectName(QStringLiteral("AlphaImage%1").arg(names[3]));
+    image->lower();
+    AddBanner(page, alphaImageList_, PageGeometry::kPageHeight, names[0], names[1], names[2]);
 }
 
 TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& settings,
@@ -150,15 +133,13 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
     SaveDialogWave.defaultSuffix = QStringLiteral("wav");
     SaveDialogWave.confirmOverwrite = false;  // saving again to the same file is routine
 
-    Label2 = MakeLabel(QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"), this, QRect(12, 8, 350, 16));
-    QFont bold = Label2->font();
-    bold.setBold(true);
-    Label2->setFont(bold);
-    Bevel3 = MakeLine(this, QRect(12, 25, 352, 2));
+    Label2 = MakeBoldLabel(QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"), this,
+                           PageGeometry::kHeading);
+    Bevel3 = MakeLine(this, PageGeometry::kHeadingLine);
 
     WaveNotebook = new QStackedWidget(this);
     WaveNotebook->setObjectName(QStringLiteral("WaveNotebook"));
-    WaveNotebook->setGeometry(0, 28, 376, 290);
+    WaveNotebook->setGeometry(PageGeometry::kPages);
     for (int i = 0; i < 5; ++i)
         WaveNotebook->addWidget(new QWidget(WaveNotebook));
     BuildSourcePage(WaveNotebook->widget(PageSource));
@@ -169,8 +150,8 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
     WaveNotebook->setCurrentIndex(PageSource);
 
     Bevel2 = MakeLine(this, QRect(12, 318, 352, 2));
-    ButtonWavePrev = MakeButton(QStringLiteral("&Wróć"), this, QRect(198, 322, 80, 25), 12);
-    ButtonWaveNext = MakeButton(QStringLiteral("&Dalej"), this, QRect(284, 322, 80, 25), 13);
+    ButtonWavePrev = MakeButton(QStringLiteral("&Wróć"), this, PageGeometry::kBackButton, alphaImageList_, kBack);
+    ButtonWaveNext = MakeButton(QStringLiteral("&Dalej"), this, PageGeometry::kNextButton, alphaImageList_, kNext);
     ButtonWaveNext->SetImagePosition(aipRight);
     connect(ButtonWavePrev, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWavePrevClick);
     connect(ButtonWaveNext, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWaveNextClick);
@@ -222,10 +203,10 @@ void TWaveWizardPage::BuildSourcePage(QWidget* page)
     RadioWaveOtworz->setGeometry(24, 40, 320, 17);
     EditOtworzWave = new QLineEdit(page);
     EditOtworzWave->setGeometry(40, 64, 216, 21);
-    ButtonOtworzWave = MakeButton(QStringLiteral("&Przeglądaj"), page, QRect(262, 62, 100, 25), 14);
+    ButtonOtworzWave = MakeButton(QStringLiteral("&Przeglądaj"), page, QRect(262, 62, 100, 25), alphaImageList_, kBrowse);
     LabelDcoding = MakeLabel(QStringLiteral("Dekodowanie pliku do formatu WAV"), page, QRect(40, 94, 320, 16));
     LabelDcoding->hide();
-    AddPictures(page, {30, 31, 32, 33}, {0, 1, 2, 8});
+    AddPictures(page, {30, 31, 32, 33}, kLoudspeaker);
 
     connect(RadioWaveNowy, &QRadioButton::clicked, this, &TWaveWizardPage::RadioWaveOtworzClick);
     connect(RadioWaveOtworz, &QRadioButton::clicked, this, &TWaveWizardPage::RadioWaveOtworzClick);
@@ -238,7 +219,7 @@ void TWaveWizardPage::BuildRecordingPage(QWidget* page)
     Label6 = MakeLabel(QStringLiteral("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć nagrywanie. "
                                       "Po zakończeniu nagrywania wciśnij przycisk 'Stop'."),
                        page, QRect(12, 8, 350, 44), true);
-    MediaButtonRecord = MakeButton(QStringLiteral("Nagraj"), page, QRect(24, 64, 140, 25), 15);
+    MediaButtonRecord = MakeButton(QStringLiteral("Nagraj"), page, QRect(24, 64, 140, 25), alphaImageList_, kRecord);
     WaveLabelRecording = MakeLabel(QStringLiteral("Nagrywanie"), page, QRect(170, 68, 120, 16));
     WaveLabelRecording->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QFont bold = WaveLabelRecording->font();
@@ -248,8 +229,8 @@ void TWaveWizardPage::BuildRecordingPage(QWidget* page)
     red.setColor(QPalette::WindowText, Qt::red);
     WaveLabelRecording->setPalette(red);
     WaveLabelRecording->hide();
-    MediaButtonRecordStop = MakeButton(QStringLiteral("Zakończ nagranie"), page, QRect(24, 96, 140, 25), 16);
-    ButtonWaveRecordPlay = MakeButton(QStringLiteral("Odtwórz dźwięk"), page, QRect(24, 128, 140, 25), 17);
+    MediaButtonRecordStop = MakeButton(QStringLiteral("Zakończ nagranie"), page, QRect(24, 96, 140, 25), alphaImageList_, kStop);
+    ButtonWaveRecordPlay = MakeButton(QStringLiteral("Odtwórz dźwięk"), page, QRect(24, 128, 140, 25), alphaImageList_, kPlay);
     // While recording: how long it runs and how loud the microphone is.
     LabelRecordTime = MakeLabel(QString(), page, QRect(176, 100, 180, 16));
     LabelRecordTime->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -262,7 +243,7 @@ void TWaveWizardPage::BuildRecordingPage(QWidget* page)
     // After it: the level of the take.
     LabelRecordLevel = MakeLabel(QString(), page, QRect(24, 160, 270, 44), true);
     LabelRecordLevel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    AddPictures(page, {44, 45, 39, 43}, {0, 1, 2, 9});
+    AddPictures(page, {44, 45, 39, 43}, kMicrophone);
 
     connect(MediaButtonRecord, &QPushButton::clicked, this, &TWaveWizardPage::MediaButtonRecordClick);
     connect(MediaButtonRecordStop, &QPushButton::clicked, this, &TWaveWizardPage::MediaButtonRecordStopClick);
@@ -336,9 +317,9 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
     MediaRadioButtonPlayStart->setChecked(true);
     RadioButton2 = new QRadioButton(QStringLiteral("odsłuchaj tylko ostatnie 5 sek"), page);
     RadioButton2->setGeometry(144, 245, 220, 17);
-    WaveButtonPlay = MakeButton(QStringLiteral("Testuj"), page, QRect(12, 264, 76, 25), 17);
-    WaveButtonStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(92, 264, 94, 25), 16);
-    WaveButtonCut = MakeButton(QStringLiteral("Przytnij wg ustawień"), page, QRect(190, 264, 168, 25), 19);
+    WaveButtonPlay = MakeButton(QStringLiteral("Testuj"), page, QRect(12, 264, 76, 25), alphaImageList_, kPlay);
+    WaveButtonStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(92, 264, 94, 25), alphaImageList_, kStop);
+    WaveButtonCut = MakeButton(QStringLiteral("Przytnij wg ustawień"), page, QRect(190, 264, 168, 25), alphaImageList_, kCut);
 
     connect(WaveButtonPlay, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonPlayClick);
     connect(WaveButtonStop, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonStopClick);
@@ -364,15 +345,15 @@ void TWaveWizardPage::BuildGainPage(QWidget* page)
     ScrollBarLevel->setPageStep(5);
     ScrollBarLevel->setSingleStep(1);
     ScrollBarLevel->setValue(0);
-    WaveButtonTestLevel = MakeButton(QStringLiteral("Test"), page, QRect(24, 96, 100, 25), 17);
-    WaveButtonTestLevelRepeat = MakeButton(QStringLiteral("Test w pętli"), page, QRect(132, 96, 110, 25), 18);
-    WaveButtonTestLevelStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(250, 96, 100, 25), 16);
+    WaveButtonTestLevel = MakeButton(QStringLiteral("Test"), page, QRect(24, 96, 100, 25), alphaImageList_, kPlay);
+    WaveButtonTestLevelRepeat = MakeButton(QStringLiteral("Test w pętli"), page, QRect(132, 96, 110, 25), alphaImageList_, kLoop);
+    WaveButtonTestLevelStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(250, 96, 100, 25), alphaImageList_, kStop);
     LabelQuiet = MakeLabel(QString::fromUtf8(WaveMessages::kNearlySilent), page, QRect(24, 132, 270, 32), true);
     QPalette red = LabelQuiet->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     LabelQuiet->setPalette(red);
     LabelQuiet->hide();
-    AddPictures(page, {46, 47, 48, 49}, {0, 1, 2, 8});
+    AddPictures(page, {46, 47, 48, 49}, kLoudspeaker);
 
     connect(ScrollBarLevel, &QScrollBar::valueChanged, this, &TWaveWizardPage::ScrollBarLevelChange);
     connect(WaveButtonTestLevel, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonTestLevelClick);
@@ -386,8 +367,8 @@ void TWaveWizardPage::BuildSavingPage(QWidget* page)
     Label25 = MakeLabel(QStringLiteral("Plik dźwiękowy został przygotowany. Teraz można go zapisać na dysku i "
                                        "ustawić jako komunikat centrali."),
                         page, QRect(12, 8, 350, 44), true);
-    WaveButtonSave = MakeButton(QStringLiteral("Zapisz dźwięk"), page, QRect(24, 64, 130, 25), 20);
-    AddPictures(page, {50, 51, 52, 53}, {0, 1, 2, 8});
+    WaveButtonSave = MakeButton(QStringLiteral("Zapisz dźwięk"), page, QRect(24, 64, 130, 25), alphaImageList_, kSave);
+    AddPictures(page, {50, 51, 52, 53}, kLoudspeaker);
     connect(WaveButtonSave, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonSaveClick);
 }
 

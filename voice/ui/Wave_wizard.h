@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Alphabutton.h"
+#include "Page_geometry.h"
 #include "Mci_wave.h"
 #include "Prompter.h"
 #include "Settings.h"
@@ -82,7 +83,7 @@ class TWaveWizardPage final : public QWidget
 
 public:
     enum Page { PageSource = 0, PageRecording = 1, PageTrimming = 2, PageGain = 3, PageSaving = 4 };
-    static constexpr QSize kSize{376, 348};
+    static constexpr QSize kSize = PageGeometry::kSheet;
 
     // `alphaImageList` gives the pictures and the button glyphs (none without it).
     TWaveWizardPage(const TickClock& clock, const Settings& settings, std::function<Prompter&()> prompter,
@@ -224,8 +225,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TAlphaButton* MakeButton(const QString& caption, QWidget* parent, const QRect& geometry, int imageIndex = -1);
-    void AddPictures(QWidget* page, const std::array<int, 4>& names, const std::array<int, 4>& images);
+    void AddPictures(QWidget* page, const std::array<int, 4>& names, int picture);
 
     class ChainLock;
 

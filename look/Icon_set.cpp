@@ -28,17 +28,22 @@ TAlphaImage* AddPicture(QWidget* parent, TAlphaImageList* list, QPoint at, int i
 
 void AddBanner(QWidget* page, TAlphaImageList* list, int height, int firstName)
 {
+    AddBanner(page, list, height, firstName, firstName + 1, firstName + 2);
+}
+
+void AddBanner(QWidget* page, TAlphaImageList* list, int height, int wideName, int narrowName, int emblemName)
+{
     using namespace NorvaneIcons;
     const struct {
         int icon;
         QRect box;
-    } parts[] = {{kEmblem, {298, height - 48, 68, 40}},
-                 {kBannerNarrow, {255, height - 56, 119, 56}},
-                 {kBannerWide, {0, height - 56, 255, 56}}};
-    int name = firstName + 2;
+        int name;
+    } parts[] = {{kEmblem, {298, height - 48, 68, 40}, emblemName},
+                 {kBannerNarrow, {255, height - 56, 119, 56}, narrowName},
+                 {kBannerWide, {0, height - 56, 255, 56}, wideName}};
     for (const auto& part : parts) {
         TAlphaImage* image = AddPicture(page, list, part.box.topLeft(), part.icon, part.box.size());
-        image->setObjectName(QStringLiteral("AlphaImage%1").arg(name--));
+        image->setObjectName(QStringLiteral("AlphaImage%1").arg(part.name));
         image->lower();
     }
 }

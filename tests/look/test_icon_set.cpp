@@ -63,7 +63,7 @@ private Q_SLOTS:
                 }
             }
             QVERIFY2(worst <= kTolerance,
-                     qPrintable(QStringLiteral("icon %1 differs by %2 levels from widgets/icons/icons.ico: "
+                     qPrintable(QStringLiteral("icon %1 differs by %2 levels from look/icons/icons.ico: "
                                                "if the artwork changed, run `ninja update-icons` and commit it")
                                     .arg(i)
                                     .arg(worst)));

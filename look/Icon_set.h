@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-// The main window's icon set: one icon file embedded in the program, made by
+// The program's icon set: one icon file embedded in the program, made by
 // tools/icons (rebuild it with `ninja update-icons`).
 inline const QString kIconSetResource = QStringLiteral(":/norvane/icons.ico");
 
@@ -53,5 +53,7 @@ TAlphaImage* AddPicture(QWidget* parent, TAlphaImageList* list, QPoint at, int i
 
 // The banner along the bottom of a page `height` pixels high: the two banner
 // icons side by side and the emblem over the right part, beneath everything
-// else on the page. Named AlphaImage<firstName>..<firstName + 2>.
+// else on the page. Named AlphaImage<firstName>..<firstName + 2>, or with
+// the three names given (wide part, narrow part, emblem).
 void AddBanner(QWidget* page, TAlphaImageList* list, int height, int firstName);
+void AddBanner(QWidget* page, TAlphaImageList* list, int height, int wideName, int narrowName, int emblemName);
