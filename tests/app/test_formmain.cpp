@@ -1,6 +1,7 @@
 #include "Field_network.h"
 #include "Sim_process.h"
 #include "Unitmain.h"
+#include "Widget_shot.h"
 
 #include "Link_label.h"
 
@@ -248,8 +249,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.LabelNoNetwork->isVisible());
         QVERIFY(!f.LabelDiscovererHint->isVisible());
         QCOMPARE(f.LabelNoNetwork->text(), QStringLiteral("Brak połączenia z siecią: żadna karta sieciowa nie jest podłączona."));
-        if (const QByteArray shot = qgetenv("NORVANE_SHOT_DIR"); !shot.isEmpty())
-            f.grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/no-network.png"));
+        SaveShot(f, QStringLiteral("no-network"));
 
         QVERIFY(FieldNetwork::Ip({QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("nv0"), QStringLiteral("type"),
                                   QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("nv1")}));

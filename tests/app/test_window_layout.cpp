@@ -12,6 +12,7 @@
 #include "Unitrestart.h"
 #include "Update_wizard.h"
 #include "Wave_wizard.h"
+#include "Widget_shot.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -267,9 +268,8 @@ private Q_SLOTS:
             f.PageControl->setCurrentWidget(f.TabSheetAbout);
             pages << f.TabSheetAbout;
         }
-        // To look at what was checked: NORVANE_LAYOUT_SHOTS=folder.
-        if (const QString shots = qEnvironmentVariable("NORVANE_LAYOUT_SHOTS"); !shots.isEmpty())
-            f.grab().save(QDir(shots).filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png")));
+        // To look at what was checked: NORVANE_SHOT_DIR=folder.
+        SaveShot(f, QString::fromLatin1(QTest::currentDataTag()));
         // The wizards' own pages lie inside their tab.
         if (pages.size() > 1 && !pages.last()->parentWidget()->rect().contains(pages.last()->geometry()))
             faults << QStringLiteral("%1 page of %2x%3 leaves its tab of %4x%5")

@@ -10,6 +10,7 @@
 #include "Unitmain.h"
 #include "Unitrestart.h"
 #include "Update_wizard.h"
+#include "Widget_shot.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -276,8 +277,7 @@ private Q_SLOTS:
                      QStringLiteral("Aktualizacja centrali %1 z 2: %2").arg(turn).arg(turn == 1 ? first : second));
             QCOMPARE(w.selectedKey.trimmed(), turn == 1 ? first : second);
             QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);  // its loader answers
-            if (const QByteArray shot = qgetenv("NORVANE_SHOT_DIR"); !shot.isEmpty())
-                w.grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/walk-%1.png").arg(turn));
+            SaveShot(w, QStringLiteral("walk-%1").arg(turn));
             QVERIFY(road.Next());
             QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);  // programmed
             QVERIFY(road.Next());
@@ -371,8 +371,7 @@ private Q_SLOTS:
         QCOMPARE(w.LabelKonf->text(), label);
         QVERIFY2(!w.LabelKonfReason->isHidden() && w.LabelKonfReason->text().contains(reason),
                  qPrintable(w.LabelKonfReason->text()));
-        if (const QByteArray shot = qgetenv("NORVANE_SHOT_DIR"); !shot.isEmpty())
-            w.grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/upload-%1.png").arg(QLatin1String(QTest::currentDataTag())));
+        SaveShot(w, QStringLiteral("upload-%1").arg(QLatin1String(QTest::currentDataTag())));
         QCOMPARE(w.AlphaImageWWWStatus->IconIndex(), 6);
         QVERIFY(w.ButtonPrev->isEnabled());
         QVERIFY(!w.ButtonNext->isEnabled());

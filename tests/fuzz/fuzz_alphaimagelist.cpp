@@ -4,7 +4,7 @@
 // well-formed set instead of starting from noise, so that a plain replay
 // also gets past the directory.
 #include "Alphaimagelist.h"
-#include "../widgets/Icon_fixture.h"
+#include "Icon_fixture.h"
 
 #include <QDataStream>
 #include <QIODevice>

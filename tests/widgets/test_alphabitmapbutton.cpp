@@ -1,5 +1,6 @@
 #include "Alphabitmapbutton.h"
 #include "Icon_fixture.h"
+#include "Widget_shot.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -29,26 +30,6 @@ std::unique_ptr<TAlphaImageList> SevenIcons()
     if (!list->SetImagesData(IconFile(icons)).ok)
         return nullptr;
     return list;
-}
-
-QRgb Drawn(QRgb p)
-{
-    return qRgb((qRed(p) * 255) >> 8, (qGreen(p) * 255) >> 8, (qBlue(p) * 255) >> 8);
-}
-
-QRgb Rgb(std::uint32_t colour)
-{
-    return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
-QString Describe(QRgb p)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p));
-}
-
-QImage Shot(QWidget& widget)
-{
-    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Runs "I5 O6 D-1 X2" on the button: IconIndex, IconOverIndex,

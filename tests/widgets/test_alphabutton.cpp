@@ -1,58 +1,17 @@
 #include "Alphabutton.h"
 #include "Icon_fixture.h"
+#include "Widget_shot.h"
 
 #include <QApplication>
 #include <QEnterEvent>
-#include <QPainter>
 #include <QTest>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
-
-// ShadeColor as the formula reads, for colours given red lowest.
-std::uint32_t Shade(std::uint32_t colour, float percent)
-{
-    const float f = std::clamp(percent, -100.0f, 100.0f) / 100.0f;
-    std::uint32_t result = colour & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const float c = float((colour >> shift) & 0xFF);
-        const float v = f > 0 ? c * (1 - f) + 255 * f : c * (1 - std::fabs(f));
-        result |= std::uint32_t(int(v)) << shift;
-    }
-    return result;
-}
-
-QRgb Rgb(std::uint32_t colour)
-{
-    return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
-QString Describe(QRgb p)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p));
-}
-
-QImage Shot(QWidget& widget)
-{
-    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// Where two pictures first differ, or an empty text.
-QString FirstDifference(const QImage& actual, const QImage& expected)
-{
-    if (actual.size() != expected.size())
-        return QStringLiteral("sizes differ");
-    for (int y = 0; y < actual.height(); ++y) {
-        for (int x = 0; x < actual.width(); ++x) {
-            if (actual.pixel(x, y) != expected.pixel(x, y))
-                return QStringLiteral("(%1, %2): %3, not %4")
-                    .arg(x).arg(y).arg(Describe(actual.pixel(x, y)), Describe(expected.pixel(x, y)));
-        }
-    }
-    return {};
-}
 
 // A 16 x 16 icon with colour and alpha running across it, and a 10 x 10
 // opaque black one whose place is easy to find.
@@ -66,92 +25,53 @@ std::unique_ptr<TAlphaImageList> TwoIcons()
     return list;
 }
 
-struct Look final
+// One pixel a drawing rule fixes.
+struct Pin final
 {
-    bool pressed = false;
-    bool disabled = false;
-    bool colorize = false;
-    bool defaultFrame = false;
-    TAlphaImagePosition position = aipLeft;
+    const char* what;
+    QPoint at;
+    QRgb colour;
 };
 
-// The button face step by step as DrawItem paints it, for icons on the left
-// or the right with the group centred.
-QImage Expected(const TAlphaButton& button, TAlphaImageList& list, const Look& look)
+QStringList Mismatches(const QImage& shot, const std::vector<Pin>& pins)
 {
-    const int W = button.width();
-    const int H = button.height();
-    QImage image(W, H, QImage::Format_RGB32);
-    const auto set = [&image](int x, int y, std::uint32_t colour) { image.setPixel(x, y, Rgb(colour)); };
-
-    int L = 0, T = 0, R = W, B = H;
-    if (look.defaultFrame) {
-        for (int x = 0; x < W; ++x) {
-            set(x, 0, button.DefaultFrameColor());
-            set(x, H - 1, button.DefaultFrameColor());
-        }
-        for (int y = 0; y < H; ++y) {
-            set(0, y, button.DefaultFrameColor());
-            set(W - 1, y, button.DefaultFrameColor());
-        }
-        ++L, ++T, --R, --B;
+    QStringList found;
+    for (const Pin& pin : pins) {
+        const QRgb p = shot.pixel(pin.at);
+        if (p != pin.colour)
+            found << QStringLiteral("%1 (%2, %3): %4, not %5")
+                         .arg(QLatin1String(pin.what))
+                         .arg(pin.at.x())
+                         .arg(pin.at.y())
+                         .arg(Describe(p), Describe(pin.colour));
     }
-    const std::uint32_t face = button.ColorRGB();
-    for (int y = T; y < B; ++y)
-        for (int x = L; x < R; ++x)
-            set(x, y, face);
-    const int n = button.BevelSize();
-    const int shadow = look.pressed ? button.ShadowFactor() / 2 : button.ShadowFactor();
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t light = Shade(face, float((n - i) * shadow / n));
-        const std::uint32_t dark = Shade(face, float((n - i) * -shadow / n));
-        for (int y = T + i; y <= B - i - 1; ++y)
-            set(L + i, y, light);
-        for (int x = L + i; x <= R - i - 2; ++x)
-            set(x, T + i, light);
-        for (int y = T + i; y <= B - i - 1; ++y)
-            set(R - i - 1, y, dark);
-        for (int x = L + i + 1; x <= R - i - 1; ++x)
-            set(x, B - i - 1, dark);
-    }
-
-    QPainter canvas(&image);
-    canvas.setFont(button.font());
-    const QFontMetrics metrics = canvas.fontMetrics();
-    const int tw = metrics.horizontalAdvance(button.text());
-    const int margin = button.Margin();
-    const QPoint size = list.GetIconSize(button.IconIndex());
-    const int iy = (H - size.y()) / 2;
-    int ix = 0, tl = 0;
-    if (look.position == aipLeft) {
-        ix = (W - size.x() - tw - margin) / 2;
-        tl = ix + size.x() + margin;
-    } else {
-        ix = (W - size.x() + tw + margin) / 2;
-        tl = ix - tw - margin;
-    }
-    const int shift = look.pressed ? 1 : 0;
-    if (!look.disabled)
-        list.Draw(&image, canvas, ix + shift, iy + shift, button.IconIndex());
-    else if (look.colorize)
-        list.DrawBWColorize(&image, canvas, ix + shift, iy + shift, button.IconIndex(), button.ColorizeColor());
-    else
-        list.DrawBW(&image, canvas, ix + shift, iy + shift, button.IconIndex());
-
-    const QRect text(tl + shift, T + shift, tw, B - T);
-    const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
-    if (!look.disabled) {
-        canvas.setPen(button.palette().color(QPalette::ButtonText));
-        canvas.drawText(text, flags, button.text());
-    } else {
-        const std::uint32_t tint = button.ColorizeColor();
-        canvas.setPen(QColor(Rgb(look.colorize ? Shade(tint, float(button.ShadowFactor() / 2)) : ResolveColor(clBtnHighlight))));
-        canvas.drawText(text.translated(1, 1), flags, button.text());
-        canvas.setPen(QColor(Rgb(look.colorize ? Shade(tint, float(-button.ShadowFactor() / 4)) : ResolveColor(clBtnShadow))));
-        canvas.drawText(text, flags, button.text());
-    }
-    return image;
+    return found;
 }
+
+// The box of the pixels in `area` that are not `face`, leaving out `hole`.
+QRect InkBox(const QImage& shot, const QRect& area, const QRect& hole, QRgb face)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!hole.contains(x, y) && shot.pixel(x, y) != face)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The largest difference of one channel.
+int Difference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The application palette for one test, put back at its end.
+struct PaletteFor final
+{
+    explicit PaletteFor(const QPalette& palette) { QApplication::setPalette(palette); }
+    ~PaletteFor() { QApplication::setPalette(saved); }
+    QPalette saved = QApplication::palette();
+};
 
 void Enter(QWidget& widget)
 {
@@ -223,8 +143,12 @@ private Q_SLOTS:
         QCOMPARE(button.IconIndex(), -1);
     }
 
-    // The rendered button against DrawItem's steps, pixel for pixel.
-    void paintsDrawItemSteps_data()
+    // A 90 x 27 button of face (232, 224, 216), pinned where the drawing
+    // rules fix a pixel: the default frame, the two rings of the bevel (light
+    // top and left, dark right and bottom, fading inward, half as strong when
+    // pressed), the face, three pixels of the 16 x 16 icon over the face, and
+    // the caption beside the icon with the margin between them.
+    void paintsTheLooks_data()
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("position");
@@ -232,14 +156,40 @@ private Q_SLOTS:
         QTest::addColumn<bool>("disabled");
         QTest::addColumn<bool>("colorize");
         QTest::addColumn<bool>("isDefault");
-        QTest::newRow("normal, icon right") << QStringLiteral("&Dalej") << int(aipRight) << false << false << false << false;
-        QTest::newRow("pressed") << QStringLiteral("&Wróć") << int(aipLeft) << true << false << false << false;
-        QTest::newRow("disabled, grey") << QStringLiteral("Nagraj") << int(aipLeft) << false << true << false << false;
-        QTest::newRow("disabled, tinted") << QStringLiteral("Nagraj") << int(aipLeft) << false << true << true << false;
-        QTest::newRow("default button") << QStringLiteral("&Dalej") << int(aipLeft) << false << false << false << true;
+        QTest::addColumn<QList<QRgb>>("rings");  // outer light, inner light, inner dark, outer dark
+        QTest::addColumn<QPoint>("partialAt");   // an icon pixel of partial alpha
+        QTest::addColumn<QRgb>("partial");
+        QTest::addColumn<QRgb>("opaque");        // the icon's opaque corner (15, 15): (225, 30, 90)
+
+        // Shadow 80 over two rings: 80 % and 40 % towards white and black,
+        // e.g. 232 * 0.2 + 204 = 250.4 and 232 * 0.6 = 139.2.
+        const QList<QRgb> relief{qRgb(250, 248, 247), qRgb(241, 236, 231), qRgb(139, 134, 129), qRgb(46, 44, 43)};
+        // Pressed: 40 % and 20 %, the light side still top left.
+        const QList<QRgb> half{qRgb(241, 236, 231), qRgb(236, 230, 223), qRgb(185, 179, 172), qRgb(139, 134, 129)};
+        // Draw: (b * (255 - A) + s * A) >> 8; icon pixel (8, 8) is (120, 135, 90) at alpha 136.
+        const QRgb drawn = qRgb(171, 175, 148);
+        const QRgb drawnOpaque = qRgb(224, 29, 89);
+        // Grey: (225 + 30 + 90) / 3 = 115, and (120 + 135 + 90) / 3 = 115 at 136 / 255.
+        const QRgb grey = qRgb(169, 165, 162);
+        const QRgb greyOpaque = qRgb(115, 115, 115);
+        // Tint (32, 64, 128) taken by grey 115 with t = 115 / 128; icon pixel
+        // (15, 0) is (225, 255, 90), grey 190, at alpha 240.
+        const QRgb tinted = qRgb(115, 130, 161);
+        const QRgb tintedOpaque = qRgb(40, 69, 126);
+
+        QTest::newRow("normal, icon right") << QStringLiteral("&Dalej") << int(aipRight) << false << false << false << false
+                                            << relief << QPoint(8, 8) << drawn << drawnOpaque;
+        QTest::newRow("pressed") << QStringLiteral("&Wróć") << int(aipLeft) << true << false << false << false << half
+                                 << QPoint(8, 8) << drawn << drawnOpaque;
+        QTest::newRow("disabled, grey") << QStringLiteral("Nagraj") << int(aipLeft) << false << true << false << false
+                                        << relief << QPoint(8, 8) << grey << greyOpaque;
+        QTest::newRow("disabled, tinted") << QStringLiteral("Nagraj") << int(aipLeft) << false << true << true << false
+                                          << relief << QPoint(15, 0) << tinted << tintedOpaque;
+        QTest::newRow("default button") << QStringLiteral("&Dalej") << int(aipLeft) << false << false << false << true
+                                        << relief << QPoint(8, 8) << drawn << drawnOpaque;
     }
 
-    void paintsDrawItemSteps()
+    void paintsTheLooks()
     {
         QFETCH(QString, caption);
         QFETCH(int, position);
@@ -247,6 +197,10 @@ private Q_SLOTS:
         QFETCH(bool, disabled);
         QFETCH(bool, colorize);
         QFETCH(bool, isDefault);
+        QFETCH(QList<QRgb>, rings);
+        QFETCH(QPoint, partialAt);
+        QFETCH(QRgb, partial);
+        QFETCH(QRgb, opaque);
         const auto list = TwoIcons();
         TAlphaButton button(caption);
         button.resize(90, 27);
@@ -260,15 +214,153 @@ private Q_SLOTS:
         button.setDown(pressed);
         button.setEnabled(!disabled);
         button.setDefault(isDefault);
+        const QImage shot = Shot(button);
 
-        Look look;
-        look.pressed = pressed;
-        look.disabled = disabled;
-        look.colorize = colorize;
-        look.defaultFrame = isDefault;
-        look.position = TAlphaImagePosition(position);
-        const QString difference = FirstDifference(Shot(button), Expected(button, *list, look));
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        const QRgb face = qRgb(232, 224, 216);
+        const QRgb frame = qRgb(192, 0, 0);
+        // The bevel's box: one pixel in behind the default frame.
+        const int k = isDefault ? 1 : 0;
+        const int L = k, T = k, R = 89 - k, B = 26 - k;  // R and B inclusive
+        std::vector<Pin> pins;
+        if (isDefault) {
+            for (const QPoint at : {QPoint(0, 0), QPoint(45, 0), QPoint(89, 0), QPoint(0, 13), QPoint(89, 13),
+                                    QPoint(0, 26), QPoint(45, 26), QPoint(89, 26)})
+                pins.push_back({"frame", at, frame});
+        }
+        for (int i = 0; i < 2; ++i) {
+            const QRgb light = rings[i];
+            const QRgb dark = rings[3 - i];
+            // The light column runs the whole height, the light row stops
+            // short of the dark column; the dark row starts after the light
+            // column.
+            pins.push_back({"light, top left", QPoint(L + i, T + i), light});
+            pins.push_back({"light, left", QPoint(L + i, 13), light});
+            pins.push_back({"light, bottom of the left", QPoint(L + i, B - i), light});
+            pins.push_back({"light, top", QPoint(45, T + i), light});
+            pins.push_back({"light, end of the top", QPoint(R - i - 1, T + i), light});
+            pins.push_back({"dark, top right", QPoint(R - i, T + i), dark});
+            pins.push_back({"dark, right", QPoint(R - i, 13), dark});
+            pins.push_back({"dark, start of the bottom", QPoint(L + i + 1, B - i), dark});
+            pins.push_back({"dark, bottom", QPoint(45, B - i), dark});
+            pins.push_back({"dark, bottom right", QPoint(R - i, B - i), dark});
+        }
+        pins.push_back({"face, top left", QPoint(L + 2, T + 2), face});
+        pins.push_back({"face, bottom right", QPoint(R - 2, B - 2), face});
+
+        // Icon and caption centred as a group with the margin between them;
+        // the caption is measured as stored, ampersand included.
+        const int tw = button.fontMetrics().horizontalAdvance(caption);
+        const int ix = (position == aipLeft ? (90 - 16 - tw - 4) / 2 : (90 - 16 + tw + 4) / 2) + (pressed ? 1 : 0);
+        const int iy = (27 - 16) / 2 + (pressed ? 1 : 0);
+        const int tl = (position == aipLeft ? ix + 16 + 4 : ix - tw - 4);
+        // The bevelled face is the icon's background: its transparent corner shows it.
+        pins.push_back({"icon, transparent corner", QPoint(ix, iy), face});
+        pins.push_back({"icon, partly transparent", QPoint(ix, iy) + partialAt, partial});
+        pins.push_back({"icon, opaque corner", QPoint(ix + 15, iy + 15), opaque});
+        const QStringList mismatches = Mismatches(shot, pins);
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QStringLiteral("; "))));
+
+        // Whatever else is drawn inside the bevel is the caption, and it lies
+        // in its box (a pixel of slack for the glyphs' edges; disabled, the
+        // light copy lies one pixel further right).
+        const QRect ink = InkBox(shot, QRect(QPoint(L + 2, T + 2), QPoint(R - 2, B - 2)), QRect(ix, iy, 16, 16), face);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.left() >= tl - 1 && ink.right() <= tl + tw + (disabled ? 1 : 0),
+                 qPrintable(QStringLiteral("caption from %1 to %2, its box from %3 to %4")
+                                .arg(ink.left()).arg(ink.right()).arg(tl).arg(tl + tw - 1)));
+    }
+
+    // Pressing moves icon and caption one pixel right and down, unchanged.
+    void pressMovesTheContent()
+    {
+        const auto list = TwoIcons();
+        QImage shots[2];
+        for (const bool pressed : {false, true}) {
+            TAlphaButton button(QStringLiteral("&Wróć"));
+            button.resize(90, 27);
+            button.SetAlphaImageList(list.get());
+            button.SetIconIndex(0);
+            button.SetColor(0x00D8E0E8);
+            button.setDown(pressed);
+            shots[pressed] = Shot(button);
+        }
+        // Everything inside the two rings of the button at rest; antialiased
+        // glyph edges may differ a little at another place.
+        for (int y = 2; y <= 23; ++y)
+            for (int x = 2; x <= 86; ++x)
+                if (Difference(shots[1].pixel(x + 1, y + 1), shots[0].pixel(x, y)) > 64)
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) pressed: %3, at rest (%4, %5): %6")
+                                         .arg(x + 1).arg(y + 1).arg(Describe(shots[1].pixel(x + 1, y + 1)))
+                                         .arg(x).arg(y).arg(Describe(shots[0].pixel(x, y)))));
+    }
+
+    // The caption's own colours, in a large bold face so that its strokes
+    // hold pixels of the pen's colour with any font: once in the text colour;
+    // disabled, a light copy one pixel lower right under a dark one, in the
+    // system's highlight and shadow or in shades of the tint. Glyph edges are
+    // antialiased and need not be alike to the last unit in both copies, so
+    // the copies are told apart by colour, with room.
+    void captionColours_data()
+    {
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<bool>("colorize");
+        QTest::addColumn<QRgb>("dark");   // the pen on top
+        QTest::addColumn<QRgb>("light");  // the copy below it
+        QTest::addColumn<bool>("embossed");
+        // The palette below: text (0, 96, 0), highlight (255, 255, 160), shadow (0, 0, 64).
+        QTest::newRow("enabled: the text colour only") << false << false << qRgb(0, 96, 0) << qRgb(255, 255, 160) << false;
+        QTest::newRow("disabled: highlight under shadow") << true << false << qRgb(0, 0, 64) << qRgb(255, 255, 160) << true;
+        // Tint (0, 0, 255): -80 / 4 = 20 % towards black, 80 / 2 = 40 % towards white.
+        QTest::newRow("disabled, tinted") << true << true << qRgb(0, 0, 204) << qRgb(102, 102, 255) << true;
+    }
+
+    void captionColours()
+    {
+        QFETCH(bool, disabled);
+        QFETCH(bool, colorize);
+        QFETCH(QRgb, dark);
+        QFETCH(QRgb, light);
+        QFETCH(bool, embossed);
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::ButtonText, QColor(0, 96, 0));
+        palette.setColor(QPalette::Light, QColor(255, 255, 160));
+        palette.setColor(QPalette::Dark, QColor(0, 0, 64));
+        const PaletteFor scoped(palette);
+        TAlphaButton button(QStringLiteral("Nagraj"));
+        QFont font = button.font();
+        font.setPixelSize(36);
+        font.setBold(true);
+        button.setFont(font);
+        button.resize(240, 60);
+        button.SetColor(0x00808080);
+        button.SetColorizeColor(0x00FF0000);
+        button.SetColorizeDisabled(colorize);
+        button.setEnabled(!disabled);
+        const QImage shot = Shot(button);
+
+        // Inside the two rings of the bevel.
+        int darkPixels = 0;
+        QList<QPoint> lightPixels;
+        for (int y = 2; y < 58; ++y) {
+            for (int x = 2; x < 238; ++x) {
+                darkPixels += shot.pixel(x, y) == dark ? 1 : 0;
+                if (Difference(shot.pixel(x, y), light) <= 24)
+                    lightPixels << QPoint(x, y);
+            }
+        }
+        QVERIFY2(darkPixels >= 20, qPrintable(QString::number(darkPixels)));
+        if (!embossed) {
+            QVERIFY(lightPixels.isEmpty());
+            return;
+        }
+        QVERIFY(!lightPixels.isEmpty());
+        // Where the light copy shows, the dark one lies over its upper left
+        // neighbour: that pixel is well darker than the face (128, 128, 128).
+        for (const QPoint& at : lightPixels) {
+            const QRgb beside = shot.pixel(at - QPoint(1, 1));
+            if (qRed(beside) + qGreen(beside) + qBlue(beside) >= 3 * 128 - 24)
+                QFAIL(qPrintable(QStringLiteral("light at (%1, %2) beside %3").arg(at.x()).arg(at.y()).arg(Describe(beside))));
+        }
     }
 
     // Where the 10 x 10 icon lands on a 100 x 40 button without a caption
@@ -343,12 +435,14 @@ private Q_SLOTS:
         if (mouseInside)
             Enter(button);
         QCOMPARE(button.MouseInside(), mouseInside);
-        const std::uint32_t expected[] = {0x00A0A0A0, 0x000000FF, Shade(0x00A0A0A0, 80), Shade(0x00A0A0A0, 40)};
+        // 160 towards white by 80 % and 40 %; towards black 160 * 0.2 falls
+        // just short of 32 in single precision.
+        const QRgb expected[] = {qRgb(160, 160, 160), qRgb(255, 0, 0), qRgb(236, 236, 236), qRgb(198, 198, 198)};
         const QImage shot = Shot(button);
-        QCOMPARE(Describe(shot.pixel(0, 0)), Describe(Rgb(expected[corner])));
+        QCOMPARE(Describe(shot.pixel(0, 0)), Describe(expected[corner]));
         // The dark side stays bottom right.
         if (corner >= 2)
-            QCOMPARE(Describe(shot.pixel(59, 23)), Describe(Rgb(Shade(0x00A0A0A0, corner == 2 ? -80 : -40))));
+            QCOMPARE(Describe(shot.pixel(59, 23)), Describe(corner == 2 ? qRgb(31, 31, 31) : qRgb(96, 96, 96)));
     }
 
     void focusRectangle_data()

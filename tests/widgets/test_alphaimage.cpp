@@ -1,5 +1,6 @@
 #include "Alphaimage.h"
 #include "Icon_fixture.h"
+#include "Widget_shot.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -14,12 +15,6 @@ namespace {
 QRgb IconColour(int index)
 {
     return qRgba(10 * index, 255 - 9 * index, 40 + 5 * index, 255);
-}
-
-// What Draw makes of an opaque pixel over anything: 255 / 256 of each channel.
-QRgb Drawn(QRgb p)
-{
-    return qRgb((qRed(p) * 255) >> 8, (qGreen(p) * 255) >> 8, (qBlue(p) * 255) >> 8);
 }
 
 // Draw's formula for one pixel of alpha a over a background.
@@ -49,16 +44,6 @@ std::unique_ptr<TAlphaImageList> SolidSet(const std::vector<QSize>& sizes)
 std::unique_ptr<TAlphaImageList> FullSet()
 {
     return SolidSet(std::vector<QSize>(27, QSize(8, 8)));
-}
-
-QImage Shot(QWidget& widget)
-{
-    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QString Describe(QRgb p)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p));
 }
 
 } // namespace

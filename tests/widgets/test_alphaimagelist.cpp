@@ -1,5 +1,6 @@
 #include "Alphaimagelist.h"
 #include "Icon_fixture.h"
+#include "Widget_shot.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -16,12 +17,6 @@ enum Mode { kDraw, kShells, kBW, kColorize, kAdjust };
 
 QRgb Opaque(int r, int g, int b) { return qRgba(r, g, b, 255); }
 
-// What Draw makes of an opaque icon pixel: 255 / 256 of each channel.
-QRgb DrawnOpaque(QRgb p)
-{
-    return qRgb((qRed(p) * 255) >> 8, (qGreen(p) * 255) >> 8, (qBlue(p) * 255) >> 8);
-}
-
 TestIcon Solid(int w, int h, QRgb colour)
 {
     return {w, h, [colour](int, int) { return colour; }};
@@ -33,9 +28,6 @@ QImage Canvas(int w, int h, QRgb fill)
     image.fill(fill);
     return image;
 }
-
-// Every channel as a number, for messages that say where a picture differs.
-QString Describe(QRgb p) { return QStringLiteral("(%1, %2, %3)").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)); }
 
 class Fixture final
 {
@@ -177,7 +169,7 @@ private Q_SLOTS:
         for (int y = 0; y < dst.height(); ++y) {
             for (int x = 0; x < dst.width(); ++x) {
                 const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
-                const QRgb expected = inside ? DrawnOpaque(colour(x - 2, y - 1)) : paper;
+                const QRgb expected = inside ? Drawn(colour(x - 2, y - 1)) : paper;
                 QVERIFY2(dst.pixel(x, y) == expected, qPrintable(QStringLiteral("(%1, %2): %3, not %4")
                                                                       .arg(x).arg(y)
                                                                       .arg(Describe(dst.pixel(x, y)), Describe(expected))));
@@ -264,7 +256,7 @@ private Q_SLOTS:
         for (int y = 0; y < dst.height(); ++y) {
             for (int x = 0; x < dst.width(); ++x) {
                 const bool inside = x >= 1 && x < 1 + width && y >= 2 && y < 2 + height;
-                const QRgb expected = inside ? DrawnOpaque(colour((x - 1) % iconWidth, (y - 2) % iconHeight)) : paper;
+                const QRgb expected = inside ? Drawn(colour((x - 1) % iconWidth, (y - 2) % iconHeight)) : paper;
                 QVERIFY2(dst.pixel(x, y) == expected, qPrintable(QStringLiteral("(%1, %2): %3, not %4")
                                                                       .arg(x).arg(y)
                                                                       .arg(Describe(dst.pixel(x, y)), Describe(expected))));

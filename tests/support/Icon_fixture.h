@@ -34,6 +34,13 @@ inline std::uint32_t Get32(const QByteArray& bytes, qsizetype at)
     return qFromLittleEndian<std::uint32_t>(reinterpret_cast<const uchar*>(bytes.constData()) + at);
 }
 
+// What Draw makes of an opaque icon pixel over anything: 255 / 256 of each
+// channel.
+inline QRgb Drawn(QRgb p)
+{
+    return qRgb((qRed(p) * 255) >> 8, (qGreen(p) * 255) >> 8, (qBlue(p) * 255) >> 8);
+}
+
 // Offsets of the fields the list reads.
 inline qsizetype EntryAt(int index) { return 6 + 16 * index; }
 inline qsizetype ImageAt(const QByteArray& file, int index) { return Get32(file, EntryAt(index) + 12); }
