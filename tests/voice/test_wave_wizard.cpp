@@ -133,8 +133,9 @@ private Q_SLOTS:
             {QStringLiteral("RadioWaveOtworz"), QStringLiteral("Otwórz plik komunikatu z pliku")},
             {QStringLiteral("ButtonOtworzWave"), QStringLiteral("&Przeglądaj")},
             {QStringLiteral("LabelDcoding"), QStringLiteral("Dekodowanie pliku do formatu WAV")},
-            {QStringLiteral("Label6"), QStringLiteral("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć "
-                                                      "nagrywanie. Po zakończeniu nagrywania wciśnij przycisk 'Stop'.")},
+            {QStringLiteral("Label6"),
+             QStringLiteral("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć "
+                            "nagrywanie. Po zakończeniu nagrywania wciśnij przycisk 'Stop'.")},
             {QStringLiteral("MediaButtonRecord"), QStringLiteral("Nagraj")},
             {QStringLiteral("WaveLabelRecording"), QStringLiteral("Nagrywanie")},
             {QStringLiteral("MediaButtonRecordStop"), QStringLiteral("Zakończ nagranie")},
@@ -309,19 +310,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         const QStringList none;
         const QString after = Text(WaveMessages::kStartAfterEnd), before = Text(WaveMessages::kEndBeforeStart);
-        auto invalid = [](const char* text) { return QStringList{QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(QLatin1String(text))}; };
+        auto invalid = [](const char* text) {
+            return QStringList{QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(QLatin1String(text))};
+        };
         // The length box holds 10000 in every case.
         QTest::newRow("start 300, -1000") << "300" << "5000" << "WaveButtonStartMinus60" << "0" << "5000" << none;
         QTest::newRow("start 300, -10") << "300" << "5000" << "WaveButtonStartMinus1" << "290" << "5000" << none;
-        QTest::newRow("start 4500 end 5000, +1000") << "4500" << "5000" << "WaveButtonStartPlus60" << "5000" << "5000" << none;
+        QTest::newRow("start 4500 end 5000, +1000") << "4500" << "5000" << "WaveButtonStartPlus60" << "5000" << "5000"
+                                                    << none;
         QTest::newRow("start +10") << "4500" << "5000" << "WaveButtonStartPlus1" << "4510" << "5000" << none;
         QTest::newRow("end 9500, +1000") << "0" << "9500" << "WaveButtonEndPlus60" << "0" << "10000" << none;
         QTest::newRow("end +10") << "0" << "9500" << "WaveButtonEndPlus1" << "0" << "9510" << none;
-        QTest::newRow("end below start, -1000") << "3000" << "3500" << "WaveButtonEndMinus60" << "3000" << "3000" << none;
+        QTest::newRow("end below start, -1000") << "3000" << "3500" << "WaveButtonEndMinus60" << "3000" << "3000"
+                                                << none;
         QTest::newRow("end -10") << "3000" << "3500" << "WaveButtonEndMinus1" << "3000" << "3490" << none;
         QTest::newRow("typed end past the length") << "0" << "12000" << "exitEnd" << "0" << "10000" << none;
-        QTest::newRow("typed start after end") << "6000" << "5000" << "exitStart" << "5000" << "5000" << QStringList{after};
-        QTest::newRow("typed end before start") << "6000" << "5000" << "exitEnd" << "6000" << "6000" << QStringList{before};
+        QTest::newRow("typed start after end") << "6000" << "5000" << "exitStart" << "5000" << "5000"
+                                               << QStringList{after};
+        QTest::newRow("typed end before start") << "6000" << "5000" << "exitEnd" << "6000" << "6000"
+                                                << QStringList{before};
         QTest::newRow("leaving a good start") << "100" << "5000" << "exitStart" << "100" << "5000" << none;
         // A box emptied or holding junk: the step reads it as 0, every
         // strict reading stops with the report.
@@ -332,6 +339,10 @@ private Q_SLOTS:
         QTest::newRow("too big for a number") << "9999999999" << "5000" << "exitStart" << "9999999999" << "5000"
                                               << invalid("9999999999");
         QTest::newRow("junk end, leaving it") << "0" << "12ab" << "exitEnd" << "0" << "12ab" << invalid("12ab");
+        // A step past what a box holds as a number: the box shows it, and
+        // the clamping that follows reads it strictly.
+        QTest::newRow("stepped past 32 bits") << "2147483647" << "5000" << "WaveButtonStartPlus60" << "2147484647"
+                                              << "5000" << invalid("2147484647");
     }
 
     void markerRules()
@@ -1007,7 +1018,8 @@ private Q_SLOTS:
         w.Next();
         QCOMPARE(w.Page(), 3);
         QCOMPARE(p.LabelQuiet->isVisible(), quiet);
-        QCOMPARE(p.LabelQuiet->text(), QStringLiteral("Nagranie jest prawie ciche – sprawdź mikrofon lub nagraj ponownie."));
+        QCOMPARE(p.LabelQuiet->text(),
+                 QStringLiteral("Nagranie jest prawie ciche – sprawdź mikrofon lub nagraj ponownie."));
     }
 
     // Always a WAV file, and a name without an extension gets ".wav".

@@ -1,63 +1,27 @@
 #include "Wave_wizard.h"
 
-#include "Alphaimage.h"
-#include "Form_parts.h"
-#include "Icon_set.h"
-#include "Page_geometry.h"
-#include "Trim_markers.h"
+#include "Wave_level.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+// The wizard's behaviour: its steps, its handlers and what the pages show.
+
 namespace {
-
-using namespace NorvaneIcons;
-
-QFrame* MakeLine(QWidget* parent, const QRect& geometry)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(geometry);
-    return line;
-}
-
-QFrame* MakeFrame(QWidget* parent, const QRect& geometry)
-{
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::Box);
-    frame->setFrameShadow(QFrame::Sunken);
-    frame->setGeometry(geometry);
-    return frame;
-}
-
-// Numbers only, at most ten characters: what the marker boxes accept.
-void MakeNumberBox(QLineEdit* box)
-{
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
-    box->setMaxLength(10);
-}
 
 // "Poziom szczytowy: -3,1 dBFS, próbek przesterowanych: 0"
 QString LevelText(const SoundLevel& level)
@@ -102,274 +66,9 @@ private:
     std::vector<std::pair<QWidget*, bool>> before_;
 };
 
-// The banner along the bottom of a page and the page's picture, beneath
-// everything else on it; `names` are the banner parts' and the picture's.
-void TWaveWizardPage::AddPictures(QWidget* page, const std::array<int, 4>& names, int picture)
-{
-    TAlphaImage* image = AddPicture(page, alphaImageList_, {300, 162}, picture, {64, 64});
-    image->setObjectName(QStringLiteral("AlphaImage%1").arg(names[3]));
-    image->lower();
-    AddBanner(page, alphaImageList_, PageGeometry::kPageHeight, names[0], names[1], names[2]);
-}
-
-TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& settings,
-                                 std::function<Prompter&()> prompter, QWidget* parent,
-                                 TAlphaImageList* alphaImageList)
-    : QWidget(parent), applicationTitle(QCoreApplication::applicationName()), clock_(clock),
-      prompter_(std::move(prompter)), alphaImageList_(alphaImageList),
-      chain_(clock, settings.soxProgram, settings.decoderProgram)
-{
-    setObjectName(QStringLiteral("WavePage"));
-    resize(kSize);
-    waitRunOut = [](std::uint32_t ms) {
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
-        loop.exec();
-    };
-
-    OpenDialogWave.filter = QStringLiteral("Pliki dźwiękowe WAV (*.wav);;Pliki dźwiękowe MP3 (*.mp3)");
-    OpenDialogWave.defaultSuffix = QStringLiteral("wav");
-    SaveDialogWave.filter = QStringLiteral("Pliki dźwiękowe (*.wav)");
-    SaveDialogWave.defaultSuffix = QStringLiteral("wav");
-    SaveDialogWave.confirmOverwrite = false;  // saving again to the same file is routine
-
-    Label2 = MakeBoldLabel(QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"), this,
-                           PageGeometry::kHeading);
-    Bevel3 = MakeLine(this, PageGeometry::kHeadingLine);
-
-    WaveNotebook = new QStackedWidget(this);
-    WaveNotebook->setObjectName(QStringLiteral("WaveNotebook"));
-    WaveNotebook->setGeometry(PageGeometry::kPages);
-    for (int i = 0; i < 5; ++i)
-        WaveNotebook->addWidget(new QWidget(WaveNotebook));
-    BuildSourcePage(WaveNotebook->widget(PageSource));
-    BuildRecordingPage(WaveNotebook->widget(PageRecording));
-    BuildTrimmingPage(WaveNotebook->widget(PageTrimming));
-    BuildGainPage(WaveNotebook->widget(PageGain));
-    BuildSavingPage(WaveNotebook->widget(PageSaving));
-    WaveNotebook->setCurrentIndex(PageSource);
-
-    Bevel2 = MakeLine(this, QRect(12, 318, 352, 2));
-    ButtonWavePrev = MakeButton(QStringLiteral("&Wróć"), this, PageGeometry::kBackButton, alphaImageList_, kBack);
-    ButtonWaveNext = MakeButton(QStringLiteral("&Dalej"), this, PageGeometry::kNextButton, alphaImageList_, kNext);
-    ButtonWaveNext->SetImagePosition(aipRight);
-    connect(ButtonWavePrev, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWavePrevClick);
-    connect(ButtonWaveNext, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWaveNextClick);
-
-    // Every component carries its name, for tests and for the later swap
-    // to the image-list controls.
-    const std::pair<QObject*, const char*> names[] = {
-        {Label2, "Label2"}, {Bevel3, "Bevel3"}, {Bevel2, "Bevel2"}, {ButtonWavePrev, "ButtonWavePrev"},
-        {ButtonWaveNext, "ButtonWaveNext"}, {RadioWaveNowy, "RadioWaveNowy"}, {RadioWaveOtworz, "RadioWaveOtworz"},
-        {EditOtworzWave, "EditOtworzWave"}, {ButtonOtworzWave, "ButtonOtworzWave"}, {LabelDcoding, "LabelDcoding"},
-        {Label6, "Label6"}, {MediaButtonRecord, "MediaButtonRecord"}, {WaveLabelRecording, "WaveLabelRecording"},
-        {MediaButtonRecordStop, "MediaButtonRecordStop"}, {ButtonWaveRecordPlay, "ButtonWaveRecordPlay"},
-        {Label19, "Label19"}, {Label22, "Label22"}, {WaveEditSize, "WaveEditSize"}, {Label20, "Label20"},
-        {Bevel4, "Bevel4"}, {WaveButtonStartMinus60, "WaveButtonStartMinus60"},
-        {WaveButtonStartMinus1, "WaveButtonStartMinus1"}, {WaveEditStart, "WaveEditStart"},
-        {WaveButtonStartPlus1, "WaveButtonStartPlus1"}, {WaveButtonStartPlus60, "WaveButtonStartPlus60"},
-        {Label21, "Label21"}, {Bevel6, "Bevel6"}, {WaveButtonEndMinus60, "WaveButtonEndMinus60"},
-        {WaveButtonEndMinus1, "WaveButtonEndMinus1"}, {WaveEditEnd, "WaveEditEnd"},
-        {WaveButtonEndPlus1, "WaveButtonEndPlus1"}, {WaveButtonEndPlus60, "WaveButtonEndPlus60"},
-        {Label23, "Label23"}, {MediaRadioButtonPlayStart, "MediaRadioButtonPlayStart"},
-        {RadioButton2, "RadioButton2"}, {CheckBoxRepeat, "CheckBoxRepeat"}, {WaveButtonPlay, "WaveButtonPlay"},
-        {WaveButtonStop, "WaveButtonStop"}, {WaveButtonCut, "WaveButtonCut"}, {Label24, "Label24"},
-        {LabelLevel, "LabelLevel"}, {ScrollBarLevel, "ScrollBarLevel"}, {WaveButtonTestLevel, "WaveButtonTestLevel"},
-        {WaveButtonTestLevelRepeat, "WaveButtonTestLevelRepeat"},
-        {WaveButtonTestLevelStop, "WaveButtonTestLevelStop"}, {Label25, "Label25"},
-        {WaveButtonSave, "WaveButtonSave"}, {LabelRecordTime, "LabelRecordTime"},
-        {RecordLevelMeter, "RecordLevelMeter"}, {LabelRecordLevel, "LabelRecordLevel"},
-        {LabelWaveLevel, "LabelWaveLevel"}, {LabelQuiet, "LabelQuiet"}};
-    for (const auto& [object, name] : names)
-        object->setObjectName(QLatin1String(name));
-
-    connect(&recordMeter_, &QTimer::timeout, this, &TWaveWizardPage::FollowRecording);
-    connect(&playCursor_, &QTimer::timeout, this, &TWaveWizardPage::FollowPlay);
-
-    WavePageSetup();
-}
-
 TWaveWizardPage::~TWaveWizardPage()
 {
     FormDestroy();
-}
-
-void TWaveWizardPage::BuildSourcePage(QWidget* page)
-{
-    RadioWaveNowy = new QRadioButton(QStringLiteral("Utwórz nowy plik komunikatu"), page);
-    RadioWaveNowy->setGeometry(24, 16, 320, 17);
-    RadioWaveNowy->setChecked(true);
-    RadioWaveOtworz = new QRadioButton(QStringLiteral("Otwórz plik komunikatu z pliku"), page);
-    RadioWaveOtworz->setGeometry(24, 40, 320, 17);
-    EditOtworzWave = new QLineEdit(page);
-    EditOtworzWave->setGeometry(40, 64, 216, 21);
-    ButtonOtworzWave = MakeButton(QStringLiteral("&Przeglądaj"), page, QRect(262, 62, 100, 25), alphaImageList_, kBrowse);
-    LabelDcoding = MakeLabel(QStringLiteral("Dekodowanie pliku do formatu WAV"), page, QRect(40, 94, 320, 16));
-    LabelDcoding->hide();
-    AddPictures(page, {30, 31, 32, 33}, kLoudspeaker);
-
-    connect(RadioWaveNowy, &QRadioButton::clicked, this, &TWaveWizardPage::RadioWaveOtworzClick);
-    connect(RadioWaveOtworz, &QRadioButton::clicked, this, &TWaveWizardPage::RadioWaveOtworzClick);
-    connect(EditOtworzWave, &QLineEdit::textChanged, this, &TWaveWizardPage::EditOtworzWaveChange);
-    connect(ButtonOtworzWave, &QPushButton::clicked, this, &TWaveWizardPage::ButtonOtworzWaveClick);
-}
-
-void TWaveWizardPage::BuildRecordingPage(QWidget* page)
-{
-    Label6 = MakeLabel(QStringLiteral("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć nagrywanie. "
-                                      "Po zakończeniu nagrywania wciśnij przycisk 'Stop'."),
-                       page, QRect(12, 8, 350, 44), true);
-    MediaButtonRecord = MakeButton(QStringLiteral("Nagraj"), page, QRect(24, 64, 140, 25), alphaImageList_, kRecord);
-    WaveLabelRecording = MakeLabel(QStringLiteral("Nagrywanie"), page, QRect(170, 68, 120, 16));
-    WaveLabelRecording->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont bold = WaveLabelRecording->font();
-    bold.setBold(true);
-    WaveLabelRecording->setFont(bold);
-    QPalette red = WaveLabelRecording->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    WaveLabelRecording->setPalette(red);
-    WaveLabelRecording->hide();
-    MediaButtonRecordStop = MakeButton(QStringLiteral("Zakończ nagranie"), page, QRect(24, 96, 140, 25), alphaImageList_, kStop);
-    ButtonWaveRecordPlay = MakeButton(QStringLiteral("Odtwórz dźwięk"), page, QRect(24, 128, 140, 25), alphaImageList_, kPlay);
-    // While recording: how long it runs and how loud the microphone is.
-    LabelRecordTime = MakeLabel(QString(), page, QRect(176, 100, 180, 16));
-    LabelRecordTime->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    LabelRecordTime->hide();
-    RecordLevelMeter = new QProgressBar(page);
-    RecordLevelMeter->setGeometry(180, 120, 172, 10);
-    RecordLevelMeter->setRange(0, 60);
-    RecordLevelMeter->setTextVisible(false);
-    RecordLevelMeter->hide();
-    // After it: the level of the take.
-    LabelRecordLevel = MakeLabel(QString(), page, QRect(24, 160, 270, 44), true);
-    LabelRecordLevel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    AddPictures(page, {44, 45, 39, 43}, kMicrophone);
-
-    connect(MediaButtonRecord, &QPushButton::clicked, this, &TWaveWizardPage::MediaButtonRecordClick);
-    connect(MediaButtonRecordStop, &QPushButton::clicked, this, &TWaveWizardPage::MediaButtonRecordStopClick);
-    connect(ButtonWaveRecordPlay, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWaveRecordPlayClick);
-}
-
-void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
-{
-    Label19 = MakeLabel(QStringLiteral("Jeśli na początku dźwięku i/lub na końcu występuje szum lub cisza, teraz "
-                                       "możesz je usunąć. Ustaw odpowiednio wskaźniki odtwarzania. Niepotrzebne "
-                                       "fragmenty zostaną usunięte."),
-                        page, QRect(12, 0, 352, 42), true);
-    // The whole message, with the markers as handles.
-    WaveView = new TWaveformView(page);
-    WaveView->setObjectName(QStringLiteral("WaveView"));
-    WaveView->setGeometry(12, 44, 352, 50);
-    Label22 = MakeLabel(QStringLiteral("Długość dźwięku w milisekundach:"), page, QRect(12, 100, 196, 16));
-    WaveEditSize = new QLineEdit(QStringLiteral("0"), page);
-    WaveEditSize->setGeometry(210, 97, 94, 21);
-    WaveEditSize->setReadOnly(true);
-    LabelWaveLevel = MakeLabel(QString(), page, QRect(12, 120, 352, 14));
-
-    // One framed row per marker: -1000, -10, the box, +10, +1000.
-    struct Row
-    {
-        QLabel** heading;
-        const char* headingText;
-        QFrame** frame;
-        TAlphaButton** minus60;
-        TAlphaButton** minus1;
-        QLineEdit** box;
-        TAlphaButton** plus1;
-        TAlphaButton** plus60;
-        int top;
-    };
-    const Row rows[] = {
-        {&Label20, "Znacznik początkowy:", &Bevel4, &WaveButtonStartMinus60, &WaveButtonStartMinus1, &WaveEditStart,
-         &WaveButtonStartPlus1, &WaveButtonStartPlus60, 135},
-        {&Label21, "Znacznik końcowy:", &Bevel6, &WaveButtonEndMinus60, &WaveButtonEndMinus1, &WaveEditEnd,
-         &WaveButtonEndPlus1, &WaveButtonEndPlus60, 180},
-    };
-    for (const Row& row : rows) {
-        *row.heading = MakeLabel(QString::fromUtf8(row.headingText), page, QRect(12, row.top, 200, 14));
-        *row.frame = MakeFrame(page, QRect(12, row.top + 14, 352, 30));
-        const int y = row.top + 18;
-        *row.minus60 = MakeButton(QStringLiteral("-1000ms"), page, QRect(18, y, 62, 22));
-        *row.minus1 = MakeButton(QStringLiteral("-10ms"), page, QRect(84, y, 52, 22));
-        *row.box = new QLineEdit(QStringLiteral("0"), page);
-        (*row.box)->setGeometry(140, y, 96, 22);
-        MakeNumberBox(*row.box);
-        (*row.box)->installEventFilter(this);
-        *row.plus1 = MakeButton(QStringLiteral("+10ms"), page, QRect(240, y, 52, 22));
-        *row.plus60 = MakeButton(QStringLiteral("+1000ms"), page, QRect(296, y, 62, 22));
-    }
-    const std::pair<QPushButton*, int> startSteps[] = {
-        {WaveButtonStartMinus60, -1000}, {WaveButtonStartMinus1, -10}, {WaveButtonStartPlus1, 10},
-        {WaveButtonStartPlus60, 1000}};
-    for (const auto& [button, step] : startSteps)
-        connect(button, &QPushButton::clicked, this, [this, step = step] { MoveStartMarker(step); });
-    const std::pair<QPushButton*, int> endSteps[] = {
-        {WaveButtonEndMinus60, -1000}, {WaveButtonEndMinus1, -10}, {WaveButtonEndPlus1, 10},
-        {WaveButtonEndPlus60, 1000}};
-    for (const auto& [button, step] : endSteps)
-        connect(button, &QPushButton::clicked, this, [this, step = step] { MoveEndMarker(step); });
-
-    Label23 = MakeLabel(QStringLiteral("Test ustawień"), page, QRect(12, 228, 200, 16));
-    CheckBoxRepeat = new QCheckBox(QStringLiteral("w pętli"), page);
-    CheckBoxRepeat->setGeometry(240, 227, 120, 17);
-    MediaRadioButtonPlayStart = new QRadioButton(QStringLiteral("odsłuchaj całość"), page);
-    MediaRadioButtonPlayStart->setGeometry(12, 245, 130, 17);
-    MediaRadioButtonPlayStart->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("odsłuchaj tylko ostatnie 5 sek"), page);
-    RadioButton2->setGeometry(144, 245, 220, 17);
-    WaveButtonPlay = MakeButton(QStringLiteral("Testuj"), page, QRect(12, 264, 76, 25), alphaImageList_, kPlay);
-    WaveButtonStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(92, 264, 94, 25), alphaImageList_, kStop);
-    WaveButtonCut = MakeButton(QStringLiteral("Przytnij wg ustawień"), page, QRect(190, 264, 168, 25), alphaImageList_, kCut);
-
-    connect(WaveButtonPlay, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonPlayClick);
-    connect(WaveButtonStop, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonStopClick);
-    connect(WaveButtonCut, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonCutClick);
-
-    // The view follows the boxes, whoever changes them; the handles go
-    // through the same marker rules as the buttons.
-    for (QLineEdit* box : {WaveEditSize, WaveEditStart, WaveEditEnd})
-        connect(box, &QLineEdit::textChanged, this, &TWaveWizardPage::SyncWaveView);
-    connect(WaveView, &TWaveformView::handleDragged, this, &TWaveWizardPage::WaveViewHandleDragged);
-    connect(WaveView, &TWaveformView::handleStepped, this, &TWaveWizardPage::WaveViewHandleStepped);
-    connect(&envelope_, &EnvelopeWorker::ready, WaveView, &TWaveformView::SetEnvelope);
-}
-
-void TWaveWizardPage::BuildGainPage(QWidget* page)
-{
-    Label24 = MakeLabel(QStringLiteral("Ustaw poziom wzmocnienia pliku dźwiękowego"), page, QRect(12, 8, 350, 16));
-    LabelLevel = MakeLabel(QStringLiteral("0 db"), page, QRect(12, 40, 352, 16));
-    LabelLevel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    ScrollBarLevel = new QScrollBar(Qt::Horizontal, page);
-    ScrollBarLevel->setGeometry(24, 60, 328, 17);
-    ScrollBarLevel->setRange(0, 30);
-    ScrollBarLevel->setPageStep(5);
-    ScrollBarLevel->setSingleStep(1);
-    ScrollBarLevel->setValue(0);
-    WaveButtonTestLevel = MakeButton(QStringLiteral("Test"), page, QRect(24, 96, 100, 25), alphaImageList_, kPlay);
-    WaveButtonTestLevelRepeat = MakeButton(QStringLiteral("Test w pętli"), page, QRect(132, 96, 110, 25), alphaImageList_, kLoop);
-    WaveButtonTestLevelStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(250, 96, 100, 25), alphaImageList_, kStop);
-    LabelQuiet = MakeLabel(QString::fromUtf8(WaveMessages::kNearlySilent), page, QRect(24, 132, 270, 32), true);
-    QPalette red = LabelQuiet->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    LabelQuiet->setPalette(red);
-    LabelQuiet->hide();
-    AddPictures(page, {46, 47, 48, 49}, kLoudspeaker);
-
-    connect(ScrollBarLevel, &QScrollBar::valueChanged, this, &TWaveWizardPage::ScrollBarLevelChange);
-    connect(WaveButtonTestLevel, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonTestLevelClick);
-    connect(WaveButtonTestLevelRepeat, &QPushButton::clicked, this,
-            &TWaveWizardPage::WaveButtonTestLevelRepeatClick);
-    connect(WaveButtonTestLevelStop, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonTestLevelStopClick);
-}
-
-void TWaveWizardPage::BuildSavingPage(QWidget* page)
-{
-    Label25 = MakeLabel(QStringLiteral("Plik dźwiękowy został przygotowany. Teraz można go zapisać na dysku i "
-                                       "ustawić jako komunikat centrali."),
-                        page, QRect(12, 8, 350, 44), true);
-    WaveButtonSave = MakeButton(QStringLiteral("Zapisz dźwięk"), page, QRect(24, 64, 130, 25), alphaImageList_, kSave);
-    AddPictures(page, {50, 51, 52, 53}, kLoudspeaker);
-    connect(WaveButtonSave, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonSaveClick);
 }
 
 void TWaveWizardPage::WindowClosing()
@@ -400,22 +99,10 @@ Prompter::Button TWaveWizardPage::Show(const WaveMessage& message)
                            message.question ? Prompter::No : Prompter::Ok);
 }
 
-std::optional<int> TWaveWizardPage::ReadNumber(QLineEdit* box)
+void TWaveWizardPage::ReportNotANumber(const QLineEdit* box)
 {
-    bool ok = false;
-    const int value = box->text().toInt(&ok, 10);
-    if (ok)
-        return value;
-    prompter_().Ask(QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(box->text()), applicationTitle,
+    prompter_().Ask(QString::fromUtf8(WaveMessages::kNotANumber).arg(box->text()), applicationTitle,
                     Prompter::Icon::Error, Prompter::Ok, Prompter::Ok);
-    return std::nullopt;
-}
-
-int TWaveWizardPage::ReadNumberOr0(const QLineEdit* box)
-{
-    bool ok = false;
-    const int value = box->text().toInt(&ok, 10);
-    return ok ? value : 0;
 }
 
 void TWaveWizardPage::ShowPage(int page)
@@ -555,20 +242,10 @@ void TWaveWizardPage::WaveNextStep()
         break;
     case PageTrimming: {
         MciWave::Stop(this, WaveDevice);
-        const std::optional<int> start = ReadNumber(WaveEditStart);
-        if (!start)
+        const std::optional<bool> moved = range_.MarkersMoved();
+        if (!moved)
             return;
-        bool ask = *start != 0;
-        if (!ask) {
-            const std::optional<int> end = ReadNumber(WaveEditEnd);
-            if (!end)
-                return;
-            const std::optional<int> length = ReadNumber(WaveEditSize);
-            if (!length)
-                return;
-            ask = *end != *length;
-        }
-        if (ask && Show(WaveMessages::kTrimming) != Prompter::Yes)
+        if (*moved && Show(WaveMessages::kTrimming) != Prompter::Yes)
             return;
         WaveButtonTestLevelStop->setEnabled(false);
         ShowPage(PageGain);
@@ -619,12 +296,11 @@ void TWaveWizardPage::ShowWaveLength()
     std::uint32_t length = 0;
     if (!MciWave::GetLength(this, WaveDevice, length))
         return;
-    WaveEditSize->setText(QString::number(length));
-    WaveEditStart->setText(QStringLiteral("0"));
-    WaveEditEnd->setText(QString::number(length));
+    const WaveAudioDevice* device = Device();
+    range_.Reset(length, device ? device->Wave().format.sampleRate : 0);
     // The message changed (opened, recorded or cut): its picture and level anew.
     WaveView->SetEnvelope(nullptr);
-    if (const WaveAudioDevice* device = Device())
+    if (device)
         envelope_.Request(device->Wave());
     ShowLevel();
     ShowPage(PageTrimming);
@@ -648,14 +324,9 @@ void TWaveWizardPage::ShowLevel()
     const QString text = LevelText(level);
     LabelWaveLevel->setText(text);
     const bool quiet = level.NearlySilent();
-    LabelRecordLevel->setText(quiet ? text + QLatin1Char('\n') + QString::fromUtf8(WaveMessages::kNearlySilent) : text);
+    LabelRecordLevel->setText(quiet ? text + QLatin1Char('\n') + QString::fromUtf8(WaveMessages::kNearlySilent)
+                                    : text);
     LabelQuiet->setVisible(quiet);
-}
-
-void TWaveWizardPage::SyncWaveView()
-{
-    WaveView->SetLength(static_cast<std::uint32_t>(std::max(0, ReadNumberOr0(WaveEditSize))));
-    WaveView->SetMarkers(ReadNumberOr0(WaveEditStart), ReadNumberOr0(WaveEditEnd));
 }
 
 void TWaveWizardPage::FollowRecording()
@@ -679,12 +350,13 @@ void TWaveWizardPage::FollowPlay()
 {
     const WaveAudioDevice* device = Device();
     const qint64 frame = device ? device->PlayedFrame() : -1;
-    if (frame < 0 || device->Wave().format.sampleRate <= 0) {
+    const qint64 ms = frame < 0 ? -1 : range_.MsAt(frame);
+    if (ms < 0) {
         playCursor_.stop();
         WaveView->SetPlayCursor(-1);
         return;
     }
-    WaveView->SetPlayCursor(frame * 1000 / device->Wave().format.sampleRate);
+    WaveView->SetPlayCursor(ms);
 }
 
 // --- page 0 ----------------------------------------------------------------
@@ -766,100 +438,29 @@ void TWaveWizardPage::ButtonWaveRecordPlayClick()
 
 // --- page 2 ----------------------------------------------------------------
 
-void TWaveWizardPage::MoveStartMarker(int step)
-{
-    WaveEditStart->setText(QString::number(qint64{ReadNumberOr0(WaveEditStart)} + step));
-    ClampStartMarker();
-}
-
-void TWaveWizardPage::ClampStartMarker()
-{
-    const std::optional<int> start = ReadNumber(WaveEditStart);
-    if (!start)
-        return;
-    const std::optional<int> end = ReadNumber(WaveEditEnd);
-    if (!end)
-        return;
-    WaveEditStart->setText(QString::number(TrimMarkers::ClampStart(*start, *end)));
-}
-
-void TWaveWizardPage::MoveEndMarker(int step)
-{
-    WaveEditEnd->setText(QString::number(qint64{ReadNumberOr0(WaveEditEnd)} + step));
-    ClampEndMarker();
-}
-
-void TWaveWizardPage::ClampEndMarker()
-{
-    const std::optional<int> start = ReadNumber(WaveEditStart);
-    if (!start)
-        return;
-    const std::optional<int> end = ReadNumber(WaveEditEnd);
-    if (!end)
-        return;
-    const std::optional<int> length = ReadNumber(WaveEditSize);
-    if (!length)
-        return;
-    WaveEditEnd->setText(QString::number(TrimMarkers::ClampEnd(*start, *end, *length)));
-}
-
 void TWaveWizardPage::WaveEditStartExit()
 {
-    const std::optional<int> start = ReadNumber(WaveEditStart);
-    if (!start)
-        return;
-    const std::optional<int> end = ReadNumber(WaveEditEnd);
-    if (!end)
-        return;
-    if (*start > *end) {
-        Show(WaveMessages::kStartAfterEnd);
-        WaveEditStart->setText(WaveEditEnd->text());
-    }
+    range_.LeaveStartMarker();
 }
 
 void TWaveWizardPage::WaveEditEndExit()
 {
-    const std::optional<int> start = ReadNumber(WaveEditStart);
-    if (!start)
-        return;
-    const std::optional<int> end = ReadNumber(WaveEditEnd);
-    if (!end)
-        return;
-    if (*start > *end) {
-        Show(WaveMessages::kEndBeforeStart);
-        WaveEditEnd->setText(WaveEditStart->text());
-    }
-    const std::optional<int> endNow = ReadNumber(WaveEditEnd);
-    if (!endNow)
-        return;
-    const std::optional<int> length = ReadNumber(WaveEditSize);
-    if (!length)
-        return;
-    if (*endNow > *length)
-        WaveEditEnd->setText(WaveEditSize->text());
+    range_.LeaveEndMarker();
 }
 
 void TWaveWizardPage::WaveButtonPlayClick()
 {
     RangePlaying = true;
-    const std::optional<int> start = ReadNumber(WaveEditStart);
-    if (!start)
+    const std::optional<TrimRange::Span> span = range_.PlaySpan(!MediaRadioButtonPlayStart->isChecked());
+    if (!span)
         return;
-    const std::optional<int> end = ReadNumber(WaveEditEnd);
-    if (!end)
-        return;
-    int from = *start;
-    if (!MediaRadioButtonPlayStart->isChecked()) {
-        // Only the last five seconds, never before the start marker.
-        from = static_cast<int>(TrimMarkers::LastFiveSecondsFrom(*start, *end));
-    }
-    if (TrimMarkers::Empty(from, *end)) {
-        // An empty range: nothing to hear, so nothing to repeat either.
+    if (span->Empty()) {
+        // Nothing to hear, so nothing to repeat either.
         RangePlaying = false;
         MciWave::Stop(this, WaveDevice);
         return;
     }
-    MciWave::Play(this, WaveDevice, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(*end));
+    MciWave::Play(this, WaveDevice, static_cast<std::uint32_t>(span->from), static_cast<std::uint32_t>(span->to));
     FollowPlay();
     playCursor_.start(cursorIntervalMs);
 }
@@ -875,14 +476,11 @@ void TWaveWizardPage::OnMciNotify(std::uint32_t outcome, std::uint32_t device)
     if (outcome == MCI_NOTIFY_SUCCESSFUL && RangePlaying && CheckBoxRepeat->isChecked()
         && WaveNotebook->currentIndex() == PageTrimming) {
         // The repeat always covers the whole marked range.
-        const std::optional<int> start = ReadNumber(WaveEditStart);
-        if (!start)
+        const std::optional<TrimRange::Span> span = range_.PlaySpan(false);
+        if (!span)
             return;
-        const std::optional<int> end = ReadNumber(WaveEditEnd);
-        if (!end)
-            return;
-        if (!TrimMarkers::Empty(*start, *end)) {
-            MciWave::Play(this, device, static_cast<std::uint32_t>(*start), static_cast<std::uint32_t>(*end));
+        if (!span->Empty()) {
+            MciWave::Play(this, device, static_cast<std::uint32_t>(span->from), static_cast<std::uint32_t>(span->to));
             playCursor_.start(cursorIntervalMs);
             return;
         }
@@ -890,40 +488,20 @@ void TWaveWizardPage::OnMciNotify(std::uint32_t outcome, std::uint32_t device)
     RangePlaying = false;
 }
 
-void TWaveWizardPage::WaveViewHandleDragged(TWaveformView::Handle handle, qint64 ms)
-{
-    // Placed where it was dropped, then bound as a step would be.
-    if (handle == TWaveformView::Handle::Start) {
-        WaveEditStart->setText(QString::number(ms));
-        ClampStartMarker();
-    } else {
-        WaveEditEnd->setText(QString::number(ms));
-        ClampEndMarker();
-    }
-}
-
-void TWaveWizardPage::WaveViewHandleStepped(TWaveformView::Handle handle, int step)
-{
-    if (handle == TWaveformView::Handle::Start)
-        MoveStartMarker(step);
-    else
-        MoveEndMarker(step);
-}
-
 void TWaveWizardPage::WaveButtonCutClick()
 {
     if (Show(WaveMessages::kCut) != Prompter::Yes)
         return;
-    const std::optional<int> length = ReadNumber(WaveEditSize);
+    const TrimRange::Value length = range_.Read(TrimRange::Field::Length);
     if (!length)
         return;
-    const std::optional<int> end = ReadNumber(WaveEditEnd);
+    const TrimRange::Value end = range_.Read(TrimRange::Field::End);
     if (!end)
         return;
     // The tail first, while the positions still refer to the uncut message.
     if (!MciWave::Delete(this, WaveDevice, static_cast<std::uint32_t>(*end), static_cast<std::uint32_t>(*length)))
         return;
-    const std::optional<int> start = ReadNumber(WaveEditStart);
+    const TrimRange::Value start = range_.Read(TrimRange::Field::Start);
     if (!start)
         return;
     MciWave::Delete(this, WaveDevice, 0, static_cast<std::uint32_t>(*start));

@@ -1,22 +1,23 @@
 #pragma once
 
 #include "Alphabutton.h"
-#include "Page_geometry.h"
 #include "Mci_wave.h"
+#include "Page_geometry.h"
 #include "Prompter.h"
 #include "Settings.h"
 #include "Sound_player.h"
 #include "Tick_clock.h"
+#include "Trim_range.h"
 #include "Voice_chain.h"
 #include "Wave_envelope.h"
-#include "Wave_level.h"
+#include "Wave_messages.h"
 #include "Waveform_view.h"
 
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -31,51 +32,12 @@ class QRadioButton;
 class QScrollBar;
 class QStackedWidget;
 
-// The messages of the voice-message wizard and its trimming page.
-struct WaveMessage final
-{
-    const char* text;     // UTF-8
-    const char* caption;  // UTF-8
-    Prompter::Icon icon;
-    bool question;        // Yes/No with No as the default; otherwise OK
-};
-
-namespace WaveMessages {
-inline constexpr WaveMessage kCannotCreate{"Nie mogę utworzyć nowego pliku dźwiękowego", "Błąd tworzenia pliku",
-                                           Prompter::Icon::Information, false};
-inline constexpr WaveMessage kCannotDecode{"Nie mogę zdekodowac tego pliku dźwiękowego", "Błąd dekodowania pliku",
-                                           Prompter::Icon::Information, false};
-inline constexpr WaveMessage kCannotOpen{"Nie mogę otworzyć tego pliku dźwiękowego", "Błąd otwierania pliku",
-                                         Prompter::Icon::Information, false};
-inline constexpr WaveMessage kTrimming{
-    "Ustawienie przycięcia dźwięku nie zostaną zastosowane dopóki nie klikniesz przycisku 'Przytnij' wg "
-    "ustawień.\r\nCzy przejść do następnego kroku edycji dźwięku i pominąć te ustawienia?",
-    "Przycinanie dźwięku", Prompter::Icon::Information, true};
-inline constexpr WaveMessage kTestFailed{"Wystapił błąd podczas przetwarzania pliku dźwiękowego", "Przetwarzanie",
-                                         Prompter::Icon::Information, false};
-inline constexpr WaveMessage kStartOver{
-    "Następny krok tego kreatora przeniesie Ciebie do tworzenia nowego pliku dźwiękowego od początku.\r\nJeśli "
-    "bieżący plik dźwiękowy nie został zapisany będzie on utracony. Czy rozpocząć pracę z nowym plikiem?",
-    "Koniec pracy nad plikiem", Prompter::Icon::Information, true};
-inline constexpr WaveMessage kSaved{"Dźwięk został zapisany do wskazanej lokalizacji.", "Zapisywanie",
-                                    Prompter::Icon::Information, false};
-inline constexpr WaveMessage kSaveFailed{
-    "Wystapił błąd podczas przetwarzania pliku dźwiękowego lub zapisywania do wskazanej lokalizacji.",
-    "Przetwrzanie", Prompter::Icon::Information, false};
-inline constexpr WaveMessage kCut{"Czy na pewno przyciąć dźwięk?", "Przycinanie dźwięku", Prompter::Icon::Question,
-                                  true};
-inline constexpr WaveMessage kStartAfterEnd{"Początkowego znacznika nie można ustawić za kończowym znacznikiem",
-                                            "Złe ustawienia", Prompter::Icon::Information, false};
-// Shown on the page, not in a box.
-inline constexpr const char* kNearlySilent = "Nagranie jest prawie ciche – sprawdź mikrofon lub nagraj ponownie.";
-inline constexpr WaveMessage kEndBeforeStart{"Końcowego znacznika nie można ustawić przed początkowym znacznikiem",
-                                             "Złe ustawienia", Prompter::Icon::Information, false};
-} // namespace WaveMessages
-
 // The voice-message wizard on the tab "Tworzenie plików komunikatów": a
 // five-page notebook (0 source, 1 recording, 2 trimming, 3 gain, 4 saving)
 // with Back and Next, the state the wizard keeps and all its handlers. It is
-// the notification window of the wave device it holds.
+// the notification window of the wave device it holds. The trimming page's
+// boxes are bound to a TrimRange that holds the markers and their rules.
+// Its pages are built in Wave_wizard_pages.cpp.
 class TWaveWizardPage final : public QWidget
 {
     Q_OBJECT
@@ -136,21 +98,14 @@ public:
     void MediaButtonRecordClick();
     void MediaButtonRecordStopClick();
     void ButtonWaveRecordPlayClick();
-    // Page 2.
-    void MoveStartMarker(int step);
-    void ClampStartMarker();
-    void MoveEndMarker(int step);
-    void ClampEndMarker();
+    // Page 2; the marker buttons and the waveform's handles go straight to
+    // the TrimRange.
     void WaveEditStartExit();
     void WaveEditEndExit();
     void WaveButtonPlayClick();
     void WaveButtonStopClick();
     void WaveButtonCutClick();
     void OnMciNotify(std::uint32_t outcome, std::uint32_t device);
-    // The waveform's handles: dragged to a position, or stepped like the
-    // marker buttons.
-    void WaveViewHandleDragged(TWaveformView::Handle handle, qint64 ms);
-    void WaveViewHandleStepped(TWaveformView::Handle handle, int step);
     // Page 3.
     void ScrollBarLevelChange();
     void WaveButtonTestLevelClick() { TestGain(false); }
@@ -225,22 +180,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void AddPictures(QWidget* page, const std::array<int, 4>& names, int picture);
-
     class ChainLock;
 
+    // Wave_wizard_pages.cpp: the pages, their pictures and their wiring.
     void BuildSourcePage(QWidget* page);
     void BuildRecordingPage(QWidget* page);
     void BuildTrimmingPage(QWidget* page);
     void BuildGainPage(QWidget* page);
     void BuildSavingPage(QWidget* page);
-    void ShowPage(int page);
+    void AddPictures(QWidget* page, const std::array<int, 4>& names, int picture);
+    void NameComponents();
+    void BindTrimRange();
+    QLineEdit* Box(TrimRange::Field field) const;
 
+    void ShowPage(int page);
     Prompter::Button Show(const WaveMessage& message);
-    // A box read as a decimal integer: strictly, with the invalid-value
-    // report and no number when it holds none; or leniently, as 0.
-    std::optional<int> ReadNumber(QLineEdit* box);
-    static int ReadNumberOr0(const QLineEdit* box);
+    // The report of a box that holds no number.
+    void ReportNotANumber(const QLineEdit* box);
     // While a chain of tools runs, the controls that could start another
     // one, or pull the device and the temporary files from under it, are off.
     void KeepChainControlsOff();
@@ -248,7 +204,6 @@ private:
 
     // The level of the message in the device, on the pages that show it.
     void ShowLevel();
-    void SyncWaveView();
     void FollowRecording();
     void FollowPlay();
     WaveAudioDevice* Device() const;
@@ -258,6 +213,9 @@ private:
     TAlphaImageList* alphaImageList_ = nullptr;
     VoiceChain chain_;
     SoundPlayer player_;
+    TrimRange range_;
+    // The box whose edit is being passed to range_: not written back.
+    std::optional<TrimRange::Field> editedBox_;
     bool chainBusy_ = false;
     EnvelopeWorker envelope_;
     QTimer recordMeter_;

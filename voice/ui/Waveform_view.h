@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trim_range.h"
 #include "Wave_envelope.h"
 
 #include <QImage>
@@ -44,8 +45,8 @@ public:
     // envelope and size, not on every repaint).
     int ImageBuilds() const { return imageBuilds_; }
 
-    static constexpr int kSmallStepMs = 10;
-    static constexpr int kLargeStepMs = 1000;
+    static constexpr int kSmallStepMs = TrimRange::kSmallStepMs;
+    static constexpr int kLargeStepMs = TrimRange::kLargeStepMs;
 
 Q_SIGNALS:
     // A handle dragged to a position, or a click beside it.
