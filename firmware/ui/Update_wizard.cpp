@@ -1,6 +1,8 @@
+// The update wizard's events: Next and Back on each page, Reset, the
+// wizard's timer, the answers of the update flow, the service record and the
+// guards. The pages themselves and their refresh are Update_wizard_pages.cpp.
 #include "Update_wizard.h"
 
-#include "Discovery_reply.h"
 #include "Exchange_name.h"
 #include "Firewall_ports.h"
 #include "Form_parts.h"
@@ -8,7 +10,6 @@
 #include "Unitrestart.h"
 
 #include <algorithm>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
