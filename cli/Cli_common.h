@@ -53,10 +53,8 @@ struct LoaderTimes final
 
 // Finds a boot loader (querying for up to `waitLoader`), programs the open
 // firmware's program part and starts the new program. Prints progress;
-// returns 0, or the exit code after printing the reason. `restartedIp`: the
-// exchange just restarted, whose network is asked first.
-int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times,
-                  const QString& restartedIp = QString());
+// returns 0, or the exit code after printing the reason.
+int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times);
 // --run-timeout, shared by program and update.
 QCommandLineOption RunTimeoutOption();
 

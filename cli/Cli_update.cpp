@@ -1,13 +1,13 @@
 #include "Cli_common.h"
+#include "Cli_flow.h"
 #include "Cli_network.h"
 
-#include "Config_upload.h"
 #include "Discovery_reply.h"
 #include "Discovery_service.h"
+#include "Exchange_name.h"
 #include "Firmware_image.h"
 #include "Service_record.h"
 #include "Lista_urzadzen.h"
-#include "Tcp_conn.h"
 #include "Tick_clock.h"
 #include "Udp_broadcast.h"
 
@@ -159,44 +159,23 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
 
 int SendRestart(const Settings& settings, const QString& ip)
 {
-    TCP_Conn conn;
-    conn.Open(ip, settings.restartPort);
-    conn.Queue(kRestartCommand.constData(), static_cast<int>(kRestartCommand.size()));
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] { conn.Poll(); });
-    poll.start(100);
-    const bool sent =
-        Await([&] { return Interrupted() || (conn.IsIdle() && conn.state == TCP_Conn::Receiving); }, 10000);
-    if (Interrupted())
-        return Fail(QStringLiteral("interrupted"), 130);
-    if (!sent)
-        return Fail(QStringLiteral("the exchange at %1:%2 did not take the restart command").arg(ip).arg(settings.restartPort));
-    PrintLine(QStringLiteral("Restart command sent to %1.").arg(ip));
-    return 0;
+    FirmwareImage none;
+    UpdateFlow::Plan plan;
+    plan.first = plan.last = UpdateFlow::Step::Restarting;
+    plan.ip = ip;
+    plan.restartPort = settings.restartPort;
+    FlowRun run;
+    return RunUpdateFlow(settings, none, plan, run);
 }
 
 int Upload(const Settings& settings, FirmwareImage& image, const QString& ip)
 {
-    SystemTickClock clock;
-    ConfigUpload upload(clock);
-    if (!upload.PrepareImage(image))
-        return Fail(QStringLiteral("cannot write the configuration image to a temporary file"));
-    PrintLine(QStringLiteral("Uploading the configuration interface (%1) to %2 ...")
-                  .arg(FirmwareImage::SizeText(image.configSize), ip));
-    upload.Run(ip, {settings.ftpClient, settings.ftpUserName, settings.ftpPassword, settings.ftpPort, settings.ftpPassive});
-    if (!upload.ImageComplete())
-        return Fail(QStringLiteral("%1 (the firmware file changed on disk after it was read; nothing was uploaded)")
-                        .arg(upload.labelKonf));
-    Await([&] { return !upload.uploadRunning || Interrupted(); }, INT_MAX, &upload, &ConfigUpload::finished, 500);
-    if (upload.uploadRunning)
-        upload.RequestStop();
-    if (Interrupted())
-        return Fail(QStringLiteral("interrupted"), 130);
-    if (!upload.uploadSucceeded)
-        return Fail(upload.failureReason.isEmpty() ? upload.labelKonf
-                                                   : QStringLiteral("%1: %2").arg(upload.labelKonf, upload.failureReason));
-    PrintLine(upload.labelKonf);
-    return 0;
+    UpdateFlow::Plan plan;
+    plan.first = plan.last = UpdateFlow::Step::Uploading;
+    plan.ip = ip;
+    plan.client = UploadClient(settings);
+    FlowRun run;
+    return RunUpdateFlow(settings, image, plan, run);
 }
 
 // What one exchange's update needs besides the exchange.
@@ -234,27 +213,27 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
     if (!FindExchange(settings, matches, run.waitMs, &found))
         return Interrupted() ? Fail(QStringLiteral("interrupted"), 130)
                              : Fail(QStringLiteral("no exchange named \"%1\" answered; %2").arg(Printable(label), found.why));
-    outcome->name = DecodeDeviceText(found.key).trimmed();
+    outcome->name = ShownExchangeName(found.key);
     outcome->ip = found.ip;
     outcome->mac = QString::fromLatin1(found.mac);
     PrintLine(QStringLiteral("Found it at %1.").arg(found.ip));
 
-    if (const int code = SendRestart(settings, found.ip); code != 0)
-        return code;
-    const QString hint = QStringLiteral(". To finish, upload its configuration interface: %1")
-                             .arg(UploadCommand(run.context, run.file, found.ip));
-    if (const int code = ProgramLoader(settings, run.image, {run.chunkTimeout, run.waitMs, run.runMs, hint}, found.ip);
-        code != 0)
-        return code;
-
-    PrintLine(QStringLiteral("Waiting for the exchange to answer again ..."));
-    Found again;
-    if (!FindExchange(settings, [&](const QByteArray& key) { return key == found.key; }, run.waitMs, &again))
-        return Interrupted() ? Fail(QStringLiteral("interrupted"), 130)
-                             : Fail(QStringLiteral("the exchange did not come back after the update; its program is "
-                                                   "written, its configuration interface is not"));
-    outcome->ip = again.ip;
-    return Upload(settings, run.image, again.ip);
+    UpdateFlow::Plan plan;
+    plan.ip = found.ip;
+    plan.restartPort = settings.restartPort;
+    plan.key = ExchangeKey(found.key);
+    plan.client = UploadClient(settings);
+    plan.loaderWaitMs = run.waitMs;
+    plan.runWaitMs = run.runMs;
+    plan.findWaitMs = run.waitMs;
+    FlowRun flowRun;
+    flowRun.chunkTimeout = run.chunkTimeout;
+    flowRun.runLostHint = QStringLiteral(". To finish, upload its configuration interface: %1")
+                              .arg(UploadCommand(run.context, run.file, found.ip));
+    const int code = RunUpdateFlow(settings, run.image, plan, flowRun);
+    if (!flowRun.foundIp.isEmpty())
+        outcome->ip = flowRun.foundIp;
+    return code;
 }
 
 // One exchange's update with its line in the service record.
@@ -446,7 +425,7 @@ int CommandUpdate(const CliContext& context)
     // One exchange by name: the plain update.
     if (!everyOne && names.size() == 1) {
         const QString name = names.first();
-        return UpdateExchange(run, name, [&](const QByteArray& key) { return DecodeDeviceText(key).trimmed() == name; })
+        return UpdateExchange(run, name, [&](const QByteArray& key) { return ShownExchangeName(key) == name; })
             .code;
     }
 
@@ -462,7 +441,7 @@ int CommandUpdate(const CliContext& context)
             return Fail(QStringLiteral("no exchange answered; %1").arg(why));
         PrintLine(QStringLiteral("%1 exchange(s) found:").arg(keys.size()));
         for (const QByteArray& key : keys)
-            PrintLine(QStringLiteral("  %1").arg(Printable(DecodeDeviceText(key).trimmed())));
+            PrintLine(QStringLiteral("  %1").arg(Printable(ShownExchangeName(key))));
         if (!parser.isSet(yes)
             && !Confirm(QStringLiteral("Update all %1 with firmware %2?").arg(keys.size()).arg(image.VersionText())))
             return Fail(QStringLiteral("nothing updated"), 1);
@@ -471,7 +450,7 @@ int CommandUpdate(const CliContext& context)
     QList<UpdateOutcome> outcomes;
     bool stopped = false;
     for (int i = 0; i < count; ++i) {
-        const QString label = everyOne ? DecodeDeviceText(keys[i]).trimmed() : names[i];
+        const QString label = everyOne ? ShownExchangeName(keys[i]) : names[i];
         if (stopped || Interrupted()) {
             UpdateOutcome skipped;
             skipped.name = label;
@@ -482,9 +461,9 @@ int CommandUpdate(const CliContext& context)
         PrintLine(QStringLiteral("== %1 of %2: %3 ==").arg(i + 1).arg(count).arg(Printable(label)));
         std::function<bool(const QByteArray&)> matches;
         if (everyOne)
-            matches = [key = keys[i]](const QByteArray& k) { return k == key; };
+            matches = [key = ExchangeKey(keys[i])](const QByteArray& name) { return IsExchange(name, key); };
         else
-            matches = [label](const QByteArray& k) { return DecodeDeviceText(k).trimmed() == label; };
+            matches = [label](const QByteArray& name) { return ShownExchangeName(name) == label; };
         outcomes << UpdateExchange(run, label, matches);
         if (outcomes.last().code != 0 && parser.isSet(stopOnError))
             stopped = true;

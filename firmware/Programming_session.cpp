@@ -59,8 +59,15 @@ void ProgrammingSession::ClearLoader()
     runPending_ = false;
 }
 
+void ProgrammingSession::ForgetRun()
+{
+    runStarted_ = false;
+    progressPosition = 0;
+}
+
 void ProgrammingSession::BeginRun()
 {
+    runStarted_ = true;
     runPending_ = false;
     progressPosition = 0;
     state_.remaining = static_cast<std::int32_t>(std::min<std::uint32_t>(firmware_.programSize, INT32_MAX));

@@ -55,9 +55,17 @@ public:
     void OnBootLoaderReply();
     void OnProgrammingTimeout();
 
-    // A run has ended: it failed, or every byte is acknowledged.
-    bool Finished() const { return programmingFailed || progressPosition == progressMaximum; }
-    bool Succeeded() const { return !programmingFailed && progressPosition == progressMaximum; }
+    // Where the latest run stands. Before any run (and after ForgetRun) it
+    // has neither finished nor succeeded.
+    bool Running() const { return runStarted_ && !Finished(); }
+    // It failed, or the loader acknowledged every byte with the complete bit.
+    bool Finished() const { return programmingFailed || Succeeded(); }
+    bool Succeeded() const { return runStarted_ && !programmingFailed && progressPosition == progressMaximum; }
+    // Why it failed, as the page shows it (CR LF line ends); empty otherwise.
+    QString Why() const { return programmingFailed ? labelProgramming : QString(); }
+    // Back to no run: the progress goes to 0 (the wizard, before it opens
+    // the file for a new run).
+    void ForgetRun();
 
     int chunkTimeout = kChunkTimeoutMs;
     QString labelProgramming;
@@ -94,6 +102,7 @@ private:
     QTimer timer_;
     std::uint32_t loaderAddress_ = 0;  // sender of the reply that locked the loader
     bool runPending_ = false;
+    bool runStarted_ = false;
 };
 
 // "Programming error\r\n  " with one line per error bit, "Programming Aborted".

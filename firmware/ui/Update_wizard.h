@@ -11,6 +11,7 @@
 #include "Programming_session.h"
 #include "Service_record.h"
 #include "Transfer_figures.h"
+#include "Update_flow.h"
 #include "Prompter.h"
 #include "Settings.h"
 #include "Tcp_conn.h"
@@ -60,9 +61,12 @@ class TUpdateWizardPage final : public QWidget
 public:
     enum Page { PageFile, PageVersion, PageRestart, PageWarning, PageProgramming, PageSearch, PageUpload, PageDone };
     static constexpr int kWizardTimerMs = 250;
-    static constexpr int kWinsockTimerMs = 100;
+    static constexpr int kWinsockTimerMs = UpdateFlow::kRestartPollMs;
     static constexpr std::uint32_t kRestartNoticeMs = 10000;
     static constexpr int kFirewallTick = 21;
+    static constexpr int kProgressRest = 80;  // left edge of a travelling picture at rest
+    // LabelWyszukiwanie on page 2 beside the search animation while searching.
+    static constexpr QRect kSearchingLabel{50, 198, 314, 36};
 
     TUpdateWizardPage(const UpdateWizardContext& context, QWidget* parent = nullptr);
     ~TUpdateWizardPage() override;
@@ -74,7 +78,6 @@ public:
     void ShowExchangeChoice(bool visible);
     void DrawGridClick(const QModelIndex& index);
     void ButtonResetClick();
-    void TimerWinsockTimer();
     void TimerWizzardTimer();
     void ButtonFirmwareClick();
     void EditFirmwareChange();
@@ -93,11 +96,13 @@ public:
     // Other tabs may be chosen only while the wizard is on its first page.
     bool TabChangeAllowed() const { return Notebook->currentIndex() == PageFile; }
 
-    ProgrammingSession& Session() { return session_; }
+    // The update's road itself; this page takes its steps as the user goes.
+    UpdateFlow& Flow() { return flow_; }
+    ProgrammingSession& Session() { return flow_.Session(); }
     FirmwareImage& Firmware() { return firmware_; }
-    ConfigUpload& Upload() { return upload_; }
+    ConfigUpload& Upload() { return flow_.Upload(); }
     QTimer& TimerWizzard() { return timerWizzard_; }
-    QTimer& TimerWinsock() { return timerWinsock_; }
+    QTimer& TimerWinsock() { return flow_.RestartTimer(); }
 
     // Wizard state.
     QString selectedKey;
@@ -209,10 +214,10 @@ private:
 
     UpdateWizardContext context_;
     FirmwareImage firmware_;
-    ProgrammingSession session_;
-    ConfigUpload upload_;
+    UpdateFlow flow_;
+    ProgrammingSession& session_;
+    ConfigUpload& upload_;
     QTimer timerWizzard_;
-    QTimer timerWinsock_;
     bool waitCursor_ = false;
     TransferFigures figures_;
     ServiceEntry attempt_;

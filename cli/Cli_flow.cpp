@@ -1,0 +1,264 @@
+#include "Cli_flow.h"
+
+#include "Cli_common.h"
+#include "Cli_network.h"
+
+#include "Discovery_service.h"
+#include "Firmware_image.h"
+#include "Lista_urzadzen.h"
+#include "Tcp_conn.h"
+#include "Tick_clock.h"
+#include "Transfer_figures.h"
+#include "Udp_boot_loader.h"
+#include "Udp_broadcast.h"
+#include "Unitcrecvthread.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// One line of progress with the live transfer figures: redrawn in place on
+// a terminal as often as the figures say, otherwise a new line at most once
+// a second.
+class ProgressLine final
+{
+public:
+    ProgressLine() : terminal_(::isatty(STDERR_FILENO) != 0) { clock_.start(); }
+
+    void Show(qint64 done, qint64 total, int resends, bool force = false)
+    {
+        const std::uint32_t now = ticks_.Now();
+        if (!started_) {
+            figures_.Start(now, total);
+            started_ = true;
+        }
+        figures_.Update(now, done, resends);
+        const bool due = figures_.Due(now);
+        if (!force && !due)
+            return;
+        if (!force && !terminal_ && lastDraw_.isValid() && lastDraw_.elapsed() < 1000 && done < total)
+            return;
+        constexpr int width = 30;
+        const int filled = total > 0 ? static_cast<int>(width * done / total) : width;
+        const QString line = QStringLiteral("[%1%2] %3")
+                                 .arg(QString(filled, QLatin1Char('#')), QString(width - filled, QLatin1Char('.')),
+                                      figures_.Text());
+        if (line == lastLine_)
+            return;  // the last line again, when the end is both due and forced
+        lastLine_ = line;
+        lastDraw_.start();
+        std::fprintf(stderr, terminal_ ? "\r%s\033[K" : "%s\n", line.toUtf8().constData());
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+
+    void End()
+    {
+        if (drawn_ && terminal_)
+            std::fputc('\n', stderr);
+        drawn_ = false;
+    }
+
+    double Seconds() const { return clock_.elapsed() / 1000.0; }
+    void Restart()
+    {
+        clock_.start();
+        started_ = false;
+    }
+
+private:
+    bool terminal_;
+    bool drawn_ = false;
+    bool started_ = false;
+    SystemTickClock ticks_;
+    TransferFigures figures_;
+    QElapsedTimer clock_;
+    QElapsedTimer lastDraw_;
+    QString lastLine_;
+};
+
+bool Reaches(const UpdateFlow::Plan& plan, UpdateFlow::Step step)
+{
+    return plan.first <= step && step <= plan.last;
+}
+
+} // namespace
+
+int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFlow::Plan& plan, FlowRun& run)
+{
+    using Step = UpdateFlow::Step;
+    using Failure = UpdateFlow::Failure;
+    SystemTickClock clock;
+    TCP_Conn tcp;
+    UdpBootLoader socket;
+    BootLoaderState state;
+    ListaUrzadzen list(clock);
+    UpdateFlow flow({tcp, socket, state, image, list, clock});
+    ProgrammingSession& session = flow.Session();
+    session.chunkTimeout = run.chunkTimeout;
+
+    const bool programs = Reaches(plan, Step::WaitingForLoader);
+    if (programs) {
+        if (const QString error = OpenBootLoaderSocket(settings, socket); !error.isEmpty())
+            return Fail(error);
+    }
+    TCRecvThread receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
+
+    // Finding the exchange again: discovery runs only while the flow looks.
+    UdpBroadcast discoverySocket;
+    std::unique_ptr<DiscoveryService> discovery;
+    QString discoveryError;
+    auto startDiscovery = [&] {
+        if (const QString error = OpenDiscoverySocket(settings, discoverySocket); !error.isEmpty()) {
+            discoveryError = error;
+            flow.Stop(Failure::NotFoundAgain);
+            return;
+        }
+        discovery = std::make_unique<DiscoveryService>(discoverySocket, list, clock);
+        QObject::connect(discovery.get(), &DiscoveryService::querySent, [&] {
+            PrintSendReport(QStringLiteral("discovery query"), discoverySocket.LastSendReport());
+        });
+        QObject::connect(discovery.get(), &DiscoveryService::devicesChanged, &flow, [&] {
+            if (flow.CurrentStep() == Step::FindingAgain)
+                flow.CheckFound();
+        });
+        QObject::connect(discovery.get(), &DiscoveryService::noNetworkChanged, &flow, [&](bool none) {
+            if (none)
+                flow.Stop(Failure::NotFoundAgain);
+        });
+        discovery->queryInterval = 1000;  // ask again every second while looking
+        discovery->lastQueryTick = clock.Now() - discovery->queryInterval - 1;
+        discovery->Start();
+    };
+
+    ProgressLine progress;
+    QStringList lastReport;
+    QObject::connect(&flow, &UpdateFlow::loaderQuerySent, [&] {
+        if (socket.LastSendReport() != lastReport)
+            PrintSendReport(QStringLiteral("boot-loader query"), lastReport = socket.LastSendReport());
+    });
+    QObject::connect(&flow, &UpdateFlow::stepChanged, [&](Step step) {
+        if (step != Step::FindingAgain && discovery)
+            discovery->Stop();
+        switch (step) {
+        case Step::WaitingForLoader:
+            if (plan.first == Step::Restarting)
+                PrintLine(QStringLiteral("Restart command sent to %1.").arg(plan.ip));
+            PrintLine(QStringLiteral("Firmware %1: program part %2, looking for a boot loader at %3:%4 ...")
+                          .arg(image.VersionText(), FirmwareImage::SizeText(image.programSize),
+                               settings.bootLoaderAddress)
+                          .arg(settings.bootLoaderPort));
+            break;
+        case Step::FindingAgain:
+            PrintLine(QStringLiteral("The exchange is starting firmware %1.").arg(image.VersionText()));
+            PrintLine(QStringLiteral("Waiting for the exchange to answer again ..."));
+            startDiscovery();
+            break;
+        case Step::Uploading:
+            PrintLine(QStringLiteral("Uploading the configuration interface (%1) to %2 ...")
+                          .arg(FirmwareImage::SizeText(image.configSize),
+                               plan.first == Step::Uploading ? plan.ip : flow.FoundIp()));
+            break;
+        default:
+            break;
+        }
+    });
+    QObject::connect(&flow, &UpdateFlow::loaderLocked, [&] {
+        PrintLine(QStringLiteral("Boot loader %1 answered; programming ...")
+                      .arg(QString::asprintf("%02X%02X", state.loaderId[0], state.loaderId[1])));
+        progress.Restart();
+    });
+    QObject::connect(&flow, &UpdateFlow::progressChanged,
+                     [&](qint64 position, qint64 maximum) { progress.Show(position, maximum, session.resendCount); });
+    QObject::connect(&flow, &UpdateFlow::programmingEnded, [&] {
+        if (flow.CurrentStep() != Step::Programming || !session.Finished())
+            return;
+        progress.Show(session.progressPosition, session.progressMaximum, session.resendCount, true);
+        progress.End();
+        if (session.Succeeded())
+            PrintLine(QStringLiteral("Programmed %1 bytes in %2 s (%3 re-sent); starting the new program ...")
+                          .arg(session.progressMaximum)
+                          .arg(progress.Seconds(), 0, 'f', 1)
+                          .arg(session.resendCount));
+    });
+
+    QuitOnInterrupt();
+    if (programs)
+        receiver.start();
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(&flow, &UpdateFlow::finished, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+    QTimer interrupts;  // Ctrl-C ends the flow on its normal path
+    QObject::connect(&interrupts, &QTimer::timeout, [&] {
+        if (Interrupted())
+            flow.Stop();
+    });
+    interrupts.start(100);
+    flow.Go(plan);
+    if (!ended)
+        loop.exec();
+    interrupts.stop();
+    receiver.Stop();
+    session.Timer().stop();
+    progress.End();
+    if (discovery)
+        discovery->Stop();
+    run.foundIp = flow.FoundIp();
+
+    if (Interrupted())
+        return Fail(QStringLiteral("interrupted"), 130);
+    ConfigUpload& upload = flow.Upload();
+    switch (flow.LastFailure()) {
+    case Failure::None:
+        if (plan.last == Step::Restarting)
+            PrintLine(QStringLiteral("Restart command sent to %1.").arg(plan.ip));
+        else if (plan.last == Step::Starting)
+            PrintLine(QStringLiteral("The exchange is starting firmware %1.").arg(image.VersionText()));
+        else
+            PrintLine(upload.labelKonf);
+        return 0;
+    case Failure::RestartNotTaken:
+        return Fail(QStringLiteral("the exchange at %1:%2 did not take the restart command")
+                        .arg(plan.ip)
+                        .arg(plan.restartPort));
+    case Failure::NoNetwork:
+        return Fail(NoNetworkText(settings));
+    case Failure::NoLoader:
+        return Fail(QStringLiteral("no boot loader answered at %1:%2; is the exchange in its boot loader? %3")
+                        .arg(settings.bootLoaderAddress)
+                        .arg(settings.bootLoaderPort)
+                        .arg(BootLoaderPortHint(socket)));
+    case Failure::Programming:
+        return Fail(session.Why().replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
+    case Failure::RunUnanswered:
+        // The command may have arrived and only its answer got lost.
+        return Fail(QStringLiteral("the program was written, but the loader did not acknowledge the run command; "
+                                   "the exchange may already be running the new firmware")
+                    + run.runLostHint);
+    case Failure::NotFoundAgain:
+        if (!discoveryError.isEmpty())
+            Fail(discoveryError);
+        return Fail(QStringLiteral("the exchange did not come back after the update; its program is written, its "
+                                   "configuration interface is not"));
+    case Failure::ImageNotWritten:
+        return Fail(QStringLiteral("cannot write the configuration image to a temporary file"));
+    case Failure::FileChanged:
+        return Fail(QStringLiteral("%1 (the firmware file changed on disk after it was read; nothing was uploaded)")
+                        .arg(upload.labelKonf));
+    case Failure::Upload:
+        return Fail(upload.failureReason.isEmpty() ? upload.labelKonf
+                                                   : QStringLiteral("%1: %2").arg(upload.labelKonf, upload.failureReason));
+    case Failure::Stopped:
+        break;
+    }
+    return Fail(QStringLiteral("interrupted"), 130);
+}

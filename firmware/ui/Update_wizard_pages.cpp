@@ -1,0 +1,387 @@
+// The update wizard's eight pages: where every label, grid, button and
+// picture sits, and what they show and enable after every event (the
+// refresh). What the events do is Update_wizard.cpp.
+#include "Update_wizard.h"
+
+#include "Form_parts.h"
+#include "Icon_set.h"
+#include "Link_label.h"
+#include "Page_geometry.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+namespace {
+
+constexpr int kFtpProgressMax = 40;
+constexpr int kPageHeight = PageGeometry::kPageHeight;
+// LabelWyszukiwanie on page 2 under LabelZnaleziono once the loader has answered.
+constexpr QRect kPreparedLabel(12, 195, 352, 40);
+using namespace NorvaneIcons;
+
+// One or two lines of smaller print, for a detail under a label.
+QLabel* SmallPrint(QWidget* parent, const QRect& geometry)
+{
+    auto* label = new QLabel(parent);
+    label->setGeometry(geometry);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    label->setFont(small);
+    return label;
+}
+
+// The wizard's labels wrap by default and show texts with CR LF line ends.
+QLabel* WizardLabel(const QString& text, QWidget* parent, const QRect& geometry, bool wrap = true)
+{
+    return MakeLabel(LabelText(text), parent, geometry, wrap);
+}
+
+QLabel* MakeBold(const QString& text, QWidget* parent, const QRect& geometry, Qt::Alignment align = Qt::AlignLeft)
+{
+    QLabel* label = MakeBoldLabel(LabelText(text), parent, geometry, true);
+    label->setAlignment(align | Qt::AlignTop);
+    return label;
+}
+
+// The checksum of the chosen file in small print, on one line of its own
+// (a technician compares it with the published one), selectable for copying.
+QLabel* SmallPrintLabel(QWidget* parent, const QRect& geometry)
+{
+    QLabel* label = MakeLabel(QString(), parent, geometry, false);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont small = label->font();
+    const QString widest = QStringLiteral("0123456789abcdef").repeated(4);
+    for (qreal size = QFontInfo(small).pointSizeF() - 1; size >= 5; size -= 0.5) {
+        small.setPointSizeF(size);
+        if (QFontMetrics(small).horizontalAdvance(widest) <= geometry.width())
+            break;
+    }
+    label->setFont(small);
+    return label;
+}
+
+// The magnifying glass sweeping over the exchange: frames 22..26, 200 ms each.
+void Animate(TAlphaImage* search)
+{
+    search->SetEndFrame(kSearchLast);
+    search->SetStartFrame(kSearchFirst);
+    search->SetInterval(200);
+    search->SetAnimate(true);
+}
+
+TDeviceGrid* MakeGrid(QWidget* parent, const QRect& geometry, DeviceGridModel& model, const char* name)
+{
+    TDeviceGrid* grid = CreateDeviceGrid(parent, geometry, &model);
+    grid->setObjectName(QLatin1String(name));
+    return grid;
+}
+
+} // namespace
+
+TAlphaImage* TUpdateWizardPage::Picture(QWidget* parent, QPoint at, int index, QSize size)
+{
+    return AddPicture(parent, context_.alphaImageList, at, index, size);
+}
+
+void TUpdateWizardPage::Banner(QWidget* page, int height, int firstName)
+{
+    AddBanner(page, context_.alphaImageList, height, firstName);
+}
+
+void TUpdateWizardPage::BuildPages()
+{
+    Label7 = MakeBold(QStringLiteral("Aktualizacja oprogramowania centrali Norvane"), this, PageGeometry::kHeading);
+    Notebook = new QStackedWidget(this);
+    Notebook->setObjectName(QStringLiteral("Notebook"));
+    Notebook->setGeometry(PageGeometry::kPages);
+    QWidget* pages[8];
+    for (QWidget*& page : pages) {
+        page = new QWidget(Notebook);
+        Notebook->addWidget(page);
+    }
+    ButtonPrev = MakeButton(QStringLiteral("&Wróć"), this, PageGeometry::kBackButton, context_.alphaImageList, kBack);
+    ButtonNext = MakeButton(QStringLiteral("&Dalej"), this, PageGeometry::kNextButton, context_.alphaImageList, kNext);
+    ButtonNext->SetImagePosition(aipRight);
+    connect(ButtonPrev, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonPrevClick);
+    connect(ButtonNext, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonNextClick);
+
+    // 0: the firmware file.
+    QWidget* p = pages[PageFile];
+    Label1 = WizardLabel(QStringLiteral("Wskaż plik Firmware dla centrali (*.nvf)"), p, QRect(12, 20, 350, 16));
+    EditFirmware = new QLineEdit(p);
+    EditFirmware->setGeometry(12, 40, 244, 23);
+    ButtonFirmware = MakeButton(QStringLiteral("&Przeglądaj"), p, QRect(262, 39, 100, 25), context_.alphaImageList, kBrowse);
+    LabelUaktualnienieFirmware = new LinkLabel(QStringLiteral("Pobierz najnowszą wersję firmware"), p);
+    LabelUaktualnienieFirmware->setGeometry(12, 80, 250, 16);
+    connect(EditFirmware, &QLineEdit::textChanged, this, &TUpdateWizardPage::EditFirmwareChange);
+    connect(ButtonFirmware, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonFirmwareClick);
+    connect(LabelUaktualnienieFirmware, &LinkLabel::clicked, this, &TUpdateWizardPage::LabelUaktualnienieFirmwareClick);
+    Banner(p, kPageHeight, 1);
+    Picture(p, {290, 156}, kExchange)->setObjectName(QStringLiteral("AlphaImage22"));
+
+    // 1: version and sizes.
+    p = pages[PageVersion];
+    Label8 = WizardLabel(QStringLiteral("Wersja Firmware"), p, QRect(12, 12, 300, 16));
+    LabelWersjaFirmware = MakeBold(QStringLiteral("-.-"), p, QRect(12, 30, 300, 16));
+    Label9 = WizardLabel(QStringLiteral("Rozmiar programu centrali"), p, QRect(12, 60, 300, 16));
+    LabelRozmiarProgram = MakeBold(QStringLiteral("0"), p, QRect(12, 78, 300, 16));
+    Label10 = WizardLabel(QStringLiteral("Rozmiar modułu konfiguracyjnego centrali"), p, QRect(12, 108, 300, 16));
+    LabelRozmiarInterjejsKonf = MakeBold(QStringLiteral("0"), p, QRect(12, 126, 300, 16));
+    LabelSha256 = SmallPrintLabel(p, QRect(12, 156, 352, 30));
+    Banner(p, kPageHeight, 4);
+    Picture(p, {310, 20}, kExchange)->setObjectName(QStringLiteral("AlphaImage23"));
+
+    // 2: choose the exchange and restart it into its loader.
+    p = pages[PageRestart];
+    Label11 = WizardLabel(QStringLiteral("Wybierz centralę do aktualizacji z poniższej listy i naciśnij przycisk "
+                                       "'Reset'. Jeśli centrali nie ma na liście, naciśnij i przytrzymaj przez 10 "
+                                       "sek. przycisk RESET w centrali."),
+                        p, QRect(12, 0, 352, 44));
+    Label29 = WizardLabel(QStringLiteral("Centrale dostępne w sieci:"), p, QRect(12, 48, 200, 14), false);
+    DrawGridReset = MakeGrid(p, QRect(12, 64, 341, 81), context_.gridModel, "DrawGridReset");
+    // Ctrl/Shift-click chooses several exchanges, updated one after the other.
+    DrawGridReset->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Banner(p, kPageHeight, 7);
+    ButtonReset = MakeButton(QStringLiteral("&Reset"), p, QRect(278, 150, 75, 25));
+    connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
+    LabelZnaleziono = MakeBold(QString(), p, QRect(12, 178, 352, 16), Qt::AlignHCenter);
+    LabelZnaleziono->setWordWrap(false);
+    LabelZnaleziono->hide();
+    LabelWyszukiwanie = WizardLabel(QStringLiteral("Wyszukiwanie centrali..."), p, kSearchingLabel);
+    LabelWyszukiwanie->hide();
+    AlphaImageCentralaReset = Picture(p, {12, 190}, kSearchFirst, {32, 32});
+    Animate(AlphaImageCentralaReset);
+    AlphaImageCentralaReset->hide();
+
+    // 3: the warning before programming.
+    p = pages[PageWarning];
+    Label12 = WizardLabel(QStringLiteral("Za chwilę nastąpi aktualizacja oprogramowania centrali. Przed aktualizacją "
+                                       "upewnij się, że centrala ma stały dopływ energii elektrycznej."),
+                        p, QRect(12, 20, 352, 48));
+    Label13 = MakeBold(QStringLiteral("Kliknij teraz Dalej aby rozpocząć aktualizację."), p, QRect(12, 80, 352, 16));
+    Banner(p, kPageHeight, 10);
+    Picture(p, {310, 110}, kExchange)->setObjectName(QStringLiteral("AlphaImage24"));
+
+    // 4: programming.
+    p = pages[PageProgramming];
+    Label15 = WizardLabel(QStringLiteral("Postęp aktualizacji oprogramowania"), p, QRect(12, 12, 352, 16));
+    ProgressBarProgramming = new QProgressBar(p);
+    ProgressBarProgramming->setGeometry(12, 32, 350, 16);
+    ProgressBarProgramming->setTextVisible(false);
+    ProgressBarProgramming->setRange(0, 100);
+    ProgressBarProgramming->setValue(0);
+    Banner(p, kPageHeight, 13);
+    Picture(p, {20, 68}, kComputer)->setObjectName(QStringLiteral("AlphaImage25"));
+    Picture(p, {300, 52}, kExchange)->setObjectName(QStringLiteral("AlphaImage26"));
+    AlphaImageProgress = Picture(p, {kProgressRest, 80}, kDataSheet);
+    LabelFigures = SmallPrintLabel(p, QRect(12, 50, 282, 14));
+    LabelFigures->setObjectName(QStringLiteral("LabelFigures"));
+    LabelProgramming = WizardLabel(QString(), p, QRect(12, 135, 310, 110));
+    AlphaImageFirmwareStatus = Picture(p, {326, 135}, -1, {32, 32});
+
+    // 5: find the exchange again.
+    p = pages[PageSearch];
+    // Everything stands above the banner; the search animation keeps to the
+    // top right corner, clear of the grid.
+    LabelAktualizowanaCentrala = WizardLabel(QString(), p, QRect(12, 2, 312, 16), false);
+    LabelWyszukiwanieInterfejs = MakeBold(QString(), p, QRect(12, 20, 312, 16), Qt::AlignHCenter);
+    LabelWyszInterfejsHint = WizardLabel(QStringLiteral("Kliknij 'Dalej' aby rozpocząć aktualizację interfejsu "
+                                                      "konfiguracyjnego centrali."),
+                                       p, QRect(12, 40, 352, 30));
+    AlphaImageCentralaWyszukiwanie = Picture(p, {330, 2}, kSearchFirst, {32, 32});
+    Animate(AlphaImageCentralaWyszukiwanie);
+    DrawGrid = MakeGrid(p, QRect(12, 38, 341, 85), context_.gridModel, "DrawGrid");
+    connect(DrawGrid, &QTableView::clicked, this, &TUpdateWizardPage::DrawGridClick);
+    connect(static_cast<TDeviceGrid*>(DrawGrid), &TDeviceGrid::rowChosenByKey, this,
+            &TUpdateWizardPage::DrawGridClick);
+    LabelAktualizacja = WizardLabel(QStringLiteral("Aktualizowana centrala"), p, QRect(12, 126, 150, 16), false);
+    LabelNazwaCentrali = WizardLabel(QStringLiteral("Nazwa"), p, QRect(12, 146, 58, 16), false);
+    EditNazwaCentrali = new QLineEdit(p);
+    EditNazwaCentrali->setGeometry(72, 142, 120, 23);
+    EditNazwaCentrali->setReadOnly(true);
+    LabelIpCentrali = WizardLabel(QStringLiteral("Adres IP"), p, QRect(198, 146, 54, 16), false);
+    EditIp = new QLineEdit(p);
+    EditIp->setGeometry(254, 142, 108, 23);
+    EditIp->setReadOnly(true);
+    LabelAktualizacjaWybor = WizardLabel(QStringLiteral("Wybierz centralę do aktualizacji interfejsu "
+                                                      "konfiguracyjnego, następnie kliknij przycisk 'Dalej'."),
+                                       p, QRect(12, 168, 352, 28));
+    LabelAktualizacjaReset = WizardLabel(
+        QStringLiteral("Jeśli centrali nie ma na liście, zrestartuj ją poprzez wciśnięcie i przytrzymanie przez 3 "
+                       "sek. przycisku 'Reset' znajdującego się na panelu centrali lub odłącz zasilanie na kilka "
+                       "sekund."),
+        p, QRect(12, 196, 352, 40));
+    Banner(p, kPageHeight, 54);
+
+    // 6: the configuration upload.
+    p = pages[PageUpload];
+    // Two lines of room: the success text does not fit one in every font.
+    LabelAktualizacjaInterfejsu = MakeBold(QStringLiteral("Aktualizacja interfejsu konfiguracyjnego"), p,
+                                           QRect(12, 12, 352, 32));
+    LabelAktualizacjaInterfejsuOpis = WizardLabel(QStringLiteral("Proces ten może potrwać kilka minut"), p,
+                                                QRect(12, 30, 352, 16));
+    ProgressBarFtp = new QProgressBar(p);
+    ProgressBarFtp->setGeometry(12, 52, 350, 16);
+    ProgressBarFtp->setTextVisible(false);
+    ProgressBarFtp->setRange(0, kFtpProgressMax);
+    Banner(p, kPageHeight, 16);
+    Picture(p, {20, 88}, kComputer)->setObjectName(QStringLiteral("AlphaImage27"));
+    Picture(p, {300, 72}, kExchange)->setObjectName(QStringLiteral("AlphaImage28"));
+    AlphaImageWWWProgress = Picture(p, {kProgressRest, 100}, kTableSheet);
+    LabelKonf = WizardLabel(QString(), p, QRect(12, 155, 310, 80));
+    LabelKonfReason = SmallPrint(p, QRect(12, 195, 310, 42));
+    AlphaImageWWWStatus = Picture(p, {326, 155}, -1, {32, 32});
+
+    // 7: done.
+    p = pages[PageDone];
+    Label18 = MakeBold(QStringLiteral("Aktualizacja oprogramowania centrali została zakończona pomyślnie."), p,
+                       QRect(12, 20, 352, 32));
+    LabelKoniec = WizardLabel(QString(), p, QRect(12, 60, 300, 100));
+    Banner(p, kPageHeight, 19);
+    Picture(p, {320, 60}, kSuccess, {32, 32})->setObjectName(QStringLiteral("AlphaImage29"));
+
+    const std::pair<QObject*, const char*> names[] = {
+        {AlphaImageCentralaReset, "AlphaImageCentralaReset"},
+        {AlphaImageProgress, "AlphaImageProgress"},
+        {AlphaImageFirmwareStatus, "AlphaImageFirmwareStatus"},
+        {AlphaImageCentralaWyszukiwanie, "AlphaImageCentralaWyszukiwanie"},
+        {AlphaImageWWWProgress, "AlphaImageWWWProgress"},
+        {AlphaImageWWWStatus, "AlphaImageWWWStatus"},
+        {LabelZnaleziono, "LabelZnaleziono"},
+        {LabelWyszukiwanie, "LabelWyszukiwanie"},
+        {LabelAktualizowanaCentrala, "LabelAktualizowanaCentrala"},
+        {LabelWyszukiwanieInterfejs, "LabelWyszukiwanieInterfejs"},
+        {LabelWyszInterfejsHint, "LabelWyszInterfejsHint"},
+        {LabelAktualizacjaInterfejsu, "LabelAktualizacjaInterfejsu"},
+        {LabelKonf, "LabelKonf"},
+        {LabelProgramming, "LabelProgramming"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
+}
+
+// ---------------------------------------------------------------------------
+// The refresh
+
+void TUpdateWizardPage::UpdateWizardPage()
+{
+    const int page = Notebook->currentIndex();
+    if (page != PageSearch)
+        Q_EMIT statusTextRequested(QString());
+
+    switch (page) {
+    case PageFile:
+        ButtonPrev->setEnabled(false);
+        ButtonNext->setEnabled(!EditFirmware->text().isEmpty());
+        break;
+    case PageVersion:
+    case PageWarning:
+        ButtonPrev->setEnabled(true);
+        ButtonNext->setEnabled(true);
+        break;
+    case PageRestart: {
+        const bool locked = context_.state.LoaderLocked();
+        ButtonPrev->setEnabled(true);
+        ButtonNext->setEnabled(locked);
+        ButtonReset->setEnabled(!locked);
+        if (!locked) {
+            LabelWyszukiwanie->setGeometry(kSearchingLabel);
+            LabelWyszukiwanie->setText(QStringLiteral("Wyszukiwanie centrali..."));
+            LabelWyszukiwanie->hide();
+            LabelZnaleziono->hide();
+            AlphaImageCentralaReset->hide();
+            exchangePrepared = false;
+        } else {
+            // Under the one-line LabelZnaleziono, full width (the animation
+            // is hidden now), and above the banner.
+            LabelWyszukiwanie->setGeometry(kPreparedLabel);
+            LabelWyszukiwanie->setText(LabelText(QStringLiteral(
+                "Kliknij 'Dalej' aby przejść do aktualizacji oprogramowania centrali.\r\nUWAGA! W trakcie "
+                "aktualizacji nie odłączaj centrali.")));
+            if (Chosen())
+                SetTextWithName(LabelZnaleziono, QStringLiteral("Centrala \"%1\" przygotowana do aktualizacji"),
+                                selectedName);
+            else
+                SetTextWithName(LabelZnaleziono, QStringLiteral("Centrala %1 przygotowana do aktualizacji"),
+                                QStringLiteral("BEZ NAZWY"));
+            LabelZnaleziono->show();
+            AlphaImageCentralaReset->hide();
+            exchangePrepared = true;
+        }
+        break;
+    }
+    case PageProgramming: {
+        const bool finished = session_.Finished();
+        LabelProgramming->setText(LabelText(session_.labelProgramming));
+        if (finished)
+            AlphaImageFirmwareStatus->SetIconIndex(session_.programmingFailed ? kFailure : kSuccess);
+        SetWaitCursor(!finished);
+        ButtonPrev->setEnabled(finished);
+        ButtonNext->setEnabled(session_.Succeeded());
+        break;
+    }
+    case PageSearch:
+        ButtonPrev->setEnabled(false);
+        LabelWyszukiwanieInterfejs->setText(QStringLiteral("Trwa wyszukiwanie..."));
+        // Only an address the upload may use enables Next.
+        ButtonNext->setEnabled(!Chosen() && IsDottedIPv4(EditIp->text()));
+        break;
+    case PageUpload:
+        if (upload_.uploadSucceeded) {
+            LabelAktualizacjaInterfejsu->setText(kUploadSucceeded);
+            if (!upload_.uploadRunning)
+                AlphaImageWWWStatus->SetIconIndex(kSuccess);
+            LabelAktualizacjaInterfejsuOpis->hide();
+        } else {
+            LabelAktualizacjaInterfejsu->setText(QStringLiteral("Aktualizacja interfejsu konfiguracyjnego"));
+            if (!upload_.uploadRunning)
+                AlphaImageWWWStatus->SetIconIndex(kFailure);
+            LabelAktualizacjaInterfejsuOpis->show();
+        }
+        ButtonPrev->setEnabled(!upload_.uploadRunning);
+        ButtonNext->setEnabled(upload_.uploadSucceeded && !upload_.uploadRunning);
+        break;
+    case PageDone:
+        ButtonPrev->setEnabled(false);
+        ButtonNext->setEnabled(true);
+        break;
+    }
+    if (page != PageProgramming)
+        SetWaitCursor(upload_.uploadRunning);
+
+    if (!isActiveTab || isActiveTab()) {
+        if (ButtonNext->isEnabled())
+            ButtonNext->setFocus();
+        else if (ButtonPrev->isEnabled())
+            ButtonPrev->setFocus();
+    }
+}
+
+void TUpdateWizardPage::ShowExchangeChoice(bool visible)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{DrawGrid, LabelAktualizacja, LabelNazwaCentrali,
+                                                      EditNazwaCentrali, LabelIpCentrali, EditIp,
+                                                      LabelAktualizacjaWybor, LabelAktualizacjaReset})
+        w->setVisible(visible);
+}
+
+void TUpdateWizardPage::SetWaitCursor(bool on)
+{
+    if (on == waitCursor_)
+        return;
+    waitCursor_ = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
