@@ -29,9 +29,12 @@ public:
         process_.setArguments(launcher.isEmpty() ? simArguments : launcher.mid(1) + QStringList{sim} + simArguments);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();
-        if (!process_.waitForStarted(5000))
+        // Each FTP server is a Python process that can take seconds to come
+        // up on a loaded machine; this is only an upper bound.
+        constexpr int kStartWaitMs = 30000;
+        if (!process_.waitForStarted(kStartWaitMs))
             return false;
-        while (process_.waitForReadyRead(5000) || process_.canReadLine()) {
+        while (process_.waitForReadyRead(kStartWaitMs) || process_.canReadLine()) {
             while (process_.canReadLine()) {
                 const QByteArray line = process_.readLine().trimmed();
                 if (line.startsWith("discovery "))
