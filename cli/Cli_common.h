@@ -118,7 +118,8 @@ struct LoaderTimes final
 // exchange just restarted, whose network is asked first.
 int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times,
                   const QString& restartedIp = QString());
-// --run-timeout, shared by program and update.
+// --chunk-timeout and --run-timeout, shared by program and update.
+QCommandLineOption ChunkTimeoutOption();
 QCommandLineOption RunTimeoutOption();
 
 struct ServiceEntry;

@@ -126,9 +126,7 @@ int CommandProgram(const CliContext& context)
     CommandLine line(QStringLiteral("program"),
                      QStringLiteral("Finds the exchange's boot loader, writes the firmware's program part to it and "
                                     "starts the new program. The exchange must already be in its boot loader."));
-    const QCommandLineOption chunkTimeout(QStringLiteral("chunk-timeout"),
-                                          QStringLiteral("Time-out for one chunk's acknowledgement (default 5000)."),
-                                          QStringLiteral("ms"), QString::number(ProgrammingSession::kChunkTimeoutMs));
+    const QCommandLineOption chunkTimeout = ChunkTimeoutOption();
     const QCommandLineOption waitLoader(QStringLiteral("wait-loader"),
                                         QStringLiteral("How long to look for a boot loader (default 60000)."),
                                         QStringLiteral("ms"), QStringLiteral("60000"));
@@ -154,6 +152,12 @@ int CommandProgram(const CliContext& context)
     ServiceEntry entry = StartAttempt(image, QString(), QString());
     return FinishAttempt(entry, ProgramLoader(context.settings, image, {timeout, waitMs, runMs, {}}),
                          QStringLiteral("The exchange is starting firmware %1.").arg(image.VersionText()));
+}
+
+QCommandLineOption ChunkTimeoutOption()
+{
+    return {QStringLiteral("chunk-timeout"), QStringLiteral("Time-out for one chunk's acknowledgement (default 5000)."),
+            QStringLiteral("ms"), QString::number(ProgrammingSession::kChunkTimeoutMs)};
 }
 
 QCommandLineOption RunTimeoutOption()

@@ -359,9 +359,7 @@ int CommandUpdate(const CliContext& context)
     const QCommandLineOption discoverTime(QStringLiteral("discover-time"),
                                           QStringLiteral("How long --all collects replies (default 3000)."),
                                           QStringLiteral("ms"), QStringLiteral("3000"));
-    const QCommandLineOption chunkTimeout(QStringLiteral("chunk-timeout"),
-                                          QStringLiteral("Time-out for one chunk's acknowledgement (default 5000)."),
-                                          QStringLiteral("ms"), QStringLiteral("5000"));
+    const QCommandLineOption chunkTimeout = ChunkTimeoutOption();
     const QCommandLineOption wait(QStringLiteral("wait"),
                                   QStringLiteral("How long to wait for the exchange or its loader (default 60000)."),
                                   QStringLiteral("ms"), QStringLiteral("60000"));
