@@ -177,12 +177,13 @@ void CommandLine::AddHelp()
 void CommandLine::AddArgument(const QString& name, const QString& description)
 {
     parser_.addPositionalArgument(name, description);
+    names_ << name;
 }
 
 void CommandLine::Expect(qsizetype count, const QString& what)
 {
     expected_ = count;
-    what_ = what;
+    what_ = what.isEmpty() ? names_.join(QLatin1Char(' ')) : what;
 }
 
 std::optional<int> CommandLine::Parse(const QStringList& arguments)

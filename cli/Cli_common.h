@@ -76,8 +76,9 @@ public:
     void AddHelp();
     void AddArgument(const QString& name, const QString& description = QString());
     // How many arguments the command takes. Another number fails with
-    // "<command> needs <what> (see norvane-cli <command> --help)", or, for
-    // none, "<command> takes no arguments: <the first>".
+    // "<command> needs <what> (see norvane-cli <command> --help)", `what`
+    // being the arguments' names unless given, or, for none, "<command>
+    // takes no arguments: <the first>".
     void Expect(qsizetype count, const QString& what = QString());
 
     // Parses the command's arguments (its name first). An exit code when the
@@ -96,6 +97,7 @@ private:
     QString command_;
     QCommandLineParser parser_;
     bool help_ = false;
+    QStringList names_;
     std::optional<qsizetype> expected_;
     QString what_;
 };

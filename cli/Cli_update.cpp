@@ -11,7 +11,6 @@
 #include "Tick_clock.h"
 #include "Udp_broadcast.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -311,7 +310,7 @@ int CommandRestart(const CliContext& context)
 {
     CommandLine line(QStringLiteral("restart"), QStringLiteral("Tells the exchange at IP to restart into its boot loader."));
     line.AddArgument(QStringLiteral("IP"));
-    line.Expect(1, QStringLiteral("IP"));
+    line.Expect(1);
     if (const auto done = line.Parse(context.arguments))
         return *done;
     const QString ip = line.Arguments().first();
@@ -327,7 +326,7 @@ int CommandUpload(const CliContext& context)
                      QStringLiteral("Uploads the configuration interface of a firmware file to the exchange at IP over FTP."));
     line.AddArgument(QStringLiteral("FILE.nvf"));
     line.AddArgument(QStringLiteral("IP"));
-    line.Expect(2, QStringLiteral("FILE.nvf IP"));
+    line.Expect(2);
     if (const auto done = line.Parse(context.arguments))
         return *done;
     const QString ip = line.Arguments().at(1);
@@ -366,7 +365,7 @@ int CommandUpdate(const CliContext& context)
     const QCommandLineOption runTimeout = RunTimeoutOption();
     line.AddOptions({exchange, all, yes, stopOnError, discoverTime, chunkTimeout, wait, runTimeout});
     line.AddArgument(QStringLiteral("FILE.nvf"));
-    line.Expect(1, QStringLiteral("FILE.nvf"));
+    line.Expect(1);
     if (const auto done = line.Parse(context.arguments))
         return *done;
     int timeout = 0;

@@ -9,7 +9,6 @@
 #include "Wave_level.h"
 #include "Wav_file.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
