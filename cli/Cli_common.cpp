@@ -1,5 +1,7 @@
 #include "Cli_common.h"
 
+#include "Firmware_image.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -39,11 +41,22 @@ QString& LastFailureText()
 }
 } // namespace
 
+void PrintNotice(const QString& text)
+{
+    std::fprintf(stderr, "norvane-cli: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
 int Fail(const QString& reason, int code)
 {
     LastFailureText() = reason;
-    std::fprintf(stderr, "norvane-cli: %s\n", reason.toUtf8().constData());
+    PrintNotice(reason);
     return code;
+}
+
+int FailFirmware(const FirmwareResult& result)
+{
+    return Fail(QStringLiteral("%1 (%2)").arg(result.text, result.caption));
 }
 
 QString LastFailure()
@@ -108,4 +121,92 @@ int InterruptSignal()
 void OnInterrupt(std::function<void()> action)
 {
     InterruptActions().push_back(std::move(action));
+}
+
+std::optional<int> TakeToolOptions(QStringList& arguments, ToolOptions* options)
+{
+    // The network options, wherever they stand.
+    for (qsizetype i = 0; i < arguments.size();) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--verbose") || a == QLatin1String("-v")) {
+            options->verbose = true;
+            arguments.removeAt(i);
+        } else if (a == QLatin1String("--interface")) {
+            if (i + 1 >= arguments.size())
+                return Fail(QStringLiteral("--interface needs an interface name"), 2);
+            options->interfaceName = arguments[i + 1];
+            arguments.remove(i, 2);
+        } else if (a.startsWith(QLatin1String("--interface="))) {
+            options->interfaceName = a.mid(12);
+            arguments.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1Char('-'))) {
+        const QString option = arguments.takeFirst();
+        if (option == QLatin1String("-h") || option == QLatin1String("--help"))
+            options->help = true;
+        else if (option == QLatin1String("--settings") && !arguments.isEmpty())
+            options->settingsPath = arguments.takeFirst();
+        else if (option.startsWith(QLatin1String("--settings=")))
+            options->settingsPath = option.mid(11);
+        else
+            return Fail(QStringLiteral("unknown option %1 (see --help)").arg(option), 2);
+    }
+    return std::nullopt;
+}
+
+CommandLine::CommandLine(const QString& command, const QString& description) : command_(command)
+{
+    parser_.setApplicationDescription(description);
+}
+
+void CommandLine::AddOptions(const QList<QCommandLineOption>& options)
+{
+    parser_.addOptions(options);
+}
+
+void CommandLine::AddHelp()
+{
+    if (!help_)
+        parser_.addHelpOption();
+    help_ = true;
+}
+
+void CommandLine::AddArgument(const QString& name, const QString& description)
+{
+    parser_.addPositionalArgument(name, description);
+    names_ << name;
+}
+
+void CommandLine::Expect(qsizetype count, const QString& what)
+{
+    expected_ = count;
+    what_ = what.isEmpty() ? names_.join(QLatin1Char(' ')) : what;
+}
+
+std::optional<int> CommandLine::Parse(const QStringList& arguments)
+{
+    AddHelp();
+    if (!parser_.parse(arguments))
+        return Fail(parser_.errorText(), 2);
+    if (parser_.isSet(QStringLiteral("help"))) {
+        PrintLine(parser_.helpText().replace(QCoreApplication::applicationName(),
+                                             QStringLiteral("norvane-cli ") + command_));
+        return 0;
+    }
+    const QStringList given = parser_.positionalArguments();
+    if (expected_ == 0 && !given.isEmpty())
+        return Fail(QStringLiteral("%1 takes no arguments: %2").arg(command_, given.first()), 2);
+    if (expected_ && given.size() != *expected_)
+        return Fail(QStringLiteral("%1 needs %2 (see norvane-cli %1 --help)").arg(command_, what_), 2);
+    return std::nullopt;
+}
+
+bool CommandLine::Number(const QCommandLineOption& option, int least, int* value) const
+{
+    bool ok = false;
+    *value = parser_.value(option).toInt(&ok);
+    return ok && *value >= least;
 }

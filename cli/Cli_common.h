@@ -2,11 +2,13 @@
 
 #include "Settings.h"
 
+#include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 // What every command gets: its own arguments and the settings.
 struct CliContext final
@@ -16,8 +18,16 @@ struct CliContext final
     QString settingsPath;
 };
 
-// A failure: one line on standard error, "norvane-cli: <reason>".
+struct FirmwareResult;
+
+// One line on standard error, "norvane-cli: <text>": failures, warnings and
+// notes all go out this way.
+void PrintNotice(const QString& text);
+// A failure: PrintNotice(reason), kept as the latest failure; returns `code`.
 int Fail(const QString& reason, int code = 1);
+// A firmware file that cannot be used: "<text> (<caption>)", the window's
+// message box in one line.
+int FailFirmware(const FirmwareResult& result);
 // The reason of the latest Fail(), for the service record and the fleet table.
 QString LastFailure();
 void ClearLastFailure();
@@ -38,8 +48,61 @@ int InterruptSignal();
 // Also runs `action` from the event loop when a signal arrives.
 void OnInterrupt(std::function<void()> action);
 
+// The tool's own options. --interface and --verbose may stand anywhere, also
+// after the command; --settings and --help only before it.
+struct ToolOptions final
+{
+    std::optional<QString> settingsPath;
+    QString interfaceName;
+    bool verbose = false;
+    bool help = false;
+};
+// Takes the tool's options off `arguments`, leaving the command and its own
+// arguments. An exit code when the tool ends here (a usage error, printed).
+std::optional<int> TakeToolOptions(QStringList& arguments, ToolOptions* options);
+
+// A command's options and arguments. "COMMAND --help" prints the command's
+// own page; an unknown option, a missing value or a wrong number of
+// arguments is a failure with exit code 2.
+class CommandLine final
+{
+public:
+    // `command` as typed ("discover"); `description` heads its help page.
+    CommandLine(const QString& command, const QString& description);
+    Q_DISABLE_COPY_MOVE(CommandLine)
+
+    void AddOptions(const QList<QCommandLineOption>& options);
+    // -h, --help: last in the help page's list unless added earlier.
+    void AddHelp();
+    void AddArgument(const QString& name, const QString& description = QString());
+    // How many arguments the command takes. Another number fails with
+    // "<command> needs <what> (see norvane-cli <command> --help)", `what`
+    // being the arguments' names unless given, or, for none, "<command>
+    // takes no arguments: <the first>".
+    void Expect(qsizetype count, const QString& what = QString());
+
+    // Parses the command's arguments (its name first). An exit code when the
+    // command ends here: 0 after its help, 2 after a usage error.
+    std::optional<int> Parse(const QStringList& arguments);
+
+    bool IsSet(const QCommandLineOption& option) const { return parser_.isSet(option); }
+    QString Value(const QCommandLineOption& option) const { return parser_.value(option); }
+    QStringList Values(const QCommandLineOption& option) const { return parser_.values(option); }
+    QStringList Arguments() const { return parser_.positionalArguments(); }
+    // The option's value as a whole number of at least `least`; false when
+    // it is none.
+    bool Number(const QCommandLineOption& option, int least, int* value) const;
+
+private:
+    QString command_;
+    QCommandLineParser parser_;
+    bool help_ = false;
+    QStringList names_;
+    std::optional<qsizetype> expected_;
+    QString what_;
+};
+
 class FirmwareImage;
-class QCommandLineOption;
 
 // How long ProgramLoader waits, and what it adds when the run command's
 // acknowledgement does not come.
@@ -55,7 +118,8 @@ struct LoaderTimes final
 // firmware's program part and starts the new program. Prints progress;
 // returns 0, or the exit code after printing the reason.
 int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times);
-// --run-timeout, shared by program and update.
+// --chunk-timeout and --run-timeout, shared by program and update.
+QCommandLineOption ChunkTimeoutOption();
 QCommandLineOption RunTimeoutOption();
 
 struct ServiceEntry;

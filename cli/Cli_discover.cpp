@@ -7,7 +7,6 @@
 #include "Tick_clock.h"
 #include "Udp_broadcast.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,8 +84,7 @@ void PrintJson(const ListaUrzadzen& list)
 
 int CommandDiscover(const CliContext& context)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Finds the exchanges on the network and lists them."));
+    CommandLine line(QStringLiteral("discover"), QStringLiteral("Finds the exchanges on the network and lists them."));
     const QCommandLineOption watch(QStringLiteral("watch"),
                                    QStringLiteral("Keep listening and reprint the list whenever it changes, "
                                                   "until Ctrl-C."));
@@ -98,22 +96,14 @@ int CommandDiscover(const CliContext& context)
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print the list as a JSON array of {name, ip, mac, lastSeenMs} "
                                                  "(lastSeenMs: milliseconds since the exchange last answered)."));
-    parser.addOptions({watch, wait, csv, json});
-    parser.addHelpOption();
-    if (!parser.parse(context.arguments))
-        return Fail(parser.errorText(), 2);
-    if (parser.isSet(QStringLiteral("help"))) {
-        PrintLine(parser.helpText().replace(QCoreApplication::applicationName(),
-                                            QStringLiteral("norvane-cli discover")));
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return Fail(QStringLiteral("discover takes no arguments: %1").arg(parser.positionalArguments().first()), 2);
-    if (int(parser.isSet(watch)) + int(parser.isSet(csv)) + int(parser.isSet(json)) > 1)
+    line.AddOptions({watch, wait, csv, json});
+    line.Expect(0);
+    if (const auto done = line.Parse(context.arguments))
+        return *done;
+    if (int(line.IsSet(watch)) + int(line.IsSet(csv)) + int(line.IsSet(json)) > 1)
         return Fail(QStringLiteral("--watch, --csv and --json exclude each other"), 2);
-    bool waitOk = false;
-    const int waitMs = parser.value(wait).toInt(&waitOk);
-    if (!waitOk || waitMs < 0)
+    int waitMs = 0;
+    if (!line.Number(wait, 0, &waitMs))
         return Fail(QStringLiteral("--wait needs a number of milliseconds"), 2);
 
     SystemTickClock clock;
@@ -128,7 +118,7 @@ int CommandDiscover(const CliContext& context)
     discovery.lastQueryTick = clock.Now() - discovery.queryInterval - 1;
     QuitOnInterrupt();
 
-    if (parser.isSet(watch)) {
+    if (line.IsSet(watch)) {
         const bool terminal = ::isatty(STDOUT_FILENO) != 0;
         // Replies that only confirm the rows change nothing on screen.
         std::uint64_t shown = list.Revision();
@@ -146,7 +136,7 @@ int CommandDiscover(const CliContext& context)
         });
         QObject::connect(&discovery, &DiscoveryService::noNetworkChanged, [&](bool none) {
             if (none)
-                std::fprintf(stderr, "norvane-cli: %s\n", NoNetworkText(context.settings).toUtf8().constData());
+                PrintNotice(NoNetworkText(context.settings));
         });
         discovery.Start();
         show();
@@ -163,14 +153,13 @@ int CommandDiscover(const CliContext& context)
         return Fail(QStringLiteral("interrupted"), 130);
     if (socket.NoNetwork())
         return Fail(NoNetworkText(context.settings));
-    if (parser.isSet(csv))
+    if (line.IsSet(csv))
         PrintCsv(list);
-    else if (parser.isSet(json))
+    else if (line.IsSet(json))
         PrintJson(list);
     else
         PrintTable(list);
     if (list.Count() == 0)
-        std::fprintf(stderr, "norvane-cli: no exchange answered; %s\n",
-                     DiscoveryPortHint(socket).toUtf8().constData());
+        PrintNotice(QStringLiteral("no exchange answered; %1").arg(DiscoveryPortHint(socket)));
     return 0;
 }

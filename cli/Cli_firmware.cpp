@@ -4,49 +4,27 @@
 #include "Firmware_image.h"
 #include "Service_record.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
 
-int FailFirmware(const FirmwareResult& result)
+// info and program take one firmware file.
+void TakesFirmwareFile(CommandLine& line)
 {
-    return Fail(QStringLiteral("%1 (%2)").arg(result.text, result.caption));
-}
-
-bool ParseCommand(QCommandLineParser& parser, const CliContext& context, const QString& name, int files,
-                  int* status)
-{
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("FILE.nvf"), QStringLiteral("The firmware file."));
-    if (!parser.parse(context.arguments)) {
-        *status = Fail(parser.errorText(), 2);
-        return false;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        PrintLine(parser.helpText().replace(QCoreApplication::applicationName(),
-                                            QStringLiteral("norvane-cli ") + name));
-        *status = 0;
-        return false;
-    }
-    if (parser.positionalArguments().size() != files) {
-        *status = Fail(QStringLiteral("%1 needs one firmware file (see norvane-cli %1 --help)").arg(name), 2);
-        return false;
-    }
-    return true;
+    line.AddArgument(QStringLiteral("FILE.nvf"), QStringLiteral("The firmware file."));
+    line.Expect(1, QStringLiteral("one firmware file"));
 }
 
 } // namespace
 
 int CommandInfo(const CliContext& context)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows a firmware file's version and sizes and checks it."));
-    int status = 0;
-    if (!ParseCommand(parser, context, QStringLiteral("info"), 1, &status))
-        return status;
-    const QString path = parser.positionalArguments().first();
+    CommandLine line(QStringLiteral("info"), QStringLiteral("Shows a firmware file's version and sizes and checks it."));
+    TakesFirmwareFile(line);
+    if (const auto done = line.Parse(context.arguments))
+        return *done;
+    const QString path = line.Arguments().first();
     FirmwareImage image;
     const FirmwareResult result = image.ValidateFirmwareFile(path);
     // Without a whole header there are no values to show.
@@ -67,32 +45,27 @@ int CommandInfo(const CliContext& context)
 
 int CommandProgram(const CliContext& context)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Finds the exchange's boot loader, writes the firmware's program part to it and starts "
-                       "the new program. The exchange must already be in its boot loader."));
-    const QCommandLineOption chunkTimeout(QStringLiteral("chunk-timeout"),
-                                          QStringLiteral("Time-out for one chunk's acknowledgement (default 5000)."),
-                                          QStringLiteral("ms"), QString::number(ProgrammingSession::kChunkTimeoutMs));
+    CommandLine line(QStringLiteral("program"),
+                     QStringLiteral("Finds the exchange's boot loader, writes the firmware's program part to it and "
+                                    "starts the new program. The exchange must already be in its boot loader."));
+    const QCommandLineOption chunkTimeout = ChunkTimeoutOption();
     const QCommandLineOption waitLoader(QStringLiteral("wait-loader"),
                                         QStringLiteral("How long to look for a boot loader (default 60000)."),
                                         QStringLiteral("ms"), QStringLiteral("60000"));
     const QCommandLineOption runTimeout = RunTimeoutOption();
-    parser.addOptions({chunkTimeout, waitLoader, runTimeout});
-    int status = 0;
-    if (!ParseCommand(parser, context, QStringLiteral("program"), 1, &status))
-        return status;
-    bool timeoutOk = false;
-    bool waitOk = false;
-    bool runOk = false;
-    const int timeout = parser.value(chunkTimeout).toInt(&timeoutOk);
-    const int waitMs = parser.value(waitLoader).toInt(&waitOk);
-    const int runMs = parser.value(runTimeout).toInt(&runOk);
-    if (!timeoutOk || timeout <= 0 || !waitOk || waitMs < 0 || !runOk || runMs <= 0)
+    line.AddOptions({chunkTimeout, waitLoader, runTimeout});
+    TakesFirmwareFile(line);
+    if (const auto done = line.Parse(context.arguments))
+        return *done;
+    int timeout = 0;
+    int waitMs = 0;
+    int runMs = 0;
+    if (!line.Number(chunkTimeout, 1, &timeout) || !line.Number(waitLoader, 0, &waitMs)
+        || !line.Number(runTimeout, 1, &runMs))
         return Fail(QStringLiteral("--chunk-timeout, --wait-loader and --run-timeout need a number of milliseconds"),
                     2);
 
-    const QString path = parser.positionalArguments().first();
+    const QString path = line.Arguments().first();
     FirmwareImage image;
     if (const FirmwareResult opened = image.OpenForProgramming(path); !opened.ok)
         return FailFirmware(opened);
@@ -101,6 +74,12 @@ int CommandProgram(const CliContext& context)
     ServiceEntry entry = StartAttempt(image, QString(), QString());
     return FinishAttempt(entry, ProgramLoader(context.settings, image, {timeout, waitMs, runMs, {}}),
                          QStringLiteral("The exchange is starting firmware %1.").arg(image.VersionText()));
+}
+
+QCommandLineOption ChunkTimeoutOption()
+{
+    return {QStringLiteral("chunk-timeout"), QStringLiteral("Time-out for one chunk's acknowledgement (default 5000)."),
+            QStringLiteral("ms"), QString::number(ProgrammingSession::kChunkTimeoutMs)};
 }
 
 QCommandLineOption RunTimeoutOption()

@@ -3,37 +3,26 @@
 #include "Service_record.h"
 #include "Firmware_image.h"
 
-#include <QElapsedTimer>
-#include <cstdio>
-
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
+
+#include <algorithm>
 
 int CommandHistory(const CliContext& context)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows the last update attempts of the service record."));
+    CommandLine line(QStringLiteral("history"), QStringLiteral("Shows the last update attempts of the service record."));
     const QCommandLineOption last(QStringLiteral("last"), QStringLiteral("How many entries to show (default 20)."),
                                   QStringLiteral("N"), QStringLiteral("20"));
     const QCommandLineOption path(QStringLiteral("path"), QStringLiteral("Print only where the record is kept."));
-    parser.addOptions({last, path});
-    parser.addHelpOption();
-    if (!parser.parse(context.arguments))
-        return Fail(parser.errorText(), 2);
-    if (parser.isSet(QStringLiteral("help"))) {
-        PrintLine(parser.helpText().replace(QCoreApplication::applicationName(), QStringLiteral("norvane-cli history")));
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return Fail(QStringLiteral("history takes no arguments: %1").arg(parser.positionalArguments().first()), 2);
-    bool ok = false;
-    const int count = parser.value(last).toInt(&ok);
-    if (!ok || count < 1)
+    line.AddOptions({last, path});
+    line.Expect(0);
+    if (const auto done = line.Parse(context.arguments))
+        return *done;
+    int count = 0;
+    if (!line.Number(last, 1, &count))
         return Fail(QStringLiteral("--last needs a number of entries"), 2);
 
     const ServiceRecord record;
-    if (parser.isSet(path)) {
+    if (line.IsSet(path)) {
         PrintLine(QDir::toNativeSeparators(record.Path()));
         return 0;
     }
@@ -66,7 +55,7 @@ void RecordAttempt(const ServiceEntry& entry)
 {
     QString error;
     if (!ServiceRecord().Append(entry, &error))
-        std::fprintf(stderr, "norvane-cli: warning: the service record was not written: %s\n", error.toUtf8().constData());
+        PrintNotice(QStringLiteral("warning: the service record was not written: %1").arg(error));
 }
 
 ServiceEntry StartAttempt(const FirmwareImage& image, const QString& name, const QString& ip, const QString& mac)

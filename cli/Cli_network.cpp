@@ -14,8 +14,7 @@ bool verbose = false;
 
 void Note(const QString& text)
 {
-    std::fprintf(stderr, "norvane-cli: note: %s\n", text.toUtf8().constData());
-    std::fflush(stderr);
+    PrintNotice(QStringLiteral("note: ") + text);
 }
 
 QString FellBack(std::uint16_t wanted, std::uint16_t got)

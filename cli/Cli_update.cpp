@@ -11,8 +11,6 @@
 #include "Tick_clock.h"
 #include "Udp_broadcast.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -22,35 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-int FailFirmware(const FirmwareResult& result)
-{
-    return Fail(QStringLiteral("%1 (%2)").arg(result.text, result.caption));
-}
-
-// Parses the command's options; false with `*status` set when the command
-// should end (help shown, or a usage error).
-bool Parse(QCommandLineParser& parser, const CliContext& context, const QString& name, const QStringList& positional,
-           int* status)
-{
-    parser.addHelpOption();
-    for (const QString& p : positional)
-        parser.addPositionalArgument(p, QString());
-    if (!parser.parse(context.arguments)) {
-        *status = Fail(parser.errorText(), 2);
-        return false;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        PrintLine(parser.helpText().replace(QCoreApplication::applicationName(), QStringLiteral("norvane-cli ") + name));
-        *status = 0;
-        return false;
-    }
-    if (parser.positionalArguments().size() != positional.size()) {
-        *status = Fail(QStringLiteral("%1 needs %2 (see norvane-cli %1 --help)").arg(name, positional.join(QLatin1Char(' '))), 2);
-        return false;
-    }
-    return true;
-}
 
 // One word for a POSIX shell: quoted when it holds anything else than
 // letters, digits and a few safe marks.
@@ -74,14 +43,6 @@ QString UploadCommand(const CliContext& context, const QString& file, const QStr
         words << QStringLiteral("--settings") << ShellWord(QFileInfo(context.settingsPath).absoluteFilePath());
     words << QStringLiteral("upload") << ShellWord(QFileInfo(file).absoluteFilePath()) << ip;
     return words.join(QLatin1Char(' '));
-}
-
-int Milliseconds(const QCommandLineParser& parser, const QCommandLineOption& option, bool* ok)
-{
-    bool parsed = false;
-    const int value = parser.value(option).toInt(&parsed);
-    *ok = *ok && parsed && value >= 0;
-    return value;
 }
 
 // Runs the event loop until `done` holds (checked on `tickMs` ticks and
@@ -326,12 +287,12 @@ void PrintTable(const QList<UpdateOutcome>& outcomes)
 
 int CommandRestart(const CliContext& context)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tells the exchange at IP to restart into its boot loader."));
-    int status = 0;
-    if (!Parse(parser, context, QStringLiteral("restart"), {QStringLiteral("IP")}, &status))
-        return status;
-    const QString ip = parser.positionalArguments().first();
+    CommandLine line(QStringLiteral("restart"), QStringLiteral("Tells the exchange at IP to restart into its boot loader."));
+    line.AddArgument(QStringLiteral("IP"));
+    line.Expect(1);
+    if (const auto done = line.Parse(context.arguments))
+        return *done;
+    const QString ip = line.Arguments().first();
     if (!IsDottedIPv4(ip))
         return Fail(QStringLiteral("not a dotted IPv4 address: %1").arg(ip), 2);
     QuitOnInterrupt();
@@ -340,17 +301,18 @@ int CommandRestart(const CliContext& context)
 
 int CommandUpload(const CliContext& context)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Uploads the configuration interface of a firmware file to the exchange at IP over FTP."));
-    int status = 0;
-    if (!Parse(parser, context, QStringLiteral("upload"), {QStringLiteral("FILE.nvf"), QStringLiteral("IP")}, &status))
-        return status;
-    const QString ip = parser.positionalArguments().at(1);
+    CommandLine line(QStringLiteral("upload"),
+                     QStringLiteral("Uploads the configuration interface of a firmware file to the exchange at IP over FTP."));
+    line.AddArgument(QStringLiteral("FILE.nvf"));
+    line.AddArgument(QStringLiteral("IP"));
+    line.Expect(2);
+    if (const auto done = line.Parse(context.arguments))
+        return *done;
+    const QString ip = line.Arguments().at(1);
     if (!IsDottedIPv4(ip))
         return Fail(QStringLiteral("not a dotted IPv4 address: %1").arg(ip), 2);
     FirmwareImage image;
-    if (const FirmwareResult opened = image.OpenForProgramming(parser.positionalArguments().first()); !opened.ok)
+    if (const FirmwareResult opened = image.OpenForProgramming(line.Arguments().first()); !opened.ok)
         return FailFirmware(opened);
     QuitOnInterrupt();
     ServiceEntry entry = StartAttempt(image, QString(), ip);
@@ -359,8 +321,7 @@ int CommandUpload(const CliContext& context)
 
 int CommandUpdate(const CliContext& context)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    CommandLine line(QStringLiteral("update"), QStringLiteral(
         "The whole update: finds the exchange by name, restarts it into its boot loader, programs it, starts it, "
         "finds it again and uploads its configuration interface. With several --exchange options or --all the "
         "exchanges are updated one after the other and a table of results ends the run."));
@@ -376,46 +337,45 @@ int CommandUpdate(const CliContext& context)
     const QCommandLineOption discoverTime(QStringLiteral("discover-time"),
                                           QStringLiteral("How long --all collects replies (default 3000)."),
                                           QStringLiteral("ms"), QStringLiteral("3000"));
-    const QCommandLineOption chunkTimeout(QStringLiteral("chunk-timeout"),
-                                          QStringLiteral("Time-out for one chunk's acknowledgement (default 5000)."),
-                                          QStringLiteral("ms"), QStringLiteral("5000"));
+    const QCommandLineOption chunkTimeout = ChunkTimeoutOption();
     const QCommandLineOption wait(QStringLiteral("wait"),
                                   QStringLiteral("How long to wait for the exchange or its loader (default 60000)."),
                                   QStringLiteral("ms"), QStringLiteral("60000"));
     const QCommandLineOption runTimeout = RunTimeoutOption();
-    parser.addOptions({exchange, all, yes, stopOnError, discoverTime, chunkTimeout, wait, runTimeout});
-    int status = 0;
-    if (!Parse(parser, context, QStringLiteral("update"), {QStringLiteral("FILE.nvf")}, &status))
-        return status;
-    bool ok = true;
-    const int timeout = Milliseconds(parser, chunkTimeout, &ok);
-    const int waitMs = Milliseconds(parser, wait, &ok);
-    const int runMs = Milliseconds(parser, runTimeout, &ok);
-    const int discoverMs = Milliseconds(parser, discoverTime, &ok);
-    if (!ok || timeout == 0 || runMs == 0)
+    line.AddOptions({exchange, all, yes, stopOnError, discoverTime, chunkTimeout, wait, runTimeout});
+    line.AddArgument(QStringLiteral("FILE.nvf"));
+    line.Expect(1);
+    if (const auto done = line.Parse(context.arguments))
+        return *done;
+    int timeout = 0;
+    int waitMs = 0;
+    int runMs = 0;
+    int discoverMs = 0;
+    if (!line.Number(chunkTimeout, 1, &timeout) || !line.Number(wait, 0, &waitMs) || !line.Number(runTimeout, 1, &runMs)
+        || !line.Number(discoverTime, 0, &discoverMs))
         return Fail(QStringLiteral("--chunk-timeout, --wait, --run-timeout and --discover-time need a number of "
                                    "milliseconds"),
                     2);
     QStringList names;
-    for (const QString& value : parser.values(exchange)) {
+    for (const QString& value : line.Values(exchange)) {
         const QString name = value.trimmed();
         if (name.isEmpty())
             return Fail(QStringLiteral("--exchange needs a name"), 2);
         if (!names.contains(name))
             names << name;
     }
-    const bool everyOne = parser.isSet(all);
+    const bool everyOne = line.IsSet(all);
     if (everyOne && !names.isEmpty())
         return Fail(QStringLiteral("--all and --exchange do not go together"), 2);
     if (!everyOne && names.isEmpty())
         return Fail(QStringLiteral("--exchange NAME (or --all) is required"), 2);
     const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::isatty(STDOUT_FILENO) != 0;
-    if (everyOne && !parser.isSet(yes) && !terminal)
+    if (everyOne && !line.IsSet(yes) && !terminal)
         return Fail(QStringLiteral("--all asks before updating and there is no terminal to ask on; "
                                    "add --yes to update every exchange found"),
                     2);
 
-    const QString file = parser.positionalArguments().first();
+    const QString file = line.Arguments().first();
     FirmwareImage image;
     if (const FirmwareResult opened = image.OpenForProgramming(file); !opened.ok)
         return FailFirmware(opened);
@@ -442,7 +402,7 @@ int CommandUpdate(const CliContext& context)
         PrintLine(QStringLiteral("%1 exchange(s) found:").arg(keys.size()));
         for (const QByteArray& key : keys)
             PrintLine(QStringLiteral("  %1").arg(Printable(ShownExchangeName(key))));
-        if (!parser.isSet(yes)
+        if (!line.IsSet(yes)
             && !Confirm(QStringLiteral("Update all %1 with firmware %2?").arg(keys.size()).arg(image.VersionText())))
             return Fail(QStringLiteral("nothing updated"), 1);
     }
@@ -465,7 +425,7 @@ int CommandUpdate(const CliContext& context)
         else
             matches = [label](const QByteArray& name) { return ShownExchangeName(name) == label; };
         outcomes << UpdateExchange(run, label, matches);
-        if (outcomes.last().code != 0 && parser.isSet(stopOnError))
+        if (outcomes.last().code != 0 && line.IsSet(stopOnError))
             stopped = true;
     }
     PrintTable(outcomes);

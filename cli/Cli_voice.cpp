@@ -9,8 +9,6 @@
 #include "Wave_level.h"
 #include "Wav_file.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -30,16 +28,16 @@ QString ToolSays(const VoiceChain& chain)
     return output.isEmpty() ? QString() : QStringLiteral(": ") + Printable(output.left(400)).simplified();
 }
 
-std::optional<int> Number(const QCommandLineParser& parser, const QString& option, const QString& name,
-                          int* status)
+// A mark's option, when given; a bad one sets `*status` and is said, and
+// the others are still read.
+std::optional<int> Mark(const CommandLine& line, const QCommandLineOption& option, int* status)
 {
-    if (!parser.isSet(option))
+    if (!line.IsSet(option))
         return std::nullopt;
-    bool ok = false;
-    const int value = parser.value(option).toInt(&ok, 10);
-    if (!ok || value < 0) {
-        *status = Fail(QStringLiteral("%1 must be a whole number of at least 0, not '%2'")
-                           .arg(name, Printable(parser.value(option))),
+    int value = 0;
+    if (!line.Number(option, 0, &value)) {
+        *status = Fail(QStringLiteral("--%1 must be a whole number of at least 0, not '%2'")
+                           .arg(option.names().constFirst(), Printable(line.Value(option))),
                        2);
         return std::nullopt;
     }
@@ -162,35 +160,35 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
 
 int CommandVoice(const CliContext& context)
 {
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.setApplicationDescription(
+    CommandLine line(
+        QStringLiteral("voice"),
         QStringLiteral("Makes a voice message for the exchange from a WAV or MP3 file: keeps the part from "
                        "--start to --end, normalises it, applies the gain and writes OUT as WAV, 8000 Hz, "
                        "8 bits, mono (\".wav\" is added to a name without an extension). IN is only read. "
                        "With --out-dir, every IN becomes DIR/<name>.wav. Prints the peak level and the number "
                        "of clipped samples of each result. Put -- before file names that start with a dash."));
-    parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The WAV or MP3 file to start from."));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The message file to write."));
-    parser.addOption({QStringLiteral("gain"),
-                      QStringLiteral("Extra loudness after normalising, 0 to 30 dB (default 0); peaks are "
-                                     "limited softly, never clipped."),
-                      QStringLiteral("N")});
-    parser.addOption({QStringLiteral("start"), QStringLiteral("First millisecond to keep (default 0)."),
-                      QStringLiteral("MS")});
-    parser.addOption({QStringLiteral("end"), QStringLiteral("Millisecond where the kept part ends (default: the end)."),
-                      QStringLiteral("MS")});
-    parser.addOption({QStringLiteral("out-dir"),
-                      QStringLiteral("Converts every IN given into this folder, each to its name with \".wav\"."),
-                      QStringLiteral("DIR")});
-    if (!parser.parse(context.arguments))
-        return Fail(parser.errorText(), 2);
-    if (parser.isSet(QStringLiteral("help"))) {
-        PrintLine(parser.helpText().replace(QCoreApplication::applicationName(), QStringLiteral("norvane-cli voice")));
-        return 0;
-    }
-    const QStringList files = parser.positionalArguments();
-    const bool batch = parser.isSet(QStringLiteral("out-dir"));
+    line.AddHelp();  // first in this command's list
+    line.AddArgument(QStringLiteral("IN"), QStringLiteral("The WAV or MP3 file to start from."));
+    line.AddArgument(QStringLiteral("OUT"), QStringLiteral("The message file to write."));
+    const QCommandLineOption gain(QStringLiteral("gain"),
+                                  QStringLiteral("Extra loudness after normalising, 0 to 30 dB (default 0); peaks "
+                                                 "are limited softly, never clipped."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("First millisecond to keep (default 0)."),
+                                   QStringLiteral("MS"));
+    const QCommandLineOption end(QStringLiteral("end"),
+                                 QStringLiteral("Millisecond where the kept part ends (default: the end)."),
+                                 QStringLiteral("MS"));
+    const QCommandLineOption outDir(
+        QStringLiteral("out-dir"),
+        QStringLiteral("Converts every IN given into this folder, each to its name with \".wav\"."),
+        QStringLiteral("DIR"));
+    line.AddOptions({gain, start, end, outDir});
+    // The number of files depends on --out-dir: checked below.
+    if (const auto done = line.Parse(context.arguments))
+        return *done;
+    const QStringList files = line.Arguments();
+    const bool batch = line.IsSet(outDir);
     if (batch && files.isEmpty())
         return Fail(QStringLiteral("voice --out-dir DIR needs at least one IN (see norvane-cli voice --help)"), 2);
     if (!batch && files.size() != 2)
@@ -198,9 +196,9 @@ int CommandVoice(const CliContext& context)
 
     int status = 0;
     Marks marks;
-    marks.gain = Number(parser, QStringLiteral("gain"), QStringLiteral("--gain"), &status);
-    marks.start = Number(parser, QStringLiteral("start"), QStringLiteral("--start"), &status);
-    marks.end = Number(parser, QStringLiteral("end"), QStringLiteral("--end"), &status);
+    marks.gain = Mark(line, gain, &status);
+    marks.start = Mark(line, start, &status);
+    marks.end = Mark(line, end, &status);
     if (status != 0)
         return status;
     if (marks.gain.value_or(0) > kMaxGain)
@@ -211,7 +209,7 @@ int CommandVoice(const CliContext& context)
     // Each IN with its OUT.
     QList<std::pair<QString, QString>> jobs;
     if (batch) {
-        const QString folder = parser.value(QStringLiteral("out-dir"));
+        const QString folder = line.Value(outDir);
         if (!QFileInfo(folder).isDir())
             return Fail(QStringLiteral("no such folder: %1").arg(Printable(folder)));
         QSet<QString> taken;

@@ -49,45 +49,15 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("norvane-cli"));
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
-    // The network options, wherever they stand.
-    QString interfaceName;
-    for (int i = 0; i < arguments.size();) {
-        const QString& a = arguments[i];
-        if (a == QLatin1String("--verbose") || a == QLatin1String("-v")) {
-            SetVerbose(true);
-            arguments.removeAt(i);
-        } else if (a == QLatin1String("--interface")) {
-            if (i + 1 >= arguments.size())
-                return Fail(QStringLiteral("--interface needs an interface name"), 2);
-            interfaceName = arguments[i + 1];
-            arguments.remove(i, 2);
-        } else if (a.startsWith(QLatin1String("--interface="))) {
-            interfaceName = a.mid(12);
-            arguments.removeAt(i);
-        } else {
-            ++i;
-        }
-    }
-    QString settingsPath = Settings::Locate(Settings::ServicePathIn(QCoreApplication::applicationDirPath()));
-    bool explicitSettings = false;
-    bool help = false;
-    while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1Char('-'))) {
-        const QString option = arguments.takeFirst();
-        if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
-            help = true;
-        } else if (option == QLatin1String("--settings") && !arguments.isEmpty()) {
-            settingsPath = arguments.takeFirst();
-            explicitSettings = true;
-        } else if (option.startsWith(QLatin1String("--settings="))) {
-            settingsPath = option.mid(11);
-            explicitSettings = true;
-        } else {
-            return Fail(QStringLiteral("unknown option %1 (see --help)").arg(option), 2);
-        }
-    }
-    if (explicitSettings && !QFileInfo(settingsPath).isFile())
+    ToolOptions options;
+    if (const auto done = TakeToolOptions(arguments, &options))
+        return *done;
+    SetVerbose(options.verbose);
+    const QString settingsPath = options.settingsPath.value_or(
+        Settings::Locate(Settings::ServicePathIn(QCoreApplication::applicationDirPath())));
+    if (options.settingsPath && !QFileInfo(settingsPath).isFile())
         return Fail(QStringLiteral("settings file not found: %1").arg(settingsPath), 2);
-    if (help) {
+    if (options.help) {
         std::fputs(kUsage, stdout);
         std::fputs(qPrintable(settingsPath.isEmpty()
                                   ? QStringLiteral("\nSettings: no settings file found; every setting has its default.\n")
@@ -113,8 +83,8 @@ int main(int argc, char* argv[])
         return Fail(QStringLiteral("unknown command %1 (see --help)").arg(arguments.first()), 2);
 
     Settings settings = Settings::Load(settingsPath);
-    if (!interfaceName.isEmpty())
-        settings.interfaceName = interfaceName;
+    if (!options.interfaceName.isEmpty())
+        settings.interfaceName = options.interfaceName;
     const CliContext context{arguments, settings, settingsPath};
     return command->second(context);
 }

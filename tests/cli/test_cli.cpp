@@ -70,6 +70,36 @@ private Q_SLOTS:
                                   << QStringLiteral("--wait");
         QTest::newRow("stray argument") << QStringList{QStringLiteral("discover"), QStringLiteral("extra")}
                                         << QStringLiteral("no arguments");
+        // Every command reads its line the same way.
+        QTest::newRow("interface without a name") << QStringList{QStringLiteral("discover"), QStringLiteral("--interface")}
+                                                  << QStringLiteral("--interface needs an interface name");
+        QTest::newRow("unknown tool option") << QStringList{QStringLiteral("--bogus"), QStringLiteral("discover")}
+                                             << QStringLiteral("unknown option --bogus (see --help)");
+        QTest::newRow("unknown command option") << QStringList{QStringLiteral("history"), QStringLiteral("--bogus")}
+                                                << QStringLiteral("Unknown option 'bogus'.");
+        QTest::newRow("option without its value") << QStringList{QStringLiteral("history"), QStringLiteral("--last")}
+                                                  << QStringLiteral("Missing value after '--last'.");
+        QTest::newRow("bad count") << QStringList{QStringLiteral("history"), QStringLiteral("--last"), QStringLiteral("0")}
+                                   << QStringLiteral("--last needs a number of entries");
+        QTest::newRow("no firmware file") << QStringList{QStringLiteral("info")}
+                                          << QStringLiteral("info needs one firmware file (see norvane-cli info --help)");
+        QTest::newRow("upload without an address")
+            << QStringList{QStringLiteral("upload"), QStringLiteral("fw.nvf")}
+            << QStringLiteral("upload needs FILE.nvf IP (see norvane-cli upload --help)");
+        QTest::newRow("not an address") << QStringList{QStringLiteral("restart"), QStringLiteral("1.2.3")}
+                                        << QStringLiteral("not a dotted IPv4 address: 1.2.3");
+        QTest::newRow("zero chunk time-out")
+            << QStringList{QStringLiteral("program"), QStringLiteral("fw.nvf"), QStringLiteral("--chunk-timeout"),
+                           QStringLiteral("0")}
+            << QStringLiteral("--chunk-timeout, --wait-loader and --run-timeout need a number of milliseconds");
+        QTest::newRow("negative wait")
+            << QStringList{QStringLiteral("update"), QStringLiteral("fw.nvf"), QStringLiteral("--exchange"),
+                           QStringLiteral("A"), QStringLiteral("--wait"), QStringLiteral("-1")}
+            << QStringLiteral("--chunk-timeout, --wait, --run-timeout and --discover-time need a number of milliseconds");
+        QTest::newRow("firmware file missing")
+            << QStringList{QStringLiteral("update"), QStringLiteral("/nonexistent.nvf"), QStringLiteral("--exchange"),
+                           QStringLiteral("A")}
+            << QStringLiteral("Nie mogę otworzyć pliku Firmware Centrali (Błąd odczytu)");
     }
 
     void failures()
@@ -135,6 +165,34 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.contains(QStringLiteral("discover")));
         QCOMPARE(RunCli({QStringLiteral("discover"), QStringLiteral("--help")}).exitCode, 0);
+    }
+
+    // Each command's own page: its usage line and its own options.
+    void commandHelp_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("discover") << QStringLiteral("discover") << QStringLiteral("--wait <ms>");
+        QTest::newRow("info") << QStringLiteral("info") << QStringLiteral("FILE.nvf    The firmware file.");
+        QTest::newRow("program") << QStringLiteral("program") << QStringLiteral("--wait-loader <ms>");
+        QTest::newRow("restart") << QStringLiteral("restart") << QStringLiteral("[options] IP");
+        QTest::newRow("upload") << QStringLiteral("upload") << QStringLiteral("[options] FILE.nvf IP");
+        QTest::newRow("update") << QStringLiteral("update") << QStringLiteral("--exchange <NAME>");
+        QTest::newRow("voice") << QStringLiteral("voice") << QStringLiteral("--out-dir <DIR>");
+        QTest::newRow("history") << QStringLiteral("history") << QStringLiteral("--last <N>");
+    }
+
+    void commandHelp()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, expected);
+        for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+            const Run run = RunCli({command, option});
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY2(run.out.contains(QStringLiteral("norvane-cli %1 [options]").arg(command)), qPrintable(run.out));
+            QVERIFY2(run.out.contains(expected), qPrintable(run.out));
+            QVERIFY(run.err.isEmpty());
+        }
     }
 };
 
