@@ -9,26 +9,21 @@
 //   as the tool does (send a request, block for its reply, next).
 //
 //   bench_programming [--kib N] [--runs N] [--delay MS[,MS...]] [--begin-on-lock]
-//                     [--main-thread-reader]
 //
 // --delay sets the responder's time per request (default 0; e.g. 0,0.5,1,2
 // measures each in turn). --begin-on-lock starts the run inside the lock
-// signal, as norvane-cli does; --main-thread-reader feeds the session from a
-// socket notifier on the main thread instead of TCRecvThread, to show what
-// the hand-off costs.
+// signal, as norvane-cli does.
 
 #include "Boot_loader_globals.h"
 #include "Firmware_image.h"
 #include "Programming_session.h"
 #include "Tick_clock.h"
 #include "Udp_boot_loader.h"
-#include "Unitcrecvthread.h"
 #include "Bench_support.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
@@ -392,12 +387,11 @@ struct Snapshot final
     }
 };
 
-// Where the CPU went between two snapshots: the main thread, the tool's
-// receive thread (Qt names it after its class), anything else, the responder.
+// Where the CPU went between two snapshots: the main thread (which reads the
+// tool's replies too), any other thread, the responder.
 struct Usage final
 {
     ThreadUse main;
-    ThreadUse receive;
     ThreadUse other;
     ThreadUse responder;
 };
@@ -409,7 +403,7 @@ Usage Between(const Snapshot& before, const Snapshot& after)
     for (const auto& [tid, named] : after.threads) {
         const auto it = before.threads.find(tid);
         const ThreadUse delta = named.second - (it == before.threads.end() ? ThreadUse{} : it->second.second);
-        ThreadUse& into = tid == self ? u.main : named.first == "TCRecvThread" ? u.receive : u.other;
+        ThreadUse& into = tid == self ? u.main : u.other;
         into = {into.cpuNs + delta.cpuNs, into.waitNs + delta.waitNs, into.switches + delta.switches};
     }
     u.responder = after.responder - before.responder;
@@ -550,38 +544,6 @@ struct ToolMode final
 {
     // BeginRun() from inside the lock signal, as norvane-cli does.
     bool beginOnLock = false;
-    // Replies read by a socket notifier on the main thread instead of
-    // TCRecvThread: what the hand-off between the threads costs.
-    bool mainThreadReader = false;
-};
-
-// The main-thread stand-in for TCRecvThread: the same checks, then the
-// handler is called directly.
-class MainThreadReader final
-{
-public:
-    MainThreadReader(UdpBootLoader& socket, BootLoaderState& state, std::function<void()> handler)
-        : notifier_(socket.Descriptor(), QSocketNotifier::Read)
-    {
-        QObject::connect(&notifier_, &QSocketNotifier::activated, [&socket, &state, handler] {
-            std::uint8_t buffer[256];
-            std::uint32_t sender = 0;
-            int got = 0;
-            while ((got = socket.Receive(buffer, sizeof buffer, &sender)) > 0) {
-                if (got <= kReplySequenceOffset + 1
-                    || !state.AcceptsSequence(qFromBigEndian<std::uint16_t>(buffer + kReplySequenceOffset)))
-                    continue;
-                std::memcpy(state.replyBuffer.data(), buffer, static_cast<size_t>(got));
-                state.replyBuffer[static_cast<size_t>(got)] = 0;
-                state.replyLength = got;
-                state.replySender = sender;
-                handler();
-            }
-        });
-    }
-
-private:
-    QSocketNotifier notifier_;
 };
 
 // The tool as norvane-cli drives it: lock the loader with a query, then a
@@ -626,12 +588,7 @@ Run ToolRun(Responder& responder, const QString& path, std::uint32_t programSize
         session.OnBootLoaderReply();
         run.handlerNs += NowNs() - at;
     };
-    std::unique_ptr<TCRecvThread> receiver;
-    std::unique_ptr<MainThreadReader> reader;
-    if (mode.mainThreadReader)
-        reader = std::make_unique<MainThreadReader>(socket, state, handler);
-    else
-        receiver = std::make_unique<TCRecvThread>(socket, state, &session, handler);
+    BootLoaderReceiver receiver(socket, state, &session, handler);
 
     QEventLoop loop;
     QTimer giveUp;
@@ -668,40 +625,22 @@ Run ToolRun(Responder& responder, const QString& path, std::uint32_t programSize
         }
     });
 
-    if (receiver)
-        receiver->start();
+    receiver.Start();
     session.SendQuery();
     giveUp.start(kLockGiveUpMs);
     loop.exec();
     if (!locked) {
-        if (receiver)
-            receiver->Stop();
         run.failure = "no loader locked";
         return run;
     }
-    if (!beginOnLock && reader) {
-        // One thread: the run starts before any further reply is read, so
-        // replies to the queries sent so far carry old sequence numbers.
+    if (!beginOnLock) {
+        // The run starts before any further reply is read, so replies to the
+        // queries sent so far carry old sequence numbers.
         begin();
-        loop.exec();
-    } else if (!beginOnLock) {
-        // Once locked, the session answers every query reply with the next
-        // query. A reply to one of them taken up after BeginRun() would move
-        // the sequence on and the first chunk's acknowledgement would be
-        // dropped. So: stop the thread, run any hand-off it already posted,
-        // start the run and only then a fresh thread; stale replies in the
-        // socket carry old sequence numbers and are skipped.
-        receiver->Stop();
-        QCoreApplication::sendPostedEvents();
-        receiver = std::make_unique<TCRecvThread>(socket, state, &session, handler);
-        begin();
-        receiver->start();
         loop.exec();
     }
     run.usage = Between(before, Snapshot::Take(responder.Pid()));
-    if (receiver)
-        receiver->Stop();
-    reader.reset();
+    receiver.Stop();
     session.Timer().stop();
     timing = false;
     run.resends = session.resendCount;
@@ -820,8 +759,6 @@ bool Parse(int argc, char* argv[], Options* o)
         }
         else if (a == "--begin-on-lock")
             o->mode.beginOnLock = true;
-        else if (a == "--main-thread-reader")
-            o->mode.mainThreadReader = true;
         else if (a == "--rss-probe")
             o->rssProbe = true;
         else
@@ -985,8 +922,7 @@ Figures Measure(Responder& responder, const QString& path, std::uint32_t program
     };
     std::printf("\nper chunk, median runs (us)               ping-pong     plain      tool\n");
     legs("reply out -> taken up", [](const Run& r) { return PerChunkUs(r.replyToTakenUpNs, r.takenUp); },
-         options.mode.mainThreadReader ? "(tool: socket notifier on the main thread)"
-                                       : "(tool: receive thread wakes and posts, main thread wakes)");
+         "(tool: socket notifier on the main thread)");
     legs("taken up -> next request in",
          [](const Run& r) { return PerChunkUs(r.report.takenUpToRequestNs, r.takenUp); },
          "(tool: OnBootLoaderReply up to its send)");
@@ -1001,13 +937,12 @@ Figures Measure(Responder& responder, const QString& path, std::uint32_t program
     std::printf("\nper chunk: CPU us / switches / run-queue wait us\n");
     std::printf("  %-26s   %-22s   %-22s   %s\n", "", "ping-pong", "plain", "tool");
     PrintUse("benchmark main thread", median, &Usage::main);
-    PrintUse("tool receive thread", median, &Usage::receive);
     PrintUse("other threads", median, &Usage::other);
     PrintUse("responder", median, &Usage::responder);
     std::printf("  %-26s", "cores busy on average");
     for (const Run* r : median) {
         const Usage& u = r->usage;
-        std::printf("   %22.2f", double(u.main.cpuNs + u.receive.cpuNs + u.other.cpuNs + u.responder.cpuNs) / 1e9
+        std::printf("   %22.2f", double(u.main.cpuNs + u.other.cpuNs + u.responder.cpuNs) / 1e9
                                      / r->seconds);
     }
     std::printf("   (of %ld)\n", ::sysconf(_SC_NPROCESSORS_ONLN));
@@ -1022,8 +957,7 @@ int main(int argc, char* argv[])
     Options options;
     if (!Parse(argc, argv, &options)) {
         std::fprintf(stderr, "usage: bench_programming [--kib N (1..65536, default 256)] [--runs N (default 3)] "
-                             "[--delay MS[,MS...] (0..100 each, default 0)] [--begin-on-lock] "
-                             "[--main-thread-reader]\n");
+                             "[--delay MS[,MS...] (0..100 each, default 0)] [--begin-on-lock]\n");
         return 2;
     }
     if (options.rssProbe)
@@ -1048,10 +982,9 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    std::printf("program part %d KiB = %lld chunks of %d bytes; responder on 127.0.0.1:%u; %d runs each%s%s\n",
+    std::printf("program part %d KiB = %lld chunks of %d bytes; responder on 127.0.0.1:%u; %d runs each%s\n",
                 options.kib, static_cast<long long>(ChunksOf(programSize)), kChunkSize, responder.Port(),
-                options.runs, options.mode.beginOnLock ? "; run begun inside the lock signal" : "",
-                options.mode.mainThreadReader ? "; replies read on the main thread, no TCRecvThread" : "");
+                options.runs, options.mode.beginOnLock ? "; run begun inside the lock signal" : "");
     std::vector<Figures> all;
     for (const std::uint32_t delayUs : options.delaysUs)
         all.push_back(Measure(responder, path, programSize, checksum, delayUs, options));

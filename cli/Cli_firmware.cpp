@@ -8,7 +8,6 @@
 #include "Tick_clock.h"
 #include "Transfer_figures.h"
 #include "Udp_boot_loader.h"
-#include "Unitcrecvthread.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -201,7 +200,7 @@ int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTi
     BootLoaderState state;
     ProgrammingSession session(socket, state, image, clock);
     session.chunkTimeout = timeout;
-    TCRecvThread receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
+    BootLoaderReceiver receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
     QuitOnInterrupt();
 
     enum class Stage { Searching, Programming, Running, Done };
@@ -294,7 +293,7 @@ int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTi
         if (socket.LastSendReport() != lastReport)
             PrintSendReport(QStringLiteral("boot-loader query"), lastReport = socket.LastSendReport());
     });
-    receiver.start();
+    receiver.Start();
     session.SendQuery();
     PrintSendReport(QStringLiteral("boot-loader query"), lastReport = socket.LastSendReport());
     if (socket.NoNetwork()) {
