@@ -12,7 +12,7 @@
 //
 // --delay sets the responder's time per request (default 0; e.g. 0,0.5,1,2
 // measures each in turn). --begin-on-lock starts the run inside the lock
-// signal, as norvane-cli does.
+// signal, to show what norvane-cli avoids by starting it after the handler.
 
 #include "Boot_loader_globals.h"
 #include "Firmware_image.h"
@@ -542,7 +542,8 @@ Run PlainClient(Responder& responder, const QString& path, std::uint32_t program
 
 struct ToolMode final
 {
-    // BeginRun() from inside the lock signal, as norvane-cli does.
+    // BeginRun() from inside the lock signal (norvane-cli waits until the
+    // reply handler has returned).
     bool beginOnLock = false;
 };
 
