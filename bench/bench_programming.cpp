@@ -1,27 +1,29 @@
 // How fast the tool writes a program part to a boot loader that answers at
-// once. The baseline is a plain stop-and-wait exchange of the same 31-byte
-// requests and 18-byte replies between two processes: one chunk per round
-// trip, the most the boot-loader protocol allows on this machine. One
-// responder process serves both, so its share of each round trip is the same.
+// once, or that takes a set time per request as a real one writing flash
+// does. Two baselines share the responder process with the tool, so its part
+// of each round trip is the same for all three:
+// - the ping-pong: a stop-and-wait exchange of the same 31-byte requests and
+//   18-byte replies, bytes made in memory, on a blocking socket; one chunk per
+//   round trip, the most the boot-loader protocol allows on this machine;
+// - the plain client: the same loop reading its chunks through FirmwareImage
+//   as the tool does (send a request, block for its reply, next).
 //
-//   bench_programming [--kib N] [--runs N] [--begin-on-lock] [--main-thread-reader]
+//   bench_programming [--kib N] [--runs N] [--delay MS[,MS...]] [--begin-on-lock]
 //
-// --begin-on-lock starts the run inside the lock signal, as norvane-cli
-// does; --main-thread-reader feeds the session from a socket notifier on the
-// main thread instead of TCRecvThread, to show what the hand-off costs.
+// --delay sets the responder's time per request (default 0; e.g. 0,0.5,1,2
+// measures each in turn). --begin-on-lock starts the run inside the lock
+// signal, to show what norvane-cli avoids by starting it after the handler.
 
 #include "Boot_loader_globals.h"
 #include "Firmware_image.h"
 #include "Programming_session.h"
 #include "Tick_clock.h"
 #include "Udp_boot_loader.h"
-#include "Unitcrecvthread.h"
 #include "Bench_support.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
@@ -58,7 +60,11 @@ constexpr std::uint8_t kLoaderId[2] = {0x4E, 0x56};
 constexpr int kRequestLength = kRequestHeaderSize + 1 + kChunkSize;  // a WriteData request: 31 bytes
 constexpr int kReplyLength = kReplyMinimumLength;                     // 18 bytes
 constexpr std::uint32_t kConfigSize = 100;
-constexpr double kTargetRatio = 0.5;
+// At 0 ms the tool is held against the ping-pong, from 1 ms on against the
+// plain client.
+constexpr double kTargetAtOnce = 0.8;
+constexpr double kTargetSlowLoader = 0.97;
+constexpr double kSlowLoaderMs = 1.0;
 constexpr int kLockGiveUpMs = 5000;
 constexpr int kControlTimeoutMs = 2000;
 constexpr std::uint64_t kFnvStart = 0xcbf29ce484222325ULL;
@@ -105,7 +111,9 @@ std::int64_t ChunksOf(std::uint32_t programSize)
 
 // ---------------------------------------------------------------------------
 // The responder: a child process with a blocking socket that answers every
-// request at once. It is forked before any Qt object or thread exists.
+// request, at once or after the set delay (a sleep to an absolute time, with
+// the least timer slack, so the delay is the same for every client). It is
+// forked before any Qt object or thread exists.
 
 // What the responder took since the last reset; sent back as a control reply.
 struct Report final
@@ -117,7 +125,7 @@ struct Report final
     std::int64_t rejected = 0;  // malformed, or for another loader
     // Round-trip breakdown, summed over WriteData requests (ns).
     std::int64_t takenUpToRequestNs = 0;  // reply taken up by the sender -> its next request in here
-    std::int64_t serviceNs = 0;           // request in -> reply out
+    std::int64_t serviceNs = 0;           // request in -> reply out, the delay included
 };
 
 // Time stamps both processes see (CLOCK_MONOTONIC is system-wide), in a
@@ -132,8 +140,10 @@ static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the mapping is sh
 
 [[noreturn]] void Serve(int fd, Shared& shared)
 {
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     Report report;
     std::int64_t left = 0;
+    std::int64_t delayNs = 0;
     std::uint8_t in[64];
     std::uint8_t out[kReplyLength];
     for (;;) {
@@ -147,13 +157,14 @@ static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the mapping is sh
         }
         const std::int64_t inAt = NowNs();
 
-        // Control: 'C' 'R' size (reset), 'C' 'S' (counts), 'C' 'Q' (quit).
+        // Control: 'C' 'R' size delay-us (reset), 'C' 'S' (counts), 'C' 'Q' (quit).
         if (got >= 2 && in[0] == 'C') {
             if (in[1] == 'Q')
                 ::_exit(0);
-            if (in[1] == 'R' && got == 6) {
+            if (in[1] == 'R' && got == 10) {
                 report = Report{};
                 left = qFromBigEndian<std::uint32_t>(in + 2);
+                delayNs = std::int64_t{qFromBigEndian<std::uint32_t>(in + 6)} * 1000;
             }
             ::sendto(fd, &report, sizeof report, 0, reinterpret_cast<sockaddr*>(&from), fromLength);
             continue;
@@ -181,6 +192,12 @@ static_assert(std::atomic<std::int64_t>::is_always_lock_free, "the mapping is sh
         } else {
             ++report.rejected;
             continue;
+        }
+        if (delayNs > 0) {
+            const std::int64_t until = inAt + delayNs;
+            const timespec t{static_cast<time_t>(until / 1000000000), static_cast<long>(until % 1000000000)};
+            while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+            }
         }
         std::memset(out, 0, sizeof out);
         out[0] = 0xA5;
@@ -244,11 +261,13 @@ public:
         return control_ >= 0;
     }
 
-    // Forgets the counts and expects a program part of `programSize` bytes.
-    bool Reset(std::uint32_t programSize)
+    // Forgets the counts and expects a program part of `programSize` bytes;
+    // from now on every answer takes `delayUs`.
+    bool Reset(std::uint32_t programSize, std::uint32_t delayUs)
     {
-        std::uint8_t request[6] = {'C', 'R'};
+        std::uint8_t request[10] = {'C', 'R'};
         qToBigEndian<std::uint32_t>(programSize, request + 2);
+        qToBigEndian<std::uint32_t>(delayUs, request + 6);
         shared->takenUpAt.store(0);
         Report ignored;
         return Control(request, sizeof request, &ignored);
@@ -368,12 +387,11 @@ struct Snapshot final
     }
 };
 
-// Where the CPU went between two snapshots: the main thread, the tool's
-// receive thread (Qt names it after its class), anything else, the responder.
+// Where the CPU went between two snapshots: the main thread (which reads the
+// tool's replies too), any other thread, the responder.
 struct Usage final
 {
     ThreadUse main;
-    ThreadUse receive;
     ThreadUse other;
     ThreadUse responder;
 };
@@ -385,7 +403,7 @@ Usage Between(const Snapshot& before, const Snapshot& after)
     for (const auto& [tid, named] : after.threads) {
         const auto it = before.threads.find(tid);
         const ThreadUse delta = named.second - (it == before.threads.end() ? ThreadUse{} : it->second.second);
-        ThreadUse& into = tid == self ? u.main : named.first == "TCRecvThread" ? u.receive : u.other;
+        ThreadUse& into = tid == self ? u.main : u.other;
         into = {into.cpuNs + delta.cpuNs, into.waitNs + delta.waitNs, into.switches + delta.switches};
     }
     u.responder = after.responder - before.responder;
@@ -427,13 +445,19 @@ std::string Verify(const Report& report, std::uint32_t programSize, std::uint64_
 }
 
 // Send a chunk, wait for its acknowledgement, repeat: a blocking socket and
-// nothing else.
-Run PingPong(Responder& responder, std::uint32_t programSize, std::uint64_t checksum)
+// nothing else. The ping-pong makes the chunks' bytes in memory (`image` is
+// null); the plain client reads them through `image`, as the tool does.
+Run StopAndWait(Responder& responder, FirmwareImage* image, std::uint32_t programSize, std::uint64_t checksum,
+                std::uint32_t delayUs)
 {
     Run run;
     run.chunks = ChunksOf(programSize);
-    if (!responder.Reset(programSize)) {
+    if (!responder.Reset(programSize, delayUs)) {
         run.failure = "the responder does not answer";
+        return run;
+    }
+    if (image != nullptr && !image->SeekProgramStart()) {
+        run.failure = "cannot read the firmware file";
         return run;
     }
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
@@ -443,6 +467,7 @@ Run PingPong(Responder& responder, std::uint32_t programSize, std::uint64_t chec
     Shared& shared = *responder.shared;
 
     std::uint8_t request[kRequestLength] = {0x5A, 0xA5, kLoaderId[0], kLoaderId[1], 0, 0, CommandWriteData};
+    std::uint8_t* const chunk = request + kRequestHeaderSize + 1;
     std::uint8_t reply[64];
     std::uint32_t position = 0;
     std::uint16_t sequence = 0;
@@ -451,8 +476,17 @@ Run PingPong(Responder& responder, std::uint32_t programSize, std::uint64_t chec
     shared.takenUpAt.store(start);
     for (std::int64_t i = 0; i < run.chunks; ++i) {
         qToBigEndian<std::uint16_t>(sequence, request + 4);
-        for (int k = 0; k < kChunkSize; ++k, ++position)
-            request[kRequestHeaderSize + 1 + k] = position < programSize ? ProgramByte(position) : 0;
+        if (image != nullptr) {
+            const int n = image->ReadProgramChunk(reinterpret_cast<char*>(chunk), kChunkSize);
+            if (n <= 0) {
+                run.failure = "the firmware file ended at chunk " + std::to_string(i);
+                break;
+            }
+            std::memset(chunk + n, 0, static_cast<size_t>(kChunkSize - n));
+        } else {
+            for (int k = 0; k < kChunkSize; ++k, ++position)
+                chunk[k] = position < programSize ? ProgramByte(position) : 0;
+        }
         if (::sendto(fd, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
             != kRequestLength) {
             run.failure = "send failed";
@@ -489,53 +523,39 @@ Run PingPong(Responder& responder, std::uint32_t programSize, std::uint64_t chec
     return run;
 }
 
+Run PingPong(Responder& responder, std::uint32_t programSize, std::uint64_t checksum, std::uint32_t delayUs)
+{
+    return StopAndWait(responder, nullptr, programSize, checksum, delayUs);
+}
+
+Run PlainClient(Responder& responder, const QString& path, std::uint32_t programSize, std::uint64_t checksum,
+                std::uint32_t delayUs)
+{
+    FirmwareImage image;
+    if (!image.OpenForProgramming(path).ok) {
+        Run run;
+        run.failure = "cannot open the firmware file";
+        return run;
+    }
+    return StopAndWait(responder, &image, programSize, checksum, delayUs);
+}
+
 struct ToolMode final
 {
-    // BeginRun() from inside the lock signal, as norvane-cli does.
+    // BeginRun() from inside the lock signal (norvane-cli waits until the
+    // reply handler has returned).
     bool beginOnLock = false;
-    // Replies read by a socket notifier on the main thread instead of
-    // TCRecvThread: what the hand-off between the threads costs.
-    bool mainThreadReader = false;
-};
-
-// The main-thread stand-in for TCRecvThread: the same checks, then the
-// handler is called directly.
-class MainThreadReader final
-{
-public:
-    MainThreadReader(UdpBootLoader& socket, BootLoaderState& state, std::function<void()> handler)
-        : notifier_(socket.Descriptor(), QSocketNotifier::Read)
-    {
-        QObject::connect(&notifier_, &QSocketNotifier::activated, [&socket, &state, handler] {
-            std::uint8_t buffer[256];
-            std::uint32_t sender = 0;
-            int got = 0;
-            while ((got = socket.Receive(buffer, sizeof buffer, &sender)) > 0) {
-                if (got <= kReplySequenceOffset + 1
-                    || !state.AcceptsSequence(qFromBigEndian<std::uint16_t>(buffer + kReplySequenceOffset)))
-                    continue;
-                std::memcpy(state.replyBuffer.data(), buffer, static_cast<size_t>(got));
-                state.replyBuffer[static_cast<size_t>(got)] = 0;
-                state.replyLength = got;
-                state.replySender = sender;
-                handler();
-            }
-        });
-    }
-
-private:
-    QSocketNotifier notifier_;
 };
 
 // The tool as norvane-cli drives it: lock the loader with a query, then a
 // run from BeginRun() until Finished(), timed.
 Run ToolRun(Responder& responder, const QString& path, std::uint32_t programSize, std::uint64_t checksum,
-            ToolMode mode)
+            std::uint32_t delayUs, ToolMode mode)
 {
     const bool beginOnLock = mode.beginOnLock;
     Run run;
     run.chunks = ChunksOf(programSize);
-    if (!responder.Reset(programSize)) {
+    if (!responder.Reset(programSize, delayUs)) {
         run.failure = "the responder does not answer";
         return run;
     }
@@ -569,12 +589,7 @@ Run ToolRun(Responder& responder, const QString& path, std::uint32_t programSize
         session.OnBootLoaderReply();
         run.handlerNs += NowNs() - at;
     };
-    std::unique_ptr<TCRecvThread> receiver;
-    std::unique_ptr<MainThreadReader> reader;
-    if (mode.mainThreadReader)
-        reader = std::make_unique<MainThreadReader>(socket, state, handler);
-    else
-        receiver = std::make_unique<TCRecvThread>(socket, state, &session, handler);
+    BootLoaderReceiver receiver(socket, state, &session, handler);
 
     QEventLoop loop;
     QTimer giveUp;
@@ -589,8 +604,9 @@ Run ToolRun(Responder& responder, const QString& path, std::uint32_t programSize
         before = Snapshot::Take(responder.Pid());
         timing = true;
         started = true;
-        // Generous: a healthy run takes well under a millisecond per chunk.
-        giveUp.start(static_cast<int>(30000 + run.chunks));
+        // Generous: a healthy run takes well under a millisecond per chunk
+        // beyond the responder's delay.
+        giveUp.start(static_cast<int>(30000 + run.chunks * (1 + 2 * std::int64_t{delayUs} / 1000)));
         startAt = NowNs();
         shared.takenUpAt.store(startAt);
         session.BeginRun();
@@ -610,40 +626,22 @@ Run ToolRun(Responder& responder, const QString& path, std::uint32_t programSize
         }
     });
 
-    if (receiver)
-        receiver->start();
+    receiver.Start();
     session.SendQuery();
     giveUp.start(kLockGiveUpMs);
     loop.exec();
     if (!locked) {
-        if (receiver)
-            receiver->Stop();
         run.failure = "no loader locked";
         return run;
     }
-    if (!beginOnLock && reader) {
-        // One thread: the run starts before any further reply is read, so
-        // replies to the queries sent so far carry old sequence numbers.
+    if (!beginOnLock) {
+        // The run starts before any further reply is read, so replies to the
+        // queries sent so far carry old sequence numbers.
         begin();
-        loop.exec();
-    } else if (!beginOnLock) {
-        // Once locked, the session answers every query reply with the next
-        // query. A reply to one of them taken up after BeginRun() would move
-        // the sequence on and the first chunk's acknowledgement would be
-        // dropped. So: stop the thread, run any hand-off it already posted,
-        // start the run and only then a fresh thread; stale replies in the
-        // socket carry old sequence numbers and are skipped.
-        receiver->Stop();
-        QCoreApplication::sendPostedEvents();
-        receiver = std::make_unique<TCRecvThread>(socket, state, &session, handler);
-        begin();
-        receiver->start();
         loop.exec();
     }
     run.usage = Between(before, Snapshot::Take(responder.Pid()));
-    if (receiver)
-        receiver->Stop();
-    reader.reset();
+    receiver.Stop();
     session.Timer().stop();
     timing = false;
     run.resends = session.resendCount;
@@ -724,9 +722,28 @@ struct Options final
 {
     int kib = 256;
     int runs = 3;
+    std::vector<std::uint32_t> delaysUs{0};
     ToolMode mode;
     bool rssProbe = false;
 };
+
+// "0,0.5,1,2" (milliseconds, up to 100 each) as microseconds.
+bool ParseDelays(const char* text, std::vector<std::uint32_t>* delaysUs)
+{
+    delaysUs->clear();
+    std::string list = text;
+    for (size_t from = 0; from <= list.size();) {
+        const size_t comma = std::min(list.find(',', from), list.size());
+        const std::string item = list.substr(from, comma - from);
+        char* end = nullptr;
+        const double ms = std::strtod(item.c_str(), &end);
+        if (item.empty() || end != item.c_str() + item.size() || !(ms >= 0 && ms <= 100))
+            return false;
+        delaysUs->push_back(static_cast<std::uint32_t>(ms * 1000 + 0.5));
+        from = comma + 1;
+    }
+    return !delaysUs->empty();
+}
 
 bool Parse(int argc, char* argv[], Options* o)
 {
@@ -737,10 +754,12 @@ bool Parse(int argc, char* argv[], Options* o)
             o->kib = std::atoi(argv[++i]);
         else if (a == "--runs" && hasValue)
             o->runs = std::atoi(argv[++i]);
+        else if (a == "--delay" && hasValue) {
+            if (!ParseDelays(argv[++i], &o->delaysUs))
+                return false;
+        }
         else if (a == "--begin-on-lock")
             o->mode.beginOnLock = true;
-        else if (a == "--main-thread-reader")
-            o->mode.mainThreadReader = true;
         else if (a == "--rss-probe")
             o->rssProbe = true;
         else
@@ -762,7 +781,7 @@ int RssProbe(int argc, char* argv[], const Options& options)
     const QString path = dir.filePath(QStringLiteral("probe.nvf"));
     if (!WriteFirmware(path, programSize))
         return 1;
-    const Run run = ToolRun(responder, path, programSize, ExpectedChecksum(programSize), ToolMode{});
+    const Run run = ToolRun(responder, path, programSize, ExpectedChecksum(programSize), 0, ToolMode{});
     std::printf("%lld %d %.3f\n", static_cast<long long>(PeakRssKb()), run.ok ? 1 : 0, run.seconds);
     return 0;
 }
@@ -818,12 +837,118 @@ double PerChunkUs(std::int64_t ns, std::int64_t chunks)
     return chunks > 0 ? double(ns) / 1e3 / double(chunks) : 0;
 }
 
-void PrintUse(const char* what, const ThreadUse& p, const ThreadUse& t, std::int64_t pChunks, std::int64_t tChunks)
+// The three measurements, in the order they are printed.
+enum Kind { KindPingPong, KindPlain, KindTool, KindCount };
+constexpr const char* kKindNames[KindCount] = {"ping-pong", "plain    ", "tool     "};
+
+void PrintUse(const char* what, const Run* const (&runs)[KindCount], ThreadUse Usage::*part)
 {
-    std::printf("  %-34s %6.2f / %4.2f / %5.2f   %6.2f / %4.2f / %5.2f\n", what, PerChunkUs(p.cpuNs, pChunks),
-                pChunks > 0 ? double(p.switches) / double(pChunks) : 0, PerChunkUs(p.waitNs, pChunks),
-                PerChunkUs(t.cpuNs, tChunks), tChunks > 0 ? double(t.switches) / double(tChunks) : 0,
-                PerChunkUs(t.waitNs, tChunks));
+    std::printf("  %-26s", what);
+    for (const Run* r : runs) {
+        const ThreadUse& u = r->usage.*part;
+        std::printf("   %6.2f / %4.2f / %5.2f", PerChunkUs(u.cpuNs, r->chunks),
+                    r->chunks > 0 ? double(u.switches) / double(r->chunks) : 0, PerChunkUs(u.waitNs, r->chunks));
+    }
+    std::printf("\n");
+}
+
+// One responder delay: the medians of each kind and how the tool compares.
+struct Figures final
+{
+    std::uint32_t delayUs = 0;
+    double rates[KindCount] = {};
+    bool allOk = true;
+
+    double ToolPerPlain() const { return rates[KindPlain] > 0 ? rates[KindTool] / rates[KindPlain] : 0; }
+    double ToolPerPingPong() const { return rates[KindPingPong] > 0 ? rates[KindTool] / rates[KindPingPong] : 0; }
+    bool SlowLoader() const { return delayUs >= kSlowLoaderMs * 1000; }
+    double Target() const { return SlowLoader() ? kTargetSlowLoader : kTargetAtOnce; }
+    double Measured() const { return SlowLoader() ? ToolPerPlain() : ToolPerPingPong(); }
+    const char* TargetName() const { return SlowLoader() ? "tool/plain" : "tool/ping-pong"; }
+    bool Met() const { return allOk && Measured() >= Target(); }
+};
+
+Figures Measure(Responder& responder, const QString& path, std::uint32_t programSize, std::uint64_t checksum,
+                std::uint32_t delayUs, const Options& options)
+{
+    Figures figures;
+    figures.delayUs = delayUs;
+    std::printf("\n=== responder delay %.2f ms per request ===\n", delayUs / 1000.0);
+    std::vector<Run> runs[KindCount];
+    // Interleaved, so drift on the machine touches all alike.
+    for (int i = 0; i < options.runs; ++i) {
+        runs[KindPingPong].push_back(PingPong(responder, programSize, checksum, delayUs));
+        runs[KindPlain].push_back(PlainClient(responder, path, programSize, checksum, delayUs));
+        runs[KindTool].push_back(ToolRun(responder, path, programSize, checksum, delayUs, options.mode));
+        for (int k = 0; k < KindCount; ++k) {
+            const Run& r = runs[k].back();
+            if (r.ok)
+                std::printf("run %d %s %.3f s  %8.0f chunks/s  (%d re-sent)\n", i + 1, kKindNames[k], r.seconds,
+                            r.ChunksPerSecond(), r.resends);
+            else
+                std::printf("run %d %s FAILED: %s (%d re-sent, %.3f s)\n", i + 1, kKindNames[k],
+                            r.failure.c_str(), r.resends, r.seconds);
+            figures.allOk = figures.allOk && r.ok;
+        }
+        std::fflush(stdout);
+    }
+
+    for (int k = 0; k < KindCount; ++k) {
+        std::vector<double> rates;
+        for (const Run& r : runs[k])
+            rates.push_back(r.ChunksPerSecond());
+        figures.rates[k] = bench::Median(rates);
+    }
+    std::printf("\nping-pong: %.0f chunks/s, plain: %.0f chunks/s, tool: %.0f chunks/s (medians of %d)\n",
+                figures.rates[KindPingPong], figures.rates[KindPlain], figures.rates[KindTool], options.runs);
+    std::printf("ratio tool/plain = %.3f, tool/ping-pong = %.3f (target: %s at least %.2f)\n", figures.ToolPerPlain(),
+                figures.ToolPerPingPong(), figures.TargetName(), figures.Target());
+    if (figures.allOk)
+        std::printf("every run delivered the whole program part: byte count and checksum match at the responder\n");
+    else
+        std::printf("TRANSFER NOT VERIFIED: see the failed runs above\n");
+
+    // Where a chunk's round trip goes, from the median runs. The three legs
+    // tile the cycle; stamps come from the vDSO clock (~20 ns each).
+    const Run* median[KindCount] = {&MedianRun(runs[KindPingPong]), &MedianRun(runs[KindPlain]),
+                                    &MedianRun(runs[KindTool])};
+    if (!figures.allOk)
+        return figures;
+    const Run& t = *median[KindTool];
+    const auto legs = [&](const char* what, auto value, const char* note) {
+        std::printf("  %-40s", what);
+        for (const Run* r : median)
+            std::printf(" %9.2f", value(*r));
+        std::printf("   %s\n", note);
+    };
+    std::printf("\nper chunk, median runs (us)               ping-pong     plain      tool\n");
+    legs("reply out -> taken up", [](const Run& r) { return PerChunkUs(r.replyToTakenUpNs, r.takenUp); },
+         "(tool: socket notifier on the main thread)");
+    legs("taken up -> next request in",
+         [](const Run& r) { return PerChunkUs(r.report.takenUpToRequestNs, r.takenUp); },
+         "(tool: OnBootLoaderReply up to its send)");
+    legs("responder, its delay included", [](const Run& r) { return PerChunkUs(r.report.serviceNs, r.takenUp); },
+         "");
+    legs("whole round trip (wall time / chunks)", [](const Run& r) { return r.seconds * 1e6 / double(r.chunks); },
+         "");
+    std::printf("  tool handler, whole (main thread)                            %9.2f\n",
+                PerChunkUs(t.handlerNs, t.takenUp));
+    std::printf("  a 24-byte read through FirmwareImage                         %9.2f\n",
+                ChunkReadMicros(path, programSize));
+    std::printf("\nper chunk: CPU us / switches / run-queue wait us\n");
+    std::printf("  %-26s   %-22s   %-22s   %s\n", "", "ping-pong", "plain", "tool");
+    PrintUse("benchmark main thread", median, &Usage::main);
+    PrintUse("other threads", median, &Usage::other);
+    PrintUse("responder", median, &Usage::responder);
+    std::printf("  %-26s", "cores busy on average");
+    for (const Run* r : median) {
+        const Usage& u = r->usage;
+        std::printf("   %22.2f", double(u.main.cpuNs + u.other.cpuNs + u.responder.cpuNs) / 1e9
+                                     / r->seconds);
+    }
+    std::printf("   (of %ld)\n", ::sysconf(_SC_NPROCESSORS_ONLN));
+    std::fflush(stdout);
+    return figures;
 }
 
 } // namespace
@@ -833,7 +958,7 @@ int main(int argc, char* argv[])
     Options options;
     if (!Parse(argc, argv, &options)) {
         std::fprintf(stderr, "usage: bench_programming [--kib N (1..65536, default 256)] [--runs N (default 3)] "
-                             "[--begin-on-lock] [--main-thread-reader]\n");
+                             "[--delay MS[,MS...] (0..100 each, default 0)] [--begin-on-lock]\n");
         return 2;
     }
     if (options.rssProbe)
@@ -858,88 +983,24 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    std::printf("program part %d KiB = %lld chunks of %d bytes; responder on 127.0.0.1:%u; %d runs each%s%s\n",
+    std::printf("program part %d KiB = %lld chunks of %d bytes; responder on 127.0.0.1:%u; %d runs each%s\n",
                 options.kib, static_cast<long long>(ChunksOf(programSize)), kChunkSize, responder.Port(),
-                options.runs, options.mode.beginOnLock ? "; run begun inside the lock signal" : "",
-                options.mode.mainThreadReader ? "; replies read on the main thread, no TCRecvThread" : "");
-    std::vector<Run> pingPongs;
-    std::vector<Run> tools;
-    bool allOk = true;
-    // Interleaved, so drift on the machine touches both alike.
-    for (int i = 0; i < options.runs; ++i) {
-        pingPongs.push_back(PingPong(responder, programSize, checksum));
-        tools.push_back(ToolRun(responder, path, programSize, checksum, options.mode));
-        for (const Run* r : {&pingPongs.back(), &tools.back()}) {
-            const char* what = r == &pingPongs.back() ? "ping-pong" : "tool     ";
-            if (r->ok)
-                std::printf("run %d %s %.3f s  %8.0f chunks/s  (%d re-sent)\n", i + 1, what, r->seconds,
-                            r->ChunksPerSecond(), r->resends);
-            else
-                std::printf("run %d %s FAILED: %s (%d re-sent, %.3f s)\n", i + 1, what, r->failure.c_str(),
-                            r->resends, r->seconds);
-            allOk = allOk && r->ok;
-        }
-        std::fflush(stdout);
-    }
+                options.runs, options.mode.beginOnLock ? "; run begun inside the lock signal" : "");
+    std::vector<Figures> all;
+    for (const std::uint32_t delayUs : options.delaysUs)
+        all.push_back(Measure(responder, path, programSize, checksum, delayUs, options));
 
-    std::vector<double> pingPongRates;
-    std::vector<double> toolRates;
-    for (const Run& r : pingPongs)
-        pingPongRates.push_back(r.ChunksPerSecond());
-    for (const Run& r : tools)
-        toolRates.push_back(r.ChunksPerSecond());
-    const double pingPongRate = bench::Median(pingPongRates);
-    const double toolRate = bench::Median(toolRates);
-    const double ratio = pingPongRate > 0 ? toolRate / pingPongRate : 0;
-    std::printf("\nping-pong: %.0f chunks/s (median of %d)\n", pingPongRate, options.runs);
-    std::printf("tool:      %.0f chunks/s (median of %d)\n", toolRate, options.runs);
-    std::printf("ratio tool/ping-pong = %.3f (target: at least %.1f)\n", ratio, kTargetRatio);
-    if (allOk)
-        std::printf("every run delivered the whole program part: byte count and checksum match at the responder\n");
-    else
-        std::printf("TRANSFER NOT VERIFIED: see the failed runs above\n");
-    if (!allOk || ratio < kTargetRatio)
+    std::printf("\ndelay ms   ping-pong/s    plain/s     tool/s   tool/plain   tool/ping-pong   target\n");
+    bool met = true;
+    for (const Figures& f : all) {
+        std::printf("  %6.2f   %11.0f %10.0f %10.0f   %10.3f   %14.3f   %s >= %.2f%s\n", f.delayUs / 1000.0,
+                    f.rates[KindPingPong], f.rates[KindPlain], f.rates[KindTool], f.ToolPerPlain(),
+                    f.ToolPerPingPong(), f.TargetName(), f.Target(),
+                    f.Met() ? "" : f.allOk ? "  missed" : "  not verified");
+        met = met && f.Met();
+    }
+    if (!met)
         std::printf("TARGET MISSED\n");
-
-    // Where a chunk's round trip goes, from the median runs. The three legs
-    // tile the cycle; stamps come from the vDSO clock (~20 ns each).
-    const Run& p = MedianRun(pingPongs);
-    const Run& t = MedianRun(tools);
-    if (p.ok && t.ok) {
-        const std::int64_t pn = p.takenUp;
-        const std::int64_t tn = t.takenUp;
-        const double pLegs[3] = {PerChunkUs(p.replyToTakenUpNs, pn), PerChunkUs(p.report.takenUpToRequestNs, pn),
-                                 PerChunkUs(p.report.serviceNs, pn)};
-        const double tLegs[3] = {PerChunkUs(t.replyToTakenUpNs, tn), PerChunkUs(t.report.takenUpToRequestNs, tn),
-                                 PerChunkUs(t.report.serviceNs, tn)};
-        std::printf("\nper chunk, median runs (us)                 ping-pong        tool\n");
-        std::printf("  reply out -> taken up                     %8.2f    %8.2f   (%s)\n", pLegs[0], tLegs[0],
-                    options.mode.mainThreadReader
-                        ? "tool: socket notifier on the main thread"
-                        : "tool: receive thread wakes and posts, main thread wakes");
-        std::printf("  taken up -> next request in               %8.2f    %8.2f   (tool: OnBootLoaderReply up to "
-                    "its send)\n",
-                    pLegs[1], tLegs[1]);
-        std::printf("  responder                                 %8.2f    %8.2f\n", pLegs[2], tLegs[2]);
-        std::printf("  whole round trip (wall time / chunks)     %8.2f    %8.2f\n",
-                    p.seconds * 1e6 / double(p.chunks), t.seconds * 1e6 / double(t.chunks));
-        std::printf("  tool handler, whole (main thread)                      %8.2f\n",
-                    PerChunkUs(t.handlerNs, tn));
-        std::printf("  a 24-byte read through FirmwareImage                   %8.2f\n",
-                    ChunkReadMicros(path, programSize));
-        std::printf("\nper chunk: CPU us / switches / run-queue wait us   ping-pong            tool\n");
-        PrintUse("benchmark main thread", p.usage.main, t.usage.main, p.chunks, t.chunks);
-        PrintUse("tool receive thread", p.usage.receive, t.usage.receive, p.chunks, t.chunks);
-        if (t.usage.other.cpuNs > 0 || p.usage.other.cpuNs > 0)
-            PrintUse("other threads", p.usage.other, t.usage.other, p.chunks, t.chunks);
-        PrintUse("responder", p.usage.responder, t.usage.responder, p.chunks, t.chunks);
-        const auto cores = [](const Run& r) {
-            const Usage& u = r.usage;
-            return double(u.main.cpuNs + u.receive.cpuNs + u.other.cpuNs + u.responder.cpuNs) / 1e9 / r.seconds;
-        };
-        std::printf("  cores busy on average                     %8.2f    %8.2f   (of %ld)\n", cores(p), cores(t),
-                    ::sysconf(_SC_NPROCESSORS_ONLN));
-    }
 
     std::printf("\npeak RSS (VmHWM) of one tool run in a fresh process:\n");
     for (const auto& [kib, probe] : {std::pair{options.kib, small}, std::pair{options.kib * 4, large}})

@@ -11,7 +11,6 @@
 #include "Transfer_figures.h"
 #include "Udp_boot_loader.h"
 #include "Udp_broadcast.h"
-#include "Unitcrecvthread.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -108,7 +107,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         if (const QString error = OpenBootLoaderSocket(settings, socket); !error.isEmpty())
             return Fail(error);
     }
-    TCRecvThread receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
+    BootLoaderReceiver receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
 
     // Finding the exchange again: discovery runs only while the flow looks.
     UdpBroadcast discoverySocket;
@@ -190,7 +189,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
 
     QuitOnInterrupt();
     if (programs)
-        receiver.start();
+        receiver.Start();
     QEventLoop loop;
     bool ended = false;
     QObject::connect(&flow, &UpdateFlow::finished, &loop, [&] {

@@ -34,10 +34,9 @@ inline constexpr int kReplyMinimumLength = 18;
 inline constexpr int kChunkSize = 24;
 inline constexpr int kRequestHeaderSize = 6;
 
-// The boot-loader state shared by the main thread (which builds and sends
-// every request and handles replies) and the receive thread (which only
-// checks a reply's sequence number and fills the reply buffer while the main
-// thread waits for it).
+// The boot-loader state: the main thread builds and sends every request,
+// and its `BootLoaderReceiver` checks each reply's sequence number and fills
+// the reply buffer just before the reply handler reads it.
 class BootLoaderState final
 {
     Q_DISABLE_COPY_MOVE(BootLoaderState)
@@ -48,8 +47,7 @@ public:
     std::array<std::uint8_t, 256> txBuffer{};
     // The locked loader; 00 00 means none.
     std::array<std::uint8_t, 2> loaderId{};
-    // The number the next request carries; wraps 65535 -> 0. Written by the
-    // main thread, read by the receive thread.
+    // The number the next request carries; wraps 65535 -> 0.
     std::atomic<std::uint16_t> sequence{0};
     // False until the first request has been built: no reply is accepted before.
     std::atomic<bool> requestBuilt{false};
@@ -74,7 +72,7 @@ public:
     // locked): only the query is sent so.
     int BuildHeaderAnyLoader();
 
-    // Whether the receive thread hands a reply with sequence number `s` on:
+    // Whether a reply with sequence number `s` is handed on:
     // only the answer to the most recently built request passes.
     bool AcceptsSequence(std::uint16_t s) const
     {

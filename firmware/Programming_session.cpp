@@ -109,9 +109,9 @@ void ProgrammingSession::OnBootLoaderReply()
     // Too short to carry a loader id and a status: not a loader's answer.
     if (state_.replyLength < kReplyMinimumLength)
         return;
-    // The receive thread took this answer while it was the latest; if a
-    // request went out since (a run started between a query's answer and
-    // its handling), the answer is stale and must not trigger anything.
+    // The answer was taken while it was the latest; if a request went out
+    // since (the handler is called by hand, or a run started in between),
+    // it is stale and must not trigger anything.
     const auto sequence =
         static_cast<std::uint16_t>(reply[kReplySequenceOffset] << 8 | reply[kReplySequenceOffset + 1]);
     if (!state_.AcceptsSequence(sequence))

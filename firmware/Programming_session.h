@@ -51,7 +51,7 @@ public:
     // Positions the stream at the program and sends the first chunk.
     void StartProgramming();
 
-    // The receive thread's hand-off lands here (main thread).
+    // Every answer the BootLoaderReceiver accepts lands here (main thread).
     void OnBootLoaderReply();
     void OnProgrammingTimeout();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <net/if.h>
 
 namespace {
@@ -16,14 +17,12 @@ constexpr std::size_t kRememberedLoaders = 64;
 
 void UdpBootLoader::SetInterfaces(bool everyInterface, const QString& pinned)
 {
-    const std::lock_guard lock(mutex_);
     everyInterface_ = everyInterface;
     pinned_ = pinned;
 }
 
 void UdpBootLoader::PreferInterfaceFor(std::uint32_t ipv4)
 {
-    const std::lock_guard lock(mutex_);
     preferred_ = 0;
     for (const NetInterface& i : UsableInterfaces(NetPurpose::Multicast, pinned_)) {
         if (i.Contains(ipv4)) {
@@ -50,7 +49,6 @@ std::uint16_t UdpBootLoader::LoaderIdAt(const void* data, int length, int offset
 
 int UdpBootLoader::Send(const void* data, int length)
 {
-    const std::lock_guard lock(mutex_);
     lastReport_.clear();
     noNetwork_ = false;
     if (!everyInterface_ && pinned_.isEmpty()) {
@@ -98,7 +96,6 @@ int UdpBootLoader::Receive(void* buffer, int capacity, std::uint32_t* sender)
     if (got > 0 && sender != nullptr)
         *sender = from.sin_addr.s_addr;
     if (const std::uint16_t id = got > 0 ? LoaderIdAt(buffer, got, kReplyLoaderIdOffset) : 0; id != 0 && arrivedOn > 0) {
-        const std::lock_guard lock(mutex_);
         if (answeredOn_.size() >= kRememberedLoaders && answeredOn_.count(id) == 0)
             answeredOn_.clear();
         answeredOn_[id] = arrivedOn;
@@ -108,12 +105,82 @@ int UdpBootLoader::Receive(void* buffer, int capacity, std::uint32_t* sender)
 
 QStringList UdpBootLoader::LastSendReport() const
 {
-    const std::lock_guard lock(mutex_);
     return lastReport_;
 }
 
 bool UdpBootLoader::NoNetwork() const
 {
-    const std::lock_guard lock(mutex_);
     return noNetwork_;
+}
+
+BootLoaderReceiver::BootLoaderReceiver(UdpBootLoader& socket, BootLoaderState& state, QObject* context,
+                                       std::function<void()> handler)
+    : socket_(socket),
+      state_(state),
+      context_(context),
+      shared_(std::make_shared<Shared>())
+{
+    shared_->handler = std::move(handler);
+}
+
+BootLoaderReceiver::~BootLoaderReceiver()
+{
+    Stop();
+    shared_->alive = false;
+}
+
+void BootLoaderReceiver::Start()
+{
+    if (notifier_ || socket_.Descriptor() < 0 || context_.isNull())
+        return;
+    notifier_ = std::make_unique<QSocketNotifier>(socket_.Descriptor(), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, context_.data(), [this] { ReadOne(); });
+}
+
+void BootLoaderReceiver::Stop()
+{
+    if (!notifier_)
+        return;
+    notifier_->setEnabled(false);
+    // From inside a handler the notifier is still delivering its signal.
+    if (shared_->handling)
+        notifier_.release()->deleteLater();
+    else
+        notifier_.reset();
+}
+
+bool BootLoaderReceiver::Accept(BootLoaderState& state, const std::uint8_t* datagram, int length, std::uint32_t sender)
+{
+    if (length <= kReplySequenceOffset + 1 || length >= static_cast<int>(state.replyBuffer.size()))
+        return false;
+    if (!state.AcceptsSequence(static_cast<std::uint16_t>(datagram[kReplySequenceOffset] << 8
+                                                          | datagram[kReplySequenceOffset + 1])))
+        return false;
+    std::memcpy(state.replyBuffer.data(), datagram, static_cast<size_t>(length));
+    state.replyBuffer[static_cast<size_t>(length)] = 0;
+    state.replyLength = length;
+    state.replySender = sender;
+    return true;
+}
+
+void BootLoaderReceiver::ReadOne()
+{
+    const std::shared_ptr<Shared> shared = shared_;
+    if (shared->handling) {
+        // A handler waits in an event loop of its own: hold the answers back
+        // until it returns rather than run a second handler inside it (the
+        // notifier would otherwise fire again and again).
+        notifier_->setEnabled(false);
+        return;
+    }
+    // One datagram per wake-up: the notifier fires again while more wait.
+    std::uint32_t sender = 0;
+    const int got = socket_.Receive(buffer_.data(), static_cast<int>(buffer_.size()), &sender);
+    if (got <= 0 || !Accept(state_, buffer_.data(), got, sender))
+        return;
+    shared->handling = true;
+    shared->handler();
+    shared->handling = false;
+    if (shared->alive && notifier_ && !notifier_->isEnabled())
+        notifier_->setEnabled(true);
 }

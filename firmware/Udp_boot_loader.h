@@ -1,19 +1,24 @@
 #pragma once
 
+#include "Boot_loader_globals.h"
 #include "Datagram_socket.h"
 #include "Network_interfaces.h"
 
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 
 // The boot-loader channel: every request goes to the group address, and the
 // loader answers to the socket's local port (fixed by the settings so that a
-// firewall rule can name it). The main thread sends on it while the receive
-// thread reads it.
+// firewall rule can name it). The main thread sends on it and reads it
+// (`BootLoaderReceiver`).
 //
 // Until a loader is locked a query goes to the group out of every interface
 // that can multicast (or only the one of the exchange that was restarted,
@@ -66,11 +71,55 @@ private:
     static std::uint16_t LoaderIdAt(const void* data, int length, int offset);
 
     DatagramSocket socket_;
-    mutable std::mutex mutex_;  // the fields below; the receive thread fills answeredOn_
     bool everyInterface_ = false;
     QString pinned_;
     int preferred_ = 0;
     std::map<std::uint16_t, int> answeredOn_;  // loader id -> interface index of its latest answer
     QStringList lastReport_;
     bool noNetwork_ = false;
+};
+
+// Reads the boot loader's answers on the thread that handles them, the main
+// thread: a socket notifier wakes it when a datagram waits, and each datagram
+// is read, judged and handled before the next one is read. Only the answer to
+// the most recent request passes (its sequence number, bytes 4..5); it goes
+// into the reply buffer with a zero after it and the handler runs at once.
+// The handler sends the next request, so the next datagram is judged against
+// that one. One wake-up per answer, and nothing wakes while none comes.
+class BootLoaderReceiver final
+{
+    Q_DISABLE_COPY_MOVE(BootLoaderReceiver)
+
+public:
+    // `handler` runs for every accepted reply, on the thread that calls
+    // Start(), as long as `context` (on that thread too) lives.
+    BootLoaderReceiver(UdpBootLoader& socket, BootLoaderState& state, QObject* context, std::function<void()> handler);
+    ~BootLoaderReceiver();
+
+    // Starts watching the socket, which must be open; Stop ends that, and no
+    // handler starts after it. Both may be called again.
+    void Start();
+    void Stop();
+
+    // The acceptance test: `datagram` (`length` bytes from `sender`, network
+    // order) answers the latest request; it is then in the reply buffer.
+    static bool Accept(BootLoaderState& state, const std::uint8_t* datagram, int length, std::uint32_t sender);
+
+private:
+    void ReadOne();
+
+    // What a handler still running may need after this object has gone.
+    struct Shared final
+    {
+        std::function<void()> handler;
+        bool alive = true;
+        bool handling = false;
+    };
+
+    UdpBootLoader& socket_;
+    BootLoaderState& state_;
+    QPointer<QObject> context_;
+    std::shared_ptr<Shared> shared_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::array<std::uint8_t, 256> buffer_{};
 };

@@ -10,8 +10,8 @@
 // the way the routing table says or out of one chosen interface. Unbound
 // until BindLocal (the system then gives it a local port at the first send).
 // The discovery and boot-loader channels are thin layers over it. A plain
-// socket, not a Qt one: the boot-loader channel is sent on by one thread and
-// read by another.
+// socket, not a Qt one: it sends out of a chosen interface and tells which
+// interface a datagram came in on.
 class DatagramSocket final
 {
 public:

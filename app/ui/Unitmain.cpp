@@ -7,7 +7,6 @@
 #include "Link_label.h"
 #include "Page_control.h"
 #include "Service_record.h"
-#include "Unitcrecvthread.h"
 #include "Unitrestart.h"
 #include "Update_wizard.h"
 #include "Wave_wizard.h"
@@ -109,9 +108,9 @@ TFormMain::~TFormMain()
 {
     // Sound stopped, the wave device closed, the temporary voice files gone.
     WavePage->FormDestroy();
-    // The receive thread hands replies to the update page: it stops first.
-    if (recvThread_)
-        recvThread_->Stop();
+    // The receiver hands replies to the update page: it stops first.
+    if (bootLoaderReceiver_)
+        bootLoaderReceiver_->Stop();
     discovery_->Stop();
     delete FormRestart;
 }
@@ -312,14 +311,15 @@ void TFormMain::FormCreate()
     connect(discovery_.get(), &DiscoveryService::restartDeadlineReached, FormRestart, &QWidget::close);
     PageControl->onChanging = [this] { return PageControlChanging(); };
 
-    // The boot-loader channel and its receive thread.
+    // The boot-loader channel; its answers are read here on the main thread.
     globals_.udpBootLoader.Open(settings_.bootLoaderAddress, settings_.bootLoaderPort, settings_.bootLoaderLocalPort);
     globals_.udpBootLoader.SetInterfaces(QHostAddress(settings_.bootLoaderAddress).isMulticast(),
                                          settings_.interfaceName);
     globals_.bootLoaderState.loaderId = {0, 0};
-    recvThread_ = std::make_unique<TCRecvThread>(globals_.udpBootLoader, globals_.bootLoaderState, UpdatePage,
-                                                 [page = UpdatePage] { page->Session().OnBootLoaderReply(); });
-    recvThread_->start();
+    bootLoaderReceiver_ =
+        std::make_unique<BootLoaderReceiver>(globals_.udpBootLoader, globals_.bootLoaderState, UpdatePage,
+                                             [page = UpdatePage] { page->Session().OnBootLoaderReply(); });
+    bootLoaderReceiver_->Start();
     discovery_->Start();
 
     WaveNotebook->setCurrentIndex(0);

@@ -21,7 +21,6 @@ class QAction;
 class QMenu;
 class QLabel;
 class TAlphaImageList;
-class TCRecvThread;
 class TFormRestart;
 class TUpdateWizardPage;
 class TWaveWizardPage;
@@ -141,7 +140,7 @@ private:
     DeviceSortModel* discovererSort_ = nullptr;
     DeviceInfo menuDevice_;  // the row the menu was opened on, as it was then
     std::unique_ptr<DiscoveryService> discovery_;
-    std::unique_ptr<TCRecvThread> recvThread_;
+    std::unique_ptr<BootLoaderReceiver> bootLoaderReceiver_;
 };
 
 // Host part of the maker's web pages and the text of the About page.

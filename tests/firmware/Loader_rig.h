@@ -15,7 +15,7 @@
 
 // A programming session whose requests go to a socket the test reads, and
 // whose replies the test writes straight into the reply buffer, as the
-// receive thread would.
+// receiver would.
 struct LoaderRig final
 {
     explicit LoaderRig(const QByteArray& program)
@@ -45,7 +45,7 @@ struct LoaderRig final
         return static_cast<std::uint16_t>(static_cast<uchar>(request[4]) << 8 | static_cast<uchar>(request[5]));
     }
 
-    // Delivers a reply as the receive thread would.
+    // Delivers a reply as the receiver would.
     void Reply(std::uint16_t sequence, std::uint8_t command, std::uint16_t id, std::uint16_t status,
                const char* from = "127.0.0.1", int length = kReplyMinimumLength)
     {

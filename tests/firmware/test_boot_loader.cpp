@@ -1,8 +1,11 @@
 #include "Loader_rig.h"
-#include "Unitcrecvthread.h"
 
-#include <QElapsedTimer>
 #include <QThread>
+
+#include <algorithm>
+#include <memory>
+
+#include <poll.h>
 
 class TestBootLoader final : public QObject
 {
@@ -44,19 +47,19 @@ private Q_SLOTS:
         QVERIFY(!state.AcceptsSequence(65535));
     }
 
-    void receiveThreadHandsOn()
+    void receiverHandsOn()
     {
         QByteArray program(24, 'p');
         LoaderRig rig(program);
         int handled = 0;
         QList<QThread*> threads;
         QList<QByteArray> replies;
-        TCRecvThread thread(rig.socket, rig.state, this, [&] {
+        BootLoaderReceiver receiver(rig.socket, rig.state, this, [&] {
             ++handled;
             threads << QThread::currentThread();
             replies << QByteArray(reinterpret_cast<const char*>(rig.state.replyBuffer.data()), rig.state.replyLength + 1);
         });
-        thread.start();
+        receiver.Start();
 
         // Before any request nothing is accepted (the socket has no port yet
         // either); then a query gives the tool its port.
@@ -65,64 +68,107 @@ private Q_SLOTS:
         QCOMPARE(query.size(), 7);
         const std::uint16_t s = LoaderRig::SequenceOf(query);
         const QHostAddress tool(QHostAddress::LocalHost);
-        const quint16 toolPort = [&] {
-            sockaddr_in local{};
-            socklen_t length = sizeof local;
-            ::getsockname(rig.socket.Descriptor(), reinterpret_cast<sockaddr*>(&local), &length);
-            return ntohs(local.sin_port);
-        }();
+        const quint16 toolPort = ToolPort(rig);
 
-        auto datagram = [](std::uint16_t seq, int size) {
-            QByteArray d(size, '\x11');
-            d[4] = static_cast<char>(seq >> 8);
-            d[5] = static_cast<char>(seq);
-            return d;
-        };
-        rig.loader.writeDatagram(datagram(static_cast<std::uint16_t>(s - 1), 18), tool, toolPort);  // stale
-        rig.loader.writeDatagram(datagram(s, 257), tool, toolPort);                                // too long
-        rig.loader.writeDatagram(datagram(s, 3), tool, toolPort);                                  // no sequence
-        rig.loader.writeDatagram(datagram(s, 256), tool, toolPort);                                // the answer
+        rig.loader.writeDatagram(Datagram(static_cast<std::uint16_t>(s - 1), 18), tool, toolPort);  // stale
+        rig.loader.writeDatagram(Datagram(s, 257), tool, toolPort);                                // too long
+        rig.loader.writeDatagram(Datagram(s, 3), tool, toolPort);                                  // no sequence
+        rig.loader.writeDatagram(Datagram(s, 256), tool, toolPort);                                // the answer
         QTRY_COMPARE(handled, 1);
         QCOMPARE(threads.first(), QThread::currentThread());  // the handler ran on the main thread
         QCOMPARE(replies.first().size(), 257);
-        QCOMPARE(replies.first().left(256), datagram(s, 256));
+        QCOMPARE(replies.first().left(256), Datagram(s, 256));
         QCOMPARE(replies.first().at(256), '\0');
 
         // A datagram with the number of the request before the latest is dropped.
         rig.session.SendQuery();
         rig.NextRequest();
-        rig.loader.writeDatagram(datagram(s, 18), tool, toolPort);
-        rig.loader.writeDatagram(datagram(static_cast<std::uint16_t>(s + 1), 18), tool, toolPort);
+        rig.loader.writeDatagram(Datagram(s, 18), tool, toolPort);
+        rig.loader.writeDatagram(Datagram(static_cast<std::uint16_t>(s + 1), 18), tool, toolPort);
         QTRY_COMPARE(handled, 2);
         QTest::qWait(20);
         QCOMPARE(handled, 2);
-        thread.Stop();
-        QVERIFY(thread.isFinished());
+
+        // Once stopped, an answer that waits is left alone.
+        receiver.Stop();
+        rig.session.SendQuery();
+        rig.loader.writeDatagram(Datagram(LoaderRig::SequenceOf(rig.NextRequest()), 18), tool, toolPort);
+        ProcessOnceArrived(rig);
+        QCOMPARE(handled, 2);
+        receiver.Start();
+        QTRY_COMPARE(handled, 3);
     }
 
-    // A main thread that stops the receiver while a reply waits for it must
-    // not hang.
-    void stopWhileHandingOff()
+    // A handler that waits in an event loop of its own (a message box) is
+    // not entered again for the next answer; that one is handled after it
+    // returns. A handler may stop the receiver, or delete it.
+    void handlerWaitsOrEnds()
     {
         LoaderRig rig(QByteArray(24, 'p'));
+        const QHostAddress tool(QHostAddress::LocalHost);
+        auto answerLatest = [&] {
+            rig.session.SendQuery();
+            rig.loader.writeDatagram(Datagram(LoaderRig::SequenceOf(rig.NextRequest()), 18), tool, ToolPort(rig));
+        };
         int handled = 0;
-        TCRecvThread thread(rig.socket, rig.state, this, [&] { ++handled; });
-        thread.start();
-        rig.session.SendQuery();
-        const QByteArray query = rig.NextRequest();
-        QByteArray reply(18, '\0');
-        reply[4] = query[4];
-        reply[5] = query[5];
+        int depth = 0;
+        int deepest = 0;
+        std::unique_ptr<BootLoaderReceiver> receiver;
+        receiver = std::make_unique<BootLoaderReceiver>(rig.socket, rig.state, this, [&] {
+            ++handled;
+            deepest = std::max(deepest, ++depth);
+            if (handled == 1) {
+                answerLatest();
+                ProcessOnceArrived(rig);
+            } else if (handled == 2) {
+                receiver->Stop();
+            } else {
+                receiver.reset();
+            }
+            --depth;
+        });
+        receiver->Start();
+        answerLatest();
+        QTRY_COMPARE(handled, 2);
+        QCOMPARE(deepest, 1);
+
+        answerLatest();
+        ProcessOnceArrived(rig);
+        QCOMPARE(handled, 2);
+        receiver->Start();
+        QTRY_COMPARE(handled, 3);
+        QVERIFY(!receiver);
+        answerLatest();
+        ProcessOnceArrived(rig);
+        QCOMPARE(handled, 3);
+    }
+
+private:
+    static QByteArray Datagram(std::uint16_t seq, int size)
+    {
+        QByteArray d(size, '\x11');
+        d[4] = static_cast<char>(seq >> 8);
+        d[5] = static_cast<char>(seq);
+        return d;
+    }
+
+    static quint16 ToolPort(LoaderRig& rig)
+    {
         sockaddr_in local{};
         socklen_t length = sizeof local;
         ::getsockname(rig.socket.Descriptor(), reinterpret_cast<sockaddr*>(&local), &length);
-        rig.loader.writeDatagram(reply, QHostAddress::LocalHost, ntohs(local.sin_port));
-        QThread::msleep(30);  // let the thread pick it up; no events are processed here
-        QElapsedTimer stopping;
-        stopping.start();
-        thread.Stop();
-        QVERIFY(stopping.elapsed() < 1000);
-        QVERIFY(thread.isFinished());
+        return ntohs(local.sin_port);
+    }
+
+    // Waits until a datagram is in the tool's socket, then lets every event
+    // that it can cause run.
+    static void ProcessOnceArrived(LoaderRig& rig)
+    {
+        pollfd p{rig.socket.Descriptor(), POLLIN, 0};
+        QVERIFY(::poll(&p, 1, 2000) == 1);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

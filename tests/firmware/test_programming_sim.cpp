@@ -1,10 +1,9 @@
 // Programming runs against the simulated boot loader on loopback: the real
-// socket, receive thread and hand-off, with losses and faults on purpose.
+// socket and its receiver on the main thread, with losses and faults on purpose.
 #include "Firmware_fixture.h"
 #include "Service_record.h"
 #include "Programming_session.h"
 #include "Sim_process.h"
-#include "Unitcrecvthread.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -48,8 +47,8 @@ Outcome Program(const QByteArray& program, const QStringList& simArguments, int 
     socket.Open(QStringLiteral("127.0.0.1"), sim.LoaderPort());
     ProgrammingSession session(socket, state, image, clock);
     session.chunkTimeout = chunkTimeout;
-    TCRecvThread receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
-    receiver.start();
+    BootLoaderReceiver receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
+    receiver.Start();
 
     // Query until a loader locks (requests and replies may be lost).
     QTimer repeat;
@@ -58,7 +57,7 @@ Outcome Program(const QByteArray& program, const QStringList& simArguments, int 
             session.SendQuery();
     });
     repeat.start(50);
-    // Wait in an event loop that runs every hand-off at once (QTest::qWaitFor
+    // Wait in an event loop that handles every answer at once (QTest::qWaitFor
     // would sleep 10 ms between looks, one chunk per look).
     QEventLoop loop;
     QObject::connect(&session, &ProgrammingSession::pageRefreshNeeded, &loop, [&] {

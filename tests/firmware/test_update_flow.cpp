@@ -5,7 +5,6 @@
 #include "Exchange_name.h"
 #include "Firmware_fixture.h"
 #include "Sim_process.h"
-#include "Unitcrecvthread.h"
 #include "Update_flow.h"
 
 #include <QCryptographicHash>
@@ -44,7 +43,7 @@ struct FlowRig final
         discoverySocket.Open(sim.DiscoveryPort(), QStringLiteral("127.0.0.1"));
         discovery.queryInterval = 200;
         discovery.Start();
-        receiver.start();
+        receiver.Start();
         QObject::connect(&flow, &UpdateFlow::stepChanged, [this](Step step) { steps << step; });
         plan.ip = QStringLiteral("127.0.0.2");
         plan.restartPort = sim.RestartPort();
@@ -101,7 +100,7 @@ struct FlowRig final
     ListaUrzadzen list{clock};
     DiscoveryService discovery{discoverySocket, list, clock};
     UpdateFlow flow{{tcp, bootLoader, state, image, list, clock}};
-    TCRecvThread receiver{bootLoader, state, &flow, [this] { flow.Session().OnBootLoaderReply(); }};
+    BootLoaderReceiver receiver{bootLoader, state, &flow, [this] { flow.Session().OnBootLoaderReply(); }};
     UpdateFlow::Plan plan;
     QList<Step> steps;
 };

@@ -1,6 +1,7 @@
-// Any datagram handed to the reply handler, locked or not, during a run or
-// not, is handled without reading past the reply buffer and leaves the
-// session in a consistent state.
+// Any datagram taken in by the receiver's acceptance test and handed to the
+// reply handler, locked or not, during a run or not, is handled without
+// reading or writing past the reply buffer and leaves the session in a
+// consistent state.
 #include "Boot_loader_globals.h"
 #include "Firmware_image.h"
 #include "Programming_session.h"
@@ -47,13 +48,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if ((mode & 2) && image.OpenForProgramming(path).ok)
         session.BeginRun();
-    const std::size_t length = std::min<std::size_t>(size - 1, 256);
-    std::memcpy(state.replyBuffer.data(), data + 1, length);
-    state.replyBuffer[length] = 0;
-    state.replyLength = static_cast<int>(length);
-    state.replySender = (mode & 4) ? 0x0900007F : 0x0100007F;
-    session.OnBootLoaderReply();
-    session.OnBootLoaderReply();  // a duplicate changes nothing dangerous
+    // The datagram as it would come in: the latest request's number in bytes
+    // 4..5 unless mode bit 3 says otherwise (then only the test runs).
+    std::uint8_t datagram[300];
+    const int length = static_cast<int>(size - 1);
+    std::memcpy(datagram, data + 1, size - 1);
+    if (!(mode & 8) && length > kReplySequenceOffset + 1) {
+        if (!state.requestBuilt.load())
+            state.BuildHeaderAnyLoader();
+        const auto latest = static_cast<std::uint16_t>(state.sequence.load() - 1);
+        datagram[kReplySequenceOffset] = static_cast<std::uint8_t>(latest >> 8);
+        datagram[kReplySequenceOffset + 1] = static_cast<std::uint8_t>(latest);
+    }
+    const std::uint32_t sender = (mode & 4) ? 0x0900007F : 0x0100007F;
+    if (BootLoaderReceiver::Accept(state, datagram, length, sender)) {
+        if (state.replyBuffer[static_cast<std::size_t>(length)] != 0 || length >= 257)
+            std::abort();
+        session.OnBootLoaderReply();
+        session.OnBootLoaderReply();  // a duplicate changes nothing dangerous
+    }
 
     if (session.progressPosition < 0 || session.progressPosition > session.progressMaximum)
         std::abort();
