@@ -12,4 +12,23 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>Network</name>
+    <message>
+        <source>%1: no IPv4 address</source>
+        <translation>%1: brak adresu IPv4</translation>
+    </message>
+    <message>
+        <source>%1: sent</source>
+        <translation>%1: wysłano</translation>
+    </message>
+    <message>
+        <source>sent</source>
+        <translation>wysłano</translation>
+    </message>
+    <message>
+        <source>%1: not up, or cannot broadcast</source>
+        <translation>%1: nieaktywny albo nie obsługuje rozgłaszania</translation>
+    </message>
+</context>
 </TS>

@@ -36,6 +36,25 @@
     </message>
 </context>
 <context>
+    <name>Network</name>
+    <message>
+        <source>%1: no IPv4 address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: sent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: not up, or cannot broadcast</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TFormMain</name>
     <message>
         <source>Aktualizacja oprogramowania</source>

@@ -13,20 +13,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("uiLanguages");
         QTest::addColumn<QStringList>("window");
         QTest::addColumn<QStringList>("cli");
-        const QStringList none;
         const QStringList qtPolish{QStringLiteral("qtbase_pl")};
         const QStringList english{QStringLiteral("norvane_en")};
         const QStringList cliPolish{QStringLiteral("norvane-cli_pl"), QStringLiteral("qtbase_pl")};
-        // What Qt reports for LANG=pl_PL.UTF-8, LANGUAGE=pl, LANG=en_US.UTF-8 ...
+        // Under English the CLI too loads norvane_en: the libraries' Polish texts
+        // it prints. What Qt reports for LANG=pl_PL.UTF-8, LANGUAGE=pl, LANG=en_US.UTF-8 ...
         QTest::newRow("pl_PL") << QStringList{QStringLiteral("pl-PL"), QStringLiteral("pl-Latn-PL"), QStringLiteral("pl")}
                                << qtPolish << cliPolish;
         QTest::newRow("pl") << QStringList{QStringLiteral("pl"), QStringLiteral("pl-Latn-PL")} << qtPolish << cliPolish;
-        QTest::newRow("en_US") << QStringList{QStringLiteral("en-US"), QStringLiteral("en")} << english << none;
-        QTest::newRow("de_DE") << QStringList{QStringLiteral("de-DE"), QStringLiteral("de")} << english << none;
-        QTest::newRow("C") << QStringList{QStringLiteral("C")} << english << none;
-        QTest::newRow("nothing") << QStringList() << english << none;
+        QTest::newRow("en_US") << QStringList{QStringLiteral("en-US"), QStringLiteral("en")} << english << english;
+        QTest::newRow("de_DE") << QStringList{QStringLiteral("de-DE"), QStringLiteral("de")} << english << english;
+        QTest::newRow("C") << QStringList{QStringLiteral("C")} << english << english;
+        QTest::newRow("nothing") << QStringList() << english << english;
         // Only the first language counts: Polish as a second choice is not taken.
-        QTest::newRow("de then pl") << QStringList{QStringLiteral("de"), QStringLiteral("pl")} << english << none;
+        QTest::newRow("de then pl") << QStringList{QStringLiteral("de"), QStringLiteral("pl")} << english << english;
         QTest::newRow("pl then en") << QStringList{QStringLiteral("pl"), QStringLiteral("en")} << qtPolish << cliPolish;
     }
 
