@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>Nazwa centrali</source>
-        <translation>Exchange name</translation>
+        <translation>Exchange</translation>
     </message>
     <message>
         <source>IP centrali</source>

@@ -66,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(s.about, QStringLiteral("Norvane Service Program"));
         QVERIFY2(s.version.startsWith(QStringLiteral("Version ")), qPrintable(s.version));
         QCOMPARE(s.update, QStringLiteral("Check for updates"));
-        QCOMPARE(s.gridHeader, QStringLiteral("Exchange name"));
+        QCOMPARE(s.gridHeader, QStringLiteral("Exchange"));
         RemoveTranslations();
     }
 
