@@ -53,10 +53,10 @@ help=$("$work/root/usr/bin/norvane-cli" --help)
 # LANGUAGE chooses it without a generated glibc locale (Qt reads it first).
 cli=$work/root/usr/bin/norvane-cli
 out=$(LC_ALL=C LANGUAGE=pl "$cli" discover --help)
-[[ $out == *"Sposób użycia: norvane-cli discover"* ]] || fail "Polish discover --help: $out"
+[[ $out == "Sposób użycia: "*"norvane-cli discover [opcje]"* ]] || fail "Polish discover --help: $out"
 for lang in en de; do
   out=$(LC_ALL=C LANGUAGE=$lang "$cli" discover --help)
-  [[ $out == *"Usage: norvane-cli discover"* ]] || fail "LANGUAGE=$lang discover --help: $out"
+  [[ $out == "Usage: "*"norvane-cli discover [options]"* ]] || fail "LANGUAGE=$lang discover --help: $out"
   [[ $out != *"użycia"* ]] || fail "Polish under LANGUAGE=$lang: $out"
 done
 
