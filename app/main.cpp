@@ -1,7 +1,7 @@
-#include "Dialog_prompter.h"
 #include "Globals.h"
 #include "Icon_set.h"
 #include "Settings.h"
+#include "Translations.h"
 #include "Unitmain.h"
 
 #include <QApplication>
@@ -21,7 +21,8 @@ int main(int argc, char* argv[])
     QImageReader appIcon(kIconSetResource, "ico");
     if (appIcon.jumpToImage(NorvaneIcons::kService))
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(appIcon.read())));
-    InstallStandardDialogTranslations();
+    // Polish (the texts' own language) or English, from the system locale.
+    InstallTranslations(Program::Window);
 
     // Work from the program's own folder, wherever it was started from.
     QDir::setCurrent(QCoreApplication::applicationDirPath());

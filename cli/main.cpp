@@ -2,6 +2,7 @@
 // terminal, over the same libraries as the window.
 #include "Cli_common.h"
 #include "Cli_network.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -47,6 +48,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("norvane-cli"));
+    InstallTranslations(Program::Cli);
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     ToolOptions options;

@@ -55,7 +55,7 @@ void DiscoveryService::RunPass()
     // 1. The search notice while the wizard waits for an exchange that is silent.
     if (searchNoticeWanted && searchNoticeWanted() && unansweredQueries > 1) {
         lastReplyIp[0] = 0;
-        Q_EMIT statusTextRequested(kSearchNoticeText);
+        Q_EMIT statusTextRequested(SearchNoticeText());
     }
 
     // 2-4. A query pass, or a receive pass.

@@ -4,6 +4,7 @@
 #include "Tick_clock.h"
 #include "Udp_broadcast.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -86,7 +87,13 @@ public:
 };
 
 // Shown under the discoverer grid while no network is connected.
-inline const QString kNoNetworkText =
-    QStringLiteral("Brak połączenia z siecią: żadna karta sieciowa nie jest podłączona.");
+inline QString NoNetworkText()
+{
+    return QCoreApplication::translate("DiscoveryService",
+                                       "Brak połączenia z siecią: żadna karta sieciowa nie jest podłączona.");
+}
 
-inline const QString kSearchNoticeText = QStringLiteral("Wyszukiwanie centrali w sieci Ethernet");
+inline QString SearchNoticeText()
+{
+    return QCoreApplication::translate("DiscoveryService", "Wyszukiwanie centrali w sieci Ethernet");
+}

@@ -2,6 +2,7 @@
 
 #include "Datagram_socket.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkInterface>
 
@@ -71,8 +72,9 @@ QString ErrorText(int error)
 QString SendReport::Describe() const
 {
     if (via.address == 0)
-        return QStringLiteral("%1: no IPv4 address").arg(via.name);
-    return error == 0 ? QStringLiteral("%1: sent").arg(via.Describe()) : QStringLiteral("%1: %2").arg(via.name, ErrorText(error));
+        return QCoreApplication::translate("Network", "%1: no IPv4 address").arg(via.name);
+    return error == 0 ? QCoreApplication::translate("Network", "%1: sent").arg(via.Describe())
+                      : QStringLiteral("%1: %2").arg(via.name, ErrorText(error));
 }
 
 int SendOutOfEach(DatagramSocket& socket, const void* data, int length, const QList<NetInterface>& via,

@@ -1,5 +1,7 @@
 #include "Udp_broadcast.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
@@ -29,7 +31,7 @@ int UdpBroadcast::Send(const void* data, int length)
     if (!everyInterface_ && pinned_.isEmpty()) {
         // One datagram, the way the routing table says.
         const int sent = socket_.Send(data, length);
-        lastReport_ << (sent < 0 ? ErrorText(socket_.LastSendError()) : QStringLiteral("sent"));
+        lastReport_ << (sent < 0 ? ErrorText(socket_.LastSendError()) : QCoreApplication::translate("Network", "sent"));
         return sent;
     }
     int usable = 0;
@@ -37,7 +39,7 @@ int UdpBroadcast::Send(const void* data, int length)
                                    lastReport_, &usable);
     noNetwork_ = usable == 0;
     if (!pinned_.isEmpty() && lastReport_.isEmpty())
-        lastReport_ << QStringLiteral("%1: not up, or cannot broadcast").arg(pinned_);
+        lastReport_ << QCoreApplication::translate("Network", "%1: not up, or cannot broadcast").arg(pinned_);
     return best;
 }
 

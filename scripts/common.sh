@@ -8,6 +8,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
+  qt6-tools-dev qt6-l10n-tools
   libsndfile1-dev libcurl4-openssl-dev
   sox libsox-fmt-mp3 pulseaudio python3-pyftpdlib
   xvfb xauth xdg-utils iproute2 util-linux fonts-dejavu-core

@@ -58,7 +58,7 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
       discovery_(std::make_unique<DiscoveryService>(globals.udpBroadcast, globals.listaUrzadzen, globals.clock))
 {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(kMainCaption);
+    setWindowTitle(MainCaption());
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("DejaVu Sans")});
@@ -75,7 +75,7 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
     StatusPanel0->setTextFormat(Qt::PlainText);
     // 200 pixels, or what the search notice needs in the font at hand.
     StatusPanel0->setFixedWidth(
-        std::max(200, StatusPanel0->fontMetrics().horizontalAdvance(kSearchNoticeText) + 2 * StatusPanel0->margin() + 4));
+        std::max(200, StatusPanel0->fontMetrics().horizontalAdvance(SearchNoticeText()) + 2 * StatusPanel0->margin() + 4));
     StatusBar->addWidget(StatusPanel0);
     setStatusBar(StatusBar);
 
@@ -87,10 +87,10 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
     TabSheetWave = new QWidget;
     TabSheetDiscoverer = new QWidget;
     TabSheetAbout = new QWidget;
-    PageControl->addTab(TabSheetUpdate, QStringLiteral("Aktualizacja oprogramowania"));
-    PageControl->addTab(TabSheetWave, QStringLiteral("Tworzenie plików komunikatów"));
-    PageControl->addTab(TabSheetDiscoverer, QStringLiteral("Centrale Norvane dostępne w sieci"));
-    PageControl->addTab(TabSheetAbout, QStringLiteral("O programie"));
+    PageControl->addTab(TabSheetUpdate, tr("Aktualizacja oprogramowania"));
+    PageControl->addTab(TabSheetWave, tr("Tworzenie plików komunikatów"));
+    PageControl->addTab(TabSheetDiscoverer, tr("Centrale Norvane dostępne w sieci"));
+    PageControl->addTab(TabSheetAbout, tr("O programie"));
 
     FormRestart = new TFormRestart(this);
     AlphaImageList = CreateAlphaImageList(this);
@@ -187,7 +187,7 @@ void TFormMain::BuildWavePage()
     WavePage = new TWaveWizardPage(globals_.clock, settings_, [this]() -> Prompter& { return *prompter; },
                                    TabSheetWave, AlphaImageList);
     WavePage->setGeometry(QRect(QPoint(0, 0), TWaveWizardPage::kSize));
-    WavePage->applicationTitle = kApplicationTitle;
+    WavePage->applicationTitle = ApplicationTitle();
     LabelWaveHeading = WavePage->Label2;
     WaveNotebook = WavePage->WaveNotebook;
     ButtonWavePrev = WavePage->ButtonWavePrev;
@@ -196,7 +196,7 @@ void TFormMain::BuildWavePage()
 
 void TFormMain::BuildDiscovererPage()
 {
-    LabelDiscoverer = MakeLabel(QStringLiteral("Centrale wykryte w sieci"), TabSheetDiscoverer,
+    LabelDiscoverer = MakeLabel(tr("Centrale wykryte w sieci"), TabSheetDiscoverer,
                                 QRect(12, 10, 345, 16));
     LabelDiscoverer->setFont(UpdatePage->Label7->font());
     // This grid alone sorts by a click on a column's header: the wizard's
@@ -221,27 +221,27 @@ void TFormMain::BuildDiscovererPage()
 
     PopupMenuDiscoverer = new QMenu(this);
     PopupMenuDiscoverer->setObjectName(QStringLiteral("PopupMenuDiscoverer"));
-    MenuCopyName = PopupMenuDiscoverer->addAction(QStringLiteral("Kopiuj nazwę"), this, [this] {
+    MenuCopyName = PopupMenuDiscoverer->addAction(tr("Kopiuj nazwę"), this, [this] {
         QString name = DecodeDeviceText(menuDevice_.name);
         while (name.endsWith(QLatin1Char(' ')))
             name.chop(1);
         QGuiApplication::clipboard()->setText(name);
     });
-    MenuCopyIp = PopupMenuDiscoverer->addAction(QStringLiteral("Kopiuj adres IP"), this, [this] {
+    MenuCopyIp = PopupMenuDiscoverer->addAction(tr("Kopiuj adres IP"), this, [this] {
         QGuiApplication::clipboard()->setText(menuDevice_.ip);
     });
-    MenuCopyMac = PopupMenuDiscoverer->addAction(QStringLiteral("Kopiuj adres MAC"), this, [this] {
+    MenuCopyMac = PopupMenuDiscoverer->addAction(tr("Kopiuj adres MAC"), this, [this] {
         QGuiApplication::clipboard()->setText(DecodeDeviceText(menuDevice_.mac).trimmed());
     });
     PopupMenuDiscoverer->addSeparator();
-    MenuOpenPage = PopupMenuDiscoverer->addAction(QStringLiteral("Otwórz stronę konfiguracji"), this, [this] {
+    MenuOpenPage = PopupMenuDiscoverer->addAction(tr("Otwórz stronę konfiguracji"), this, [this] {
         openUrl(QUrl(QStringLiteral("http://%1/").arg(menuDevice_.ip)));
     });
     connect(grid, &TDeviceGrid::contextMenuWanted, this, &TFormMain::DrawGridDiscovererContextPopup);
-    LabelDiscovererHint = MakeLabel(QStringLiteral("Podwójne kliknięcie na wybranej centrali przeniesie do okna "
-                                                   "konfiguracji tej centrali."),
+    LabelDiscovererHint = MakeLabel(tr("Podwójne kliknięcie na wybranej centrali przeniesie do okna "
+                                       "konfiguracji tej centrali."),
                                     TabSheetDiscoverer, QRect(12, 202, 345, 30), true);
-    LabelNoNetwork = MakeLabel(kNoNetworkText, TabSheetDiscoverer, QRect(12, 202, 345, 30), true);
+    LabelNoNetwork = MakeLabel(NoNetworkText(), TabSheetDiscoverer, QRect(12, 202, 345, 30), true);
     LabelNoNetwork->setObjectName(QStringLiteral("LabelNoNetwork"));
     LabelNoNetwork->hide();
     AddBanner(TabSheetDiscoverer, AlphaImageList, kSheetHeight, 36);
@@ -251,7 +251,7 @@ void TFormMain::BuildDiscovererPage()
 
 void TFormMain::BuildAboutPage()
 {
-    Label26 = MakeLabel(QStringLiteral("Program serwisowy Norvane"), TabSheetAbout, QRect(12, 12, 350, 26));
+    Label26 = MakeLabel(tr("Program serwisowy Norvane"), TabSheetAbout, QRect(12, 12, 350, 26));
     QFont title(QStringLiteral("Verdana"));
     title.setPixelSize(19);
     Label26->setFont(title);
@@ -259,12 +259,12 @@ void TFormMain::BuildAboutPage()
     navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
     Label26->setPalette(navy);
 
-    LabelVersion = MakeLabel(QStringLiteral("Wersja "), TabSheetAbout, QRect(12, 44, 200, 16));
+    LabelVersion = MakeLabel(tr("Wersja "), TabSheetAbout, QRect(12, 44, 200, 16));
     LabelAbout = MakeLabel(QString(), TabSheetAbout, QRect(12, 70, 349, 157), true);
-    LabelUaktualnienie = new LinkLabel(QStringLiteral("Sprawdź uaktualnienie"), TabSheetAbout);
+    LabelUaktualnienie = new LinkLabel(tr("Sprawdź uaktualnienie"), TabSheetAbout);
     LabelUaktualnienie->setGeometry(12, 234, 200, 16);
     connect(LabelUaktualnienie, &LinkLabel::clicked, this, &TFormMain::LabelUaktualnienieClick);
-    LabelHistoria = new LinkLabel(QStringLiteral("Historia serwisowa"), TabSheetAbout);
+    LabelHistoria = new LinkLabel(tr("Historia serwisowa"), TabSheetAbout);
     LabelHistoria->setObjectName(QStringLiteral("LabelHistoria"));
     LabelHistoria->setGeometry(221, 234, 140, 16);
     LabelHistoria->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -287,8 +287,8 @@ void TFormMain::ShowSettingsFile(const QString& path)
     const QString native = QDir::toNativeSeparators(path);
     // A long path keeps its start and its file name.
     const QString shown = QFontMetrics(small).elidedText(native, Qt::ElideMiddle, LabelSettingsFile->width());
-    LabelSettingsFile->setText(path.isEmpty() ? QStringLiteral("Plik ustawień: brak, obowiązują ustawienia domyślne")
-                                              : QStringLiteral("Plik ustawień:\n%1").arg(shown));
+    LabelSettingsFile->setText(path.isEmpty() ? tr("Plik ustawień: brak, obowiązują ustawienia domyślne")
+                                              : tr("Plik ustawień:\n%1").arg(shown));
     LabelSettingsFile->setToolTip(path.isEmpty() ? QString() : native);
 }
 

@@ -8,6 +8,7 @@
 #include "Prompter.h"
 #include "Settings.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QUrl>
 
@@ -30,8 +31,15 @@ class QStatusBar;
 class TPageControl;
 class QTableView;
 
-inline const QString kApplicationTitle = QStringLiteral("Program serwisowy centrali WWW");
-inline const QString kMainCaption = QStringLiteral("Program serwisowy centrali Norvane");
+// Functions, not constants: the translation is installed after static start-up.
+inline QString ApplicationTitle()
+{
+    return QCoreApplication::translate("TFormMain", "Program serwisowy centrali WWW");
+}
+inline QString MainCaption()
+{
+    return QCoreApplication::translate("TFormMain", "Program serwisowy centrali Norvane");
+}
 
 // The main window: four tab pages (update wizard, voice-message wizard,
 // exchanges on the network, about), the status bar, and the handlers that

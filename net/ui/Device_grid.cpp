@@ -3,6 +3,7 @@
 #include "Discovery_reply.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHostAddress>
@@ -21,7 +22,11 @@
 
 namespace {
 
-const char* const kHeaders[] = {"L.p.", "Nazwa centrali", "IP centrali", "MAC adres"};
+// The column titles, translated when shown.
+const char* const kHeaders[] = {QT_TRANSLATE_NOOP("DeviceGridModel", "L.p."),
+                                 QT_TRANSLATE_NOOP("DeviceGridModel", "Nazwa centrali"),
+                                 QT_TRANSLATE_NOOP("DeviceGridModel", "IP centrali"),
+                                 QT_TRANSLATE_NOOP("DeviceGridModel", "MAC adres")};
 
 // Draws a cell's text without the blanks that pad a name to its full length:
 // they are invisible anyway, and would only make a short name look too long
@@ -177,7 +182,7 @@ QVariant DeviceGridModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section >= 4)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(kHeaders[section]);
+        return tr(kHeaders[section]);
     if (role == Qt::TextAlignmentRole)
         return QVariant(Qt::AlignHCenter | Qt::AlignTop);
     return {};
@@ -196,7 +201,7 @@ Qt::ItemFlags DeviceGridModel::flags(const QModelIndex& index) const
 QString LastSeenText(std::uint32_t ageMs)
 {
     const QDateTime at = QDateTime::currentDateTime().addMSecs(-static_cast<qint64>(ageMs));
-    return QStringLiteral("Ostatnio widziana: %1 (%2 s temu)")
+    return QCoreApplication::translate("DeviceGridModel", "Ostatnio widziana: %1 (%2 s temu)")
         .arg(at.toString(QStringLiteral("HH:mm:ss")))
         .arg(ageMs / 1000);
 }

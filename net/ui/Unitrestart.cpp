@@ -10,7 +10,7 @@ TFormRestart::TFormRestart(QWidget* mainWindow)
       mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("FormRestart"));
-    setWindowTitle(QStringLiteral("Ponowne uruchamianie centrali"));
+    setWindowTitle(tr("Ponowne uruchamianie centrali"));
     setFixedSize(kClientSize);
     if (mainWindow != nullptr)
         setFont(mainWindow->font());
@@ -20,7 +20,7 @@ TFormRestart::TFormRestart(QWidget* mainWindow)
     LabelOpis->setAlignment(Qt::AlignCenter);
     LabelOpis->setWordWrap(true);
     // The text keeps its CR LF line ends; a label breaks lines at LF only.
-    QString text = kRestartNoticeText;
+    QString text = RestartNoticeText();
     LabelOpis->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 

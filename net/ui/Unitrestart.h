@@ -35,4 +35,7 @@ private:
     QWidget* mainWindow_;
 };
 
-inline const QString kRestartNoticeText = QStringLiteral("Trwa ponowne uruchamianie centrali\r\n\r\nProszę czekać...");
+inline QString RestartNoticeText()
+{
+    return TFormRestart::tr("Trwa ponowne uruchamianie centrali\r\n\r\nProszę czekać...");
+}

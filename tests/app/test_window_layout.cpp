@@ -232,7 +232,7 @@ private Q_SLOTS:
                            : QStringLiteral("Aktualizowana centrala: \"%1\"").arg(w.selectedName));
                 w.EditNazwaCentrali->setText(QString::fromLatin1(kWideName));
                 w.EditIp->setText(kWideIp);
-                f.StatusPanel0->setText(kSearchNoticeText);
+                f.StatusPanel0->setText(SearchNoticeText());
             }
             if (page == TUpdateWizardPage::PageUpload) {
                 w.Upload().uploadSucceeded = state == QLatin1String("succeeded");
@@ -252,7 +252,7 @@ private Q_SLOTS:
                 w.AlphaImageCentralaReset->show();
             }
             if (page == TUpdateWizardPage::PageSearch)
-                f.StatusPanel0->setText(kSearchNoticeText);
+                f.StatusPanel0->setText(SearchNoticeText());
             pages << w.Notebook->currentWidget() << &w;
             faults << GridFaults(w.DrawGrid) << GridFaults(w.DrawGridReset);
         } else if (tab == QLatin1String("wave")) {

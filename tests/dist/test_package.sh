@@ -49,4 +49,15 @@ help=$("$work/root/usr/bin/norvane-cli" --help)
 [[ $help == *"Settings: $work/home/norvane/norvane-service.INI"* ]] || fail "user settings not found: $help"
 "$work/root/usr/bin/norvane-ftp" --help | grep -q 'Usage: norvane-ftp' || fail "norvane-ftp --help"
 
+# One language at a time: Polish under a Polish locale, English otherwise.
+# LANGUAGE chooses it without a generated glibc locale (Qt reads it first).
+cli=$work/root/usr/bin/norvane-cli
+out=$(LC_ALL=C LANGUAGE=pl "$cli" discover --help)
+[[ $out == "Sposób użycia: "*"norvane-cli discover [opcje]"* ]] || fail "Polish discover --help: $out"
+for lang in en de; do
+  out=$(LC_ALL=C LANGUAGE=$lang "$cli" discover --help)
+  [[ $out == "Usage: "*"norvane-cli discover [options]"* ]] || fail "LANGUAGE=$lang discover --help: $out"
+  [[ $out != *"użycia"* ]] || fail "Polish under LANGUAGE=$lang: $out"
+done
+
 echo "package checks passed"

@@ -198,7 +198,7 @@ private Q_SLOTS:
         QStringList texts;
         connect(&rig.discovery, &DiscoveryService::statusTextRequested, this,
                 [&](const QString& text) { texts << text; });
-        auto notices = [&] { return texts.count(kSearchNoticeText); };
+        auto notices = [&] { return texts.count(SearchNoticeText()); };
 
         // Nothing has answered since start: the notice is due at once.
         rig.discovery.RunPass();

@@ -6,6 +6,7 @@
 #include "Globals.h"
 #include "Page_control.h"
 #include "Prompter.h"
+#include "Translations.h"
 #include "Unitmain.h"
 #include "Update_wizard.h"
 #include "Wav_file.h"
@@ -130,6 +131,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // In the locale's language, as the program shows itself (LANGUAGE=en for English).
+    InstallTranslations(Program::Window);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2)
         return Fail("usage: norvane-screenshots OUTPUT_DIR");

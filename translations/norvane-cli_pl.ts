@@ -1,0 +1,34 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pl_PL" sourcelanguage="en_GB">
+<context>
+    <name>DiscoveryService</name>
+    <message>
+        <source>Brak połączenia z siecią: żadna karta sieciowa nie jest podłączona.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wyszukiwanie centrali w sieci Ethernet</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Network</name>
+    <message>
+        <source>%1: no IPv4 address</source>
+        <translation>%1: brak adresu IPv4</translation>
+    </message>
+    <message>
+        <source>%1: sent</source>
+        <translation>%1: wysłano</translation>
+    </message>
+    <message>
+        <source>sent</source>
+        <translation>wysłano</translation>
+    </message>
+    <message>
+        <source>%1: not up, or cannot broadcast</source>
+        <translation>%1: nieaktywny albo nie obsługuje rozgłaszania</translation>
+    </message>
+</context>
+</TS>
