@@ -47,6 +47,17 @@ TrimRange::Value TrimRange::Read(Field field)
     return value;
 }
 
+bool TrimRange::ReadInOrder(std::initializer_list<std::pair<Field, qint64*>> fields)
+{
+    for (const auto& [field, number] : fields) {
+        const Value value = Read(field);
+        if (!value)
+            return false;
+        *number = *value;
+    }
+    return true;
+}
+
 bool TrimRange::MoveStartMarker(qint64 step)
 {
     Put(Field::Start, Get(Field::Start).value_or(0) + step);
@@ -55,13 +66,11 @@ bool TrimRange::MoveStartMarker(qint64 step)
 
 bool TrimRange::ClampStartMarker()
 {
-    const Value start = Read(Field::Start);
-    if (!start)
+    qint64 start = 0;
+    qint64 end = 0;
+    if (!ReadInOrder({{Field::Start, &start}, {Field::End, &end}}))
         return false;
-    const Value end = Read(Field::End);
-    if (!end)
-        return false;
-    Put(Field::Start, std::max<qint64>(0, std::min(*start, *end)));
+    Put(Field::Start, std::max<qint64>(0, std::min(start, end)));
     return true;
 }
 
@@ -73,16 +82,12 @@ bool TrimRange::MoveEndMarker(qint64 step)
 
 bool TrimRange::ClampEndMarker()
 {
-    const Value start = Read(Field::Start);
-    if (!start)
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 length = 0;
+    if (!ReadInOrder({{Field::Start, &start}, {Field::End, &end}, {Field::Length, &length}}))
         return false;
-    const Value end = Read(Field::End);
-    if (!end)
-        return false;
-    const Value length = Read(Field::Length);
-    if (!length)
-        return false;
-    Put(Field::End, std::min(*length, std::max(*start, *end)));
+    Put(Field::End, std::min(length, std::max(start, end)));
     return true;
 }
 
@@ -100,40 +105,33 @@ bool TrimRange::DropEndMarker(qint64 ms)
 
 bool TrimRange::LeaveStartMarker()
 {
-    const Value start = Read(Field::Start);
-    if (!start)
+    qint64 start = 0;
+    qint64 end = 0;
+    if (!ReadInOrder({{Field::Start, &start}, {Field::End, &end}}))
         return false;
-    const Value end = Read(Field::End);
-    if (!end)
-        return false;
-    if (*start > *end) {
+    if (start > end) {
         Q_EMIT startAfterEnd();
-        Put(Field::Start, *end);
+        Put(Field::Start, end);
     }
     return true;
 }
 
 bool TrimRange::LeaveEndMarker()
 {
-    const Value start = Read(Field::Start);
-    if (!start)
+    qint64 start = 0;
+    qint64 end = 0;
+    if (!ReadInOrder({{Field::Start, &start}, {Field::End, &end}}))
         return false;
-    const Value end = Read(Field::End);
-    if (!end)
-        return false;
-    if (*start > *end) {
+    if (start > end) {
         Q_EMIT endBeforeStart();
-        Put(Field::End, *start);
+        Put(Field::End, start);
     }
     // The end as it stands now, after a refusal above.
-    const Value endNow = Read(Field::End);
-    if (!endNow)
+    qint64 length = 0;
+    if (!ReadInOrder({{Field::End, &end}, {Field::Length, &length}}))
         return false;
-    const Value length = Read(Field::Length);
-    if (!length)
-        return false;
-    if (*endNow > *length)
-        Put(Field::End, *length);
+    if (end > length)
+        Put(Field::End, length);
     return true;
 }
 
@@ -155,15 +153,13 @@ std::optional<bool> TrimRange::MarkersMoved()
 
 std::optional<TrimRange::Span> TrimRange::PlaySpan(bool lastPartOnly)
 {
-    const Value start = Read(Field::Start);
-    if (!start)
+    qint64 start = 0;
+    qint64 end = 0;
+    if (!ReadInOrder({{Field::Start, &start}, {Field::End, &end}}))
         return std::nullopt;
-    const Value end = Read(Field::End);
-    if (!end)
-        return std::nullopt;
-    Span span{*start, *end};
+    Span span{start, end};
     if (lastPartOnly)
-        span.from = std::max(*start, *end - kLastPartMs);
+        span.from = std::max(start, end - kLastPartMs);
     return span;
 }
 

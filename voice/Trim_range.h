@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 // The trimming page's model: the message's length and its start and end
 // markers in milliseconds, as the page's three boxes show them, and the
@@ -95,6 +97,9 @@ Q_SIGNALS:
 
 private:
     void Put(Field field, qint64 value);
+    // Reads the fields in the order given into the numbers beside them;
+    // false at the first one holding no number (after its noNumber).
+    bool ReadInOrder(std::initializer_list<std::pair<Field, qint64*>> fields);
 
     // By Field: length, start, end; "0" in every box at first.
     std::array<Value, 3> values_{Value(0), Value(0), Value(0)};
