@@ -150,8 +150,7 @@ private Q_SLOTS:
         const Run update = RunCli({QStringLiteral("--settings"), settings_.Path(), QStringLiteral("update"), firmware,
                                    QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1")});
         QVERIFY2(update.exitCode == 0, qPrintable(update.out + update.err));
-        QByteArrayList uploads = sim.Query("uploads");
-        uploads.removeIf([](const QByteArray& line) { return !line.startsWith("upload "); });
+        const QByteArrayList uploads = sim.Uploads();
         QCOMPARE(uploads.size(), 1);
         QVERIFY(uploads[0].endsWith(" 3000 " + QCryptographicHash::hash(fixture.config, QCryptographicHash::Sha256).toHex()));
         QVERIFY(sim.Command("save"));

@@ -101,13 +101,7 @@ struct UpdateRig final
     {
         if (!FirmwareFixture::Write(firmwarePath, fixture.Bytes()))
             return false;
-        if (!sim.Start(QStringList{QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2"),
-                                   QStringLiteral("--loader-port"), QStringLiteral("0"), QStringLiteral("--restart-port"),
-                                   QStringLiteral("0"), QStringLiteral("--ftp-port"), QStringLiteral("0"),
-                                   QStringLiteral("--back-after"), QString::number(backAfterMs),
-                                   QStringLiteral("--program-size"), QString::number(fixture.program.size()),
-                                   QStringLiteral("--record"), recordPath}
-                       + simArguments))
+        if (!sim.Start(SimProcess::OneExchange(fixture.program.size(), recordPath, backAfterMs) + simArguments))
             return false;
         settings = std::make_unique<SettingsFile>(
             "[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + QByteArray::number(sim.DiscoveryPort())
@@ -125,12 +119,7 @@ struct UpdateRig final
                       + extra);
     }
 
-    QByteArrayList Uploads()
-    {
-        QByteArrayList uploads = sim.Query("uploads");
-        uploads.removeIf([](const QByteArray& line) { return !line.startsWith("upload "); });
-        return uploads;
-    }
+    QByteArrayList Uploads() { return sim.Uploads(); }
 
     QTemporaryDir dir;
     FirmwareFixture fixture;

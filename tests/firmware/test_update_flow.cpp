@@ -28,14 +28,7 @@ struct FlowRig final
         firmwarePath = dir.filePath(QStringLiteral("fw.nvf"));
         recordPath = dir.filePath(QStringLiteral("record.bin"));
         FirmwareFixture::Write(firmwarePath, fixture.Bytes());
-        started = sim.Start(QStringList{QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2"),
-                                        QStringLiteral("--loader-port"), QStringLiteral("0"),
-                                        QStringLiteral("--restart-port"), QStringLiteral("0"),
-                                        QStringLiteral("--ftp-port"), QStringLiteral("0"),
-                                        QStringLiteral("--back-after"), QStringLiteral("100"),
-                                        QStringLiteral("--program-size"), QString::number(fixture.program.size()),
-                                        QStringLiteral("--record"), recordPath}
-                            + simArguments)
+        started = sim.Start(SimProcess::OneExchange(fixture.program.size(), recordPath) + simArguments)
                   && image.OpenForProgramming(firmwarePath).ok;
         if (!started)
             return;
@@ -78,12 +71,7 @@ struct FlowRig final
         return record.open(QIODevice::ReadOnly) ? record.readAll() : QByteArray();
     }
 
-    QByteArrayList Uploads()
-    {
-        QByteArrayList uploads = sim.Query("uploads");
-        uploads.removeIf([](const QByteArray& line) { return !line.startsWith("upload "); });
-        return uploads;
-    }
+    QByteArrayList Uploads() { return sim.Uploads(); }
 
     QTemporaryDir dir;
     FirmwareFixture fixture;

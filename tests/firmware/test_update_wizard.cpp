@@ -47,14 +47,7 @@ struct Road final
         firmwarePath = dir.filePath(QStringLiteral("fw.nvf"));
         FirmwareFixture::Write(firmwarePath, fixture.Bytes());
         recordPath = dir.filePath(QStringLiteral("record.bin"));
-        started = sim.Start(QStringList{QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2"),
-                                        QStringLiteral("--loader-port"), QStringLiteral("0"),
-                                        QStringLiteral("--restart-port"), QStringLiteral("0"),
-                                        QStringLiteral("--ftp-port"), QStringLiteral("0"),
-                                        QStringLiteral("--back-after"), QStringLiteral("100"),
-                                        QStringLiteral("--program-size"), QString::number(fixture.program.size()),
-                                        QStringLiteral("--record"), recordPath}
-                            + simArguments);
+        started = sim.Start(SimProcess::OneExchange(fixture.program.size(), recordPath) + simArguments);
         settings = std::make_unique<SettingsFile>(
             "[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + QByteArray::number(sim.DiscoveryPort())
             + "\nAddress=127.0.0.1\nBootLoaderPort=" + QByteArray::number(sim.LoaderPort())

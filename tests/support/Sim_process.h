@@ -101,6 +101,28 @@ public:
         return lines;
     }
 
+    // The uploads the simulated exchanges received, one "upload ..." line each.
+    QByteArrayList Uploads()
+    {
+        QByteArrayList uploads = Query("uploads");
+        uploads.removeIf([](const QByteArray& line) { return !line.startsWith("upload "); });
+        return uploads;
+    }
+
+    // One exchange, "CENTRALA 1" at 127.0.0.2, with its loader, restart port and
+    // FTP server on free ports, back on the network `backAfterMs` after its
+    // Run, its programmed bytes recorded in `recordPath`.
+    static QStringList OneExchange(qsizetype programSize, const QString& recordPath, int backAfterMs = 100)
+    {
+        return {QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2"),
+                QStringLiteral("--loader-port"), QStringLiteral("0"),
+                QStringLiteral("--restart-port"), QStringLiteral("0"),
+                QStringLiteral("--ftp-port"), QStringLiteral("0"),
+                QStringLiteral("--back-after"), QString::number(backAfterMs),
+                QStringLiteral("--program-size"), QString::number(programSize),
+                QStringLiteral("--record"), recordPath};
+    }
+
 private:
     QProcess process_;
     quint16 discoveryPort_ = 0;
