@@ -3,12 +3,20 @@
 #include "Settings.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
 #include <functional>
 #include <optional>
+
+// The tool's own texts are written in English; Cli::tr gives them in the
+// user's language (Polish from norvane-cli_pl under a Polish locale).
+class Cli final
+{
+    Q_DECLARE_TR_FUNCTIONS(Cli)
+};
 
 // What every command gets: its own arguments and the settings.
 struct CliContext final
