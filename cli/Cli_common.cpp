@@ -1,6 +1,7 @@
 #include "Cli_common.h"
 
 #include "Firmware_image.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -74,6 +75,12 @@ void PrintLine(const QString& text)
     std::fputs(text.toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+QString DecimalText(double value, int decimals)
+{
+    static const QLocale locale = IsPolish(QLocale::system().uiLanguages()) ? QLocale(QLocale::Polish) : QLocale::c();
+    return locale.toString(value, 'f', decimals);
 }
 
 QString Printable(const QString& text)

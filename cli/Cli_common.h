@@ -40,6 +40,10 @@ int FailFirmware(const FirmwareResult& result);
 QString LastFailure();
 void ClearLastFailure();
 
+// A number with `decimals` places as the tool's language writes it: a
+// decimal comma under Polish, a point otherwise.
+QString DecimalText(double value, int decimals);
+
 // Prints a line of text as UTF-8 on standard output.
 void PrintLine(const QString& text);
 

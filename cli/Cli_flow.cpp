@@ -183,7 +183,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         if (session.Succeeded())
             PrintLine(Cli::tr("Programmed %1 bytes in %2 s (%3 re-sent); starting the new program ...")
                           .arg(session.progressMaximum)
-                          .arg(progress.Seconds(), 0, 'f', 1)
+                          .arg(DecimalText(progress.Seconds(), 1))
                           .arg(session.resendCount));
     });
 

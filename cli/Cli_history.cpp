@@ -45,7 +45,7 @@ int CommandHistory(const CliContext& context)
                       .arg(Printable(e.ip), -15)
                       .arg(Printable(e.firmwareVersion), -8)
                       .arg(e.ok ? Cli::tr("ok") : Cli::tr("FAILED"), -6)
-                      .arg(QString::number(e.durationMs / 1000.0, 'f', 1), 8)
+                      .arg(DecimalText(e.durationMs / 1000.0, 1), 8)
                       .arg(Printable(e.text)));
     }
     return 0;

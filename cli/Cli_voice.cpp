@@ -143,13 +143,13 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
         PrintLine(Cli::tr("%1: nearly silent (peak %2 dBFS): not normalised; check the microphone or "
                           "record it again")
                       .arg(Printable(in))
-                      .arg(session.chain.lastSourceLevel.PeakDbfs(), 0, 'f', 1));
+                      .arg(DecimalText(session.chain.lastSourceLevel.PeakDbfs(), 1)));
     Waveform result;
     if (ReadWavFile(out, result)) {
         const SoundLevel level = MeasureLevel(result);
         PrintLine(Cli::tr("%1: peak %2 dBFS, %3 clipped samples of %4")
                       .arg(Printable(out))
-                      .arg(level.PeakDbfs(), 0, 'f', 1)
+                      .arg(DecimalText(level.PeakDbfs(), 1))
                       .arg(level.clipped)
                       .arg(level.samples));
     }
