@@ -1,6 +1,7 @@
 #include "Cli_common.h"
 
 #include "Firmware_image.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -76,6 +77,12 @@ void PrintLine(const QString& text)
     std::fflush(stdout);
 }
 
+QString DecimalText(double value, int decimals)
+{
+    static const QLocale locale = IsPolish(QLocale::system().uiLanguages()) ? QLocale(QLocale::Polish) : QLocale::c();
+    return locale.toString(value, 'f', decimals);
+}
+
 QString Printable(const QString& text)
 {
     QString safe = text;
@@ -133,7 +140,7 @@ std::optional<int> TakeToolOptions(QStringList& arguments, ToolOptions* options)
             arguments.removeAt(i);
         } else if (a == QLatin1String("--interface")) {
             if (i + 1 >= arguments.size())
-                return Fail(QStringLiteral("--interface needs an interface name"), 2);
+                return Fail(Cli::tr("--interface needs an interface name"), 2);
             options->interfaceName = arguments[i + 1];
             arguments.remove(i, 2);
         } else if (a.startsWith(QLatin1String("--interface="))) {
@@ -152,7 +159,7 @@ std::optional<int> TakeToolOptions(QStringList& arguments, ToolOptions* options)
         else if (option.startsWith(QLatin1String("--settings=")))
             options->settingsPath = option.mid(11);
         else
-            return Fail(QStringLiteral("unknown option %1 (see --help)").arg(option), 2);
+            return Fail(Cli::tr("unknown option %1 (see --help)").arg(option), 2);
     }
     return std::nullopt;
 }
@@ -169,8 +176,9 @@ void CommandLine::AddOptions(const QList<QCommandLineOption>& options)
 
 void CommandLine::AddHelp()
 {
+    // Qt's own help option keeps its English text under Polish.
     if (!help_)
-        parser_.addHelpOption();
+        parser_.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, Cli::tr("Shows this help.")));
     help_ = true;
 }
 
@@ -198,9 +206,9 @@ std::optional<int> CommandLine::Parse(const QStringList& arguments)
     }
     const QStringList given = parser_.positionalArguments();
     if (expected_ == 0 && !given.isEmpty())
-        return Fail(QStringLiteral("%1 takes no arguments: %2").arg(command_, given.first()), 2);
+        return Fail(Cli::tr("%1 takes no arguments: %2").arg(command_, given.first()), 2);
     if (expected_ && given.size() != *expected_)
-        return Fail(QStringLiteral("%1 needs %2 (see norvane-cli %1 --help)").arg(command_, what_), 2);
+        return Fail(Cli::tr("%1 needs %2 (see norvane-cli %1 --help)").arg(command_, what_), 2);
     return std::nullopt;
 }
 

@@ -3,12 +3,20 @@
 #include "Settings.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
 #include <functional>
 #include <optional>
+
+// The tool's own texts are written in English; Cli::tr gives them in the
+// user's language (Polish from norvane-cli_pl under a Polish locale).
+class Cli final
+{
+    Q_DECLARE_TR_FUNCTIONS(Cli)
+};
 
 // What every command gets: its own arguments and the settings.
 struct CliContext final
@@ -31,6 +39,10 @@ int FailFirmware(const FirmwareResult& result);
 // The reason of the latest Fail(), for the service record and the fleet table.
 QString LastFailure();
 void ClearLastFailure();
+
+// A number with `decimals` places as the tool's language writes it: a
+// decimal comma under Polish, a point otherwise.
+QString DecimalText(double value, int decimals);
 
 // Prints a line of text as UTF-8 on standard output.
 void PrintLine(const QString& text);

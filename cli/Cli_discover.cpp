@@ -21,10 +21,10 @@ void PrintTable(const ListaUrzadzen& list)
 {
     const int nameWidth = kDeviceNameMax + 1;
     PrintLine(QStringLiteral("%1  %2  %3  %4")
-                  .arg(QStringLiteral("L.p."), 4)
-                  .arg(QStringLiteral("Nazwa centrali"), -nameWidth)
-                  .arg(QStringLiteral("IP centrali"), -15)
-                  .arg(QStringLiteral("MAC adres")));
+                  .arg(Cli::tr("No."), 4)
+                  .arg(Cli::tr("Exchange name"), -nameWidth)
+                  .arg(Cli::tr("Exchange IP"), -15)
+                  .arg(Cli::tr("MAC address")));
     for (int i = 0; i < list.Count(); ++i) {
         PrintLine(QStringLiteral("%1  %2  %3  %4")
                       .arg(i + 1, 4)
@@ -84,27 +84,27 @@ void PrintJson(const ListaUrzadzen& list)
 
 int CommandDiscover(const CliContext& context)
 {
-    CommandLine line(QStringLiteral("discover"), QStringLiteral("Finds the exchanges on the network and lists them."));
+    CommandLine line(QStringLiteral("discover"), Cli::tr("Finds the exchanges on the network and lists them."));
     const QCommandLineOption watch(QStringLiteral("watch"),
-                                   QStringLiteral("Keep listening and reprint the list whenever it changes, "
-                                                  "until Ctrl-C."));
+                                   Cli::tr("Keep listening and reprint the list whenever it changes, "
+                                           "until Ctrl-C."));
     const QCommandLineOption wait(QStringLiteral("wait"),
-                                  QStringLiteral("How long to collect replies to the query (default 2000)."),
+                                  Cli::tr("How long to collect replies to the query (default 2000)."),
                                   QStringLiteral("ms"), QStringLiteral("2000"));
     const QCommandLineOption csv(QStringLiteral("csv"),
-                                 QStringLiteral("Print the list as CSV (name,ip,mac) instead of a table."));
+                                 Cli::tr("Print the list as CSV (name,ip,mac) instead of a table."));
     const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("Print the list as a JSON array of {name, ip, mac, lastSeenMs} "
-                                                 "(lastSeenMs: milliseconds since the exchange last answered)."));
+                                  Cli::tr("Print the list as a JSON array of {name, ip, mac, lastSeenMs} "
+                                          "(lastSeenMs: milliseconds since the exchange last answered)."));
     line.AddOptions({watch, wait, csv, json});
     line.Expect(0);
     if (const auto done = line.Parse(context.arguments))
         return *done;
     if (int(line.IsSet(watch)) + int(line.IsSet(csv)) + int(line.IsSet(json)) > 1)
-        return Fail(QStringLiteral("--watch, --csv and --json exclude each other"), 2);
+        return Fail(Cli::tr("--watch, --csv and --json exclude each other"), 2);
     int waitMs = 0;
     if (!line.Number(wait, 0, &waitMs))
-        return Fail(QStringLiteral("--wait needs a number of milliseconds"), 2);
+        return Fail(Cli::tr("--wait needs a number of milliseconds"), 2);
 
     SystemTickClock clock;
     UdpBroadcast socket;
@@ -113,7 +113,7 @@ int CommandDiscover(const CliContext& context)
     ListaUrzadzen list(clock);
     DiscoveryService discovery(socket, list, clock);
     QObject::connect(&discovery, &DiscoveryService::querySent,
-                     [&] { PrintSendReport(QStringLiteral("discovery query"), socket.LastSendReport()); });
+                     [&] { PrintSendReport(Cli::tr("discovery query"), socket.LastSendReport()); });
     // Query at once rather than five seconds after start.
     discovery.lastQueryTick = clock.Now() - discovery.queryInterval - 1;
     QuitOnInterrupt();
@@ -150,7 +150,7 @@ int CommandDiscover(const CliContext& context)
     QCoreApplication::exec();
     discovery.Stop();
     if (Interrupted())
-        return Fail(QStringLiteral("interrupted"), 130);
+        return Fail(Cli::tr("interrupted"), 130);
     if (socket.NoNetwork())
         return Fail(NoNetworkText(context.settings));
     if (line.IsSet(csv))
@@ -160,6 +160,6 @@ int CommandDiscover(const CliContext& context)
     else
         PrintTable(list);
     if (list.Count() == 0)
-        PrintNotice(QStringLiteral("no exchange answered; %1").arg(DiscoveryPortHint(socket)));
+        PrintNotice(Cli::tr("no exchange answered; %1").arg(DiscoveryPortHint(socket)));
     return 0;
 }

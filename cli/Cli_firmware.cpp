@@ -12,15 +12,15 @@ namespace {
 // info and program take one firmware file.
 void TakesFirmwareFile(CommandLine& line)
 {
-    line.AddArgument(QStringLiteral("FILE.nvf"), QStringLiteral("The firmware file."));
-    line.Expect(1, QStringLiteral("one firmware file"));
+    line.AddArgument(Cli::tr("FILE.nvf"), Cli::tr("The firmware file."));
+    line.Expect(1, Cli::tr("one firmware file"));
 }
 
 } // namespace
 
 int CommandInfo(const CliContext& context)
 {
-    CommandLine line(QStringLiteral("info"), QStringLiteral("Shows a firmware file's version and sizes and checks it."));
+    CommandLine line(QStringLiteral("info"), Cli::tr("Shows a firmware file's version and sizes and checks it."));
     TakesFirmwareFile(line);
     if (const auto done = line.Parse(context.arguments))
         return *done;
@@ -30,27 +30,27 @@ int CommandInfo(const CliContext& context)
     // Without a whole header there are no values to show.
     if (!result.ok && !result.headerRead)
         return FailFirmware(result);
-    PrintLine(QStringLiteral("File:                 %1").arg(path));
-    PrintLine(QStringLiteral("Version:              %1").arg(image.VersionText()));
-    PrintLine(QStringLiteral("Program part:         %1").arg(FirmwareImage::SizeText(image.programSize)));
-    PrintLine(QStringLiteral("Configuration part:   %1").arg(FirmwareImage::SizeText(image.configSize)));
-    PrintLine(QStringLiteral("File size:            %1").arg(FirmwareImage::SizeText(
+    PrintLine(Cli::tr("File:                 %1").arg(path));
+    PrintLine(Cli::tr("Version:              %1").arg(image.VersionText()));
+    PrintLine(Cli::tr("Program part:         %1").arg(FirmwareImage::SizeText(image.programSize)));
+    PrintLine(Cli::tr("Configuration part:   %1").arg(FirmwareImage::SizeText(image.configSize)));
+    PrintLine(Cli::tr("File size:            %1").arg(FirmwareImage::SizeText(
         static_cast<std::uint32_t>(std::min<qint64>(QFileInfo(path).size(), UINT32_MAX)))));
     if (!result.ok)
         return FailFirmware(result);
-    PrintLine(QStringLiteral("SHA-256:              %1").arg(image.Sha256Text()));
-    PrintLine(QStringLiteral("Well formed:          yes"));
+    PrintLine(Cli::tr("SHA-256:              %1").arg(image.Sha256Text()));
+    PrintLine(Cli::tr("Well formed:          yes"));
     return 0;
 }
 
 int CommandProgram(const CliContext& context)
 {
     CommandLine line(QStringLiteral("program"),
-                     QStringLiteral("Finds the exchange's boot loader, writes the firmware's program part to it and "
-                                    "starts the new program. The exchange must already be in its boot loader."));
+                     Cli::tr("Finds the exchange's boot loader, writes the firmware's program part to it and "
+                             "starts the new program. The exchange must already be in its boot loader."));
     const QCommandLineOption chunkTimeout = ChunkTimeoutOption();
     const QCommandLineOption waitLoader(QStringLiteral("wait-loader"),
-                                        QStringLiteral("How long to look for a boot loader (default 60000)."),
+                                        Cli::tr("How long to look for a boot loader (default 60000)."),
                                         QStringLiteral("ms"), QStringLiteral("60000"));
     const QCommandLineOption runTimeout = RunTimeoutOption();
     line.AddOptions({chunkTimeout, waitLoader, runTimeout});
@@ -62,7 +62,7 @@ int CommandProgram(const CliContext& context)
     int runMs = 0;
     if (!line.Number(chunkTimeout, 1, &timeout) || !line.Number(waitLoader, 0, &waitMs)
         || !line.Number(runTimeout, 1, &runMs))
-        return Fail(QStringLiteral("--chunk-timeout, --wait-loader and --run-timeout need a number of milliseconds"),
+        return Fail(Cli::tr("--chunk-timeout, --wait-loader and --run-timeout need a number of milliseconds"),
                     2);
 
     const QString path = line.Arguments().first();
@@ -73,19 +73,19 @@ int CommandProgram(const CliContext& context)
     // Which exchange answers the loader is not known here: the record gets no name or address.
     ServiceEntry entry = StartAttempt(image, QString(), QString());
     return FinishAttempt(entry, ProgramLoader(context.settings, image, {timeout, waitMs, runMs, {}}),
-                         QStringLiteral("The exchange is starting firmware %1.").arg(image.VersionText()));
+                         Cli::tr("The exchange is starting firmware %1.").arg(image.VersionText()));
 }
 
 QCommandLineOption ChunkTimeoutOption()
 {
-    return {QStringLiteral("chunk-timeout"), QStringLiteral("Time-out for one chunk's acknowledgement (default 5000)."),
+    return {QStringLiteral("chunk-timeout"), Cli::tr("Time-out for one chunk's acknowledgement (default 5000)."),
             QStringLiteral("ms"), QString::number(ProgrammingSession::kChunkTimeoutMs)};
 }
 
 QCommandLineOption RunTimeoutOption()
 {
     return {QStringLiteral("run-timeout"),
-            QStringLiteral("How long to wait for the loader to acknowledge the run command (default 5000)."),
+            Cli::tr("How long to wait for the loader to acknowledge the run command (default 5000)."),
             QStringLiteral("ms"), QStringLiteral("5000")};
 }
 

@@ -121,7 +121,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         }
         discovery = std::make_unique<DiscoveryService>(discoverySocket, list, clock);
         QObject::connect(discovery.get(), &DiscoveryService::querySent, [&] {
-            PrintSendReport(QStringLiteral("discovery query"), discoverySocket.LastSendReport());
+            PrintSendReport(Cli::tr("discovery query"), discoverySocket.LastSendReport());
         });
         QObject::connect(discovery.get(), &DiscoveryService::devicesChanged, &flow, [&] {
             if (flow.CurrentStep() == Step::FindingAgain)
@@ -140,7 +140,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     QStringList lastReport;
     QObject::connect(&flow, &UpdateFlow::loaderQuerySent, [&] {
         if (socket.LastSendReport() != lastReport)
-            PrintSendReport(QStringLiteral("boot-loader query"), lastReport = socket.LastSendReport());
+            PrintSendReport(Cli::tr("boot-loader query"), lastReport = socket.LastSendReport());
     });
     QObject::connect(&flow, &UpdateFlow::stepChanged, [&](Step step) {
         if (step != Step::FindingAgain && discovery)
@@ -148,19 +148,19 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         switch (step) {
         case Step::WaitingForLoader:
             if (plan.first == Step::Restarting)
-                PrintLine(QStringLiteral("Restart command sent to %1.").arg(plan.ip));
-            PrintLine(QStringLiteral("Firmware %1: program part %2, looking for a boot loader at %3:%4 ...")
+                PrintLine(Cli::tr("Restart command sent to %1.").arg(plan.ip));
+            PrintLine(Cli::tr("Firmware %1: program part %2, looking for a boot loader at %3:%4 ...")
                           .arg(image.VersionText(), FirmwareImage::SizeText(image.programSize),
                                settings.bootLoaderAddress)
                           .arg(settings.bootLoaderPort));
             break;
         case Step::FindingAgain:
-            PrintLine(QStringLiteral("The exchange is starting firmware %1.").arg(image.VersionText()));
-            PrintLine(QStringLiteral("Waiting for the exchange to answer again ..."));
+            PrintLine(Cli::tr("The exchange is starting firmware %1.").arg(image.VersionText()));
+            PrintLine(Cli::tr("Waiting for the exchange to answer again ..."));
             startDiscovery();
             break;
         case Step::Uploading:
-            PrintLine(QStringLiteral("Uploading the configuration interface (%1) to %2 ...")
+            PrintLine(Cli::tr("Uploading the configuration interface (%1) to %2 ...")
                           .arg(FirmwareImage::SizeText(image.configSize),
                                plan.first == Step::Uploading ? plan.ip : flow.FoundIp()));
             break;
@@ -169,7 +169,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         }
     });
     QObject::connect(&flow, &UpdateFlow::loaderLocked, [&] {
-        PrintLine(QStringLiteral("Boot loader %1 answered; programming ...")
+        PrintLine(Cli::tr("Boot loader %1 answered; programming ...")
                       .arg(QString::asprintf("%02X%02X", state.loaderId[0], state.loaderId[1])));
         progress.Restart();
     });
@@ -181,9 +181,9 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         progress.Show(session.progressPosition, session.progressMaximum, session.resendCount, true);
         progress.End();
         if (session.Succeeded())
-            PrintLine(QStringLiteral("Programmed %1 bytes in %2 s (%3 re-sent); starting the new program ...")
+            PrintLine(Cli::tr("Programmed %1 bytes in %2 s (%3 re-sent); starting the new program ...")
                           .arg(session.progressMaximum)
-                          .arg(progress.Seconds(), 0, 'f', 1)
+                          .arg(DecimalText(progress.Seconds(), 1))
                           .arg(session.resendCount));
     });
 
@@ -214,25 +214,25 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     run.foundIp = flow.FoundIp();
 
     if (Interrupted())
-        return Fail(QStringLiteral("interrupted"), 130);
+        return Fail(Cli::tr("interrupted"), 130);
     ConfigUpload& upload = flow.Upload();
     switch (flow.LastFailure()) {
     case Failure::None:
         if (plan.last == Step::Restarting)
-            PrintLine(QStringLiteral("Restart command sent to %1.").arg(plan.ip));
+            PrintLine(Cli::tr("Restart command sent to %1.").arg(plan.ip));
         else if (plan.last == Step::Starting)
-            PrintLine(QStringLiteral("The exchange is starting firmware %1.").arg(image.VersionText()));
+            PrintLine(Cli::tr("The exchange is starting firmware %1.").arg(image.VersionText()));
         else
             PrintLine(upload.labelKonf);
         return 0;
     case Failure::RestartNotTaken:
-        return Fail(QStringLiteral("the exchange at %1:%2 did not take the restart command")
+        return Fail(Cli::tr("the exchange at %1:%2 did not take the restart command")
                         .arg(plan.ip)
                         .arg(plan.restartPort));
     case Failure::NoNetwork:
         return Fail(NoNetworkText(settings));
     case Failure::NoLoader:
-        return Fail(QStringLiteral("no boot loader answered at %1:%2; is the exchange in its boot loader? %3")
+        return Fail(Cli::tr("no boot loader answered at %1:%2; is the exchange in its boot loader? %3")
                         .arg(settings.bootLoaderAddress)
                         .arg(settings.bootLoaderPort)
                         .arg(BootLoaderPortHint(socket)));
@@ -240,18 +240,18 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         return Fail(session.Why().replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
     case Failure::RunUnanswered:
         // The command may have arrived and only its answer got lost.
-        return Fail(QStringLiteral("the program was written, but the loader did not acknowledge the run command; "
-                                   "the exchange may already be running the new firmware")
+        return Fail(Cli::tr("the program was written, but the loader did not acknowledge the run command; "
+                            "the exchange may already be running the new firmware")
                     + run.runLostHint);
     case Failure::NotFoundAgain:
         if (!discoveryError.isEmpty())
             Fail(discoveryError);
-        return Fail(QStringLiteral("the exchange did not come back after the update; its program is written, its "
-                                   "configuration interface is not"));
+        return Fail(Cli::tr("the exchange did not come back after the update; its program is written, its "
+                            "configuration interface is not"));
     case Failure::ImageNotWritten:
-        return Fail(QStringLiteral("cannot write the configuration image to a temporary file"));
+        return Fail(Cli::tr("cannot write the configuration image to a temporary file"));
     case Failure::FileChanged:
-        return Fail(QStringLiteral("%1 (the firmware file changed on disk after it was read; nothing was uploaded)")
+        return Fail(Cli::tr("%1 (the firmware file changed on disk after it was read; nothing was uploaded)")
                         .arg(upload.labelKonf));
     case Failure::Upload:
         return Fail(upload.failureReason.isEmpty() ? upload.labelKonf
@@ -259,5 +259,5 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     case Failure::Stopped:
         break;
     }
-    return Fail(QStringLiteral("interrupted"), 130);
+    return Fail(Cli::tr("interrupted"), 130);
 }

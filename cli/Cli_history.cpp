@@ -9,17 +9,17 @@
 
 int CommandHistory(const CliContext& context)
 {
-    CommandLine line(QStringLiteral("history"), QStringLiteral("Shows the last update attempts of the service record."));
-    const QCommandLineOption last(QStringLiteral("last"), QStringLiteral("How many entries to show (default 20)."),
+    CommandLine line(QStringLiteral("history"), Cli::tr("Shows the last update attempts of the service record."));
+    const QCommandLineOption last(QStringLiteral("last"), Cli::tr("How many entries to show (default 20)."),
                                   QStringLiteral("N"), QStringLiteral("20"));
-    const QCommandLineOption path(QStringLiteral("path"), QStringLiteral("Print only where the record is kept."));
+    const QCommandLineOption path(QStringLiteral("path"), Cli::tr("Print only where the record is kept."));
     line.AddOptions({last, path});
     line.Expect(0);
     if (const auto done = line.Parse(context.arguments))
         return *done;
     int count = 0;
     if (!line.Number(last, 1, &count))
-        return Fail(QStringLiteral("--last needs a number of entries"), 2);
+        return Fail(Cli::tr("--last needs a number of entries"), 2);
 
     const ServiceRecord record;
     if (line.IsSet(path)) {
@@ -28,24 +28,24 @@ int CommandHistory(const CliContext& context)
     }
     const QList<ServiceEntry> entries = record.Last(count);
     if (entries.isEmpty()) {
-        PrintLine(QStringLiteral("No update attempts recorded yet (%1).").arg(QDir::toNativeSeparators(record.Path())));
+        PrintLine(Cli::tr("No update attempts recorded yet (%1).").arg(QDir::toNativeSeparators(record.Path())));
         return 0;
     }
     const QString row = QStringLiteral("%1  %2 %3 %4 %5 %6  %7");
-    PrintLine(row.arg(QStringLiteral("Time"), -19)
-                  .arg(QStringLiteral("Exchange"), -20)
-                  .arg(QStringLiteral("IP"), -15)
-                  .arg(QStringLiteral("Firmware"), -8)
-                  .arg(QStringLiteral("Result"), -6)
-                  .arg(QStringLiteral("Time (s)"), 8)
-                  .arg(QStringLiteral("Text")));
+    PrintLine(row.arg(Cli::tr("Time"), -19)
+                  .arg(Cli::tr("Exchange"), -20)
+                  .arg(Cli::tr("IP"), -15)
+                  .arg(Cli::tr("Firmware"), -8)
+                  .arg(Cli::tr("Result"), -6)
+                  .arg(Cli::tr("Time (s)"), 8)
+                  .arg(Cli::tr("Text")));
     for (const ServiceEntry& e : entries) {
         PrintLine(row.arg(e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), -19)
                       .arg(Printable(e.exchange), -20)
                       .arg(Printable(e.ip), -15)
                       .arg(Printable(e.firmwareVersion), -8)
-                      .arg(e.ok ? QStringLiteral("ok") : QStringLiteral("FAILED"), -6)
-                      .arg(QString::number(e.durationMs / 1000.0, 'f', 1), 8)
+                      .arg(e.ok ? Cli::tr("ok") : Cli::tr("FAILED"), -6)
+                      .arg(DecimalText(e.durationMs / 1000.0, 1), 8)
                       .arg(Printable(e.text)));
     }
     return 0;
@@ -55,7 +55,7 @@ void RecordAttempt(const ServiceEntry& entry)
 {
     QString error;
     if (!ServiceRecord().Append(entry, &error))
-        PrintNotice(QStringLiteral("warning: the service record was not written: %1").arg(error));
+        PrintNotice(Cli::tr("warning: the service record was not written: %1").arg(error));
 }
 
 ServiceEntry StartAttempt(const FirmwareImage& image, const QString& name, const QString& ip, const QString& mac)
@@ -76,7 +76,7 @@ int FinishAttempt(ServiceEntry& entry, int code, const QString& okText)
     entry.ok = code == 0;
     entry.text = entry.ok ? okText : LastFailure();
     if (!entry.ok && entry.text.isEmpty())
-        entry.text = QStringLiteral("failed (exit code %1)").arg(code);
+        entry.text = Cli::tr("failed (exit code %1)").arg(code);
     entry.durationMs = std::max<qint64>(0, entry.time.msecsTo(QDateTime::currentDateTime()));
     RecordAttempt(entry);
     return code;

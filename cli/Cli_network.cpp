@@ -14,21 +14,21 @@ bool verbose = false;
 
 void Note(const QString& text)
 {
-    PrintNotice(QStringLiteral("note: ") + text);
+    PrintNotice(Cli::tr("note: %1").arg(text));
 }
 
 QString FellBack(std::uint16_t wanted, std::uint16_t got)
 {
-    return QStringLiteral("UDP port %1 is taken (another copy of the tool?); answers come to port %2 instead, "
-                          "which a firewall rule for port %1 does not let in")
+    return Cli::tr("UDP port %1 is taken (another copy of the tool?); answers come to port %2 instead, "
+                   "which a firewall rule for port %1 does not let in")
         .arg(wanted)
         .arg(got);
 }
 
 QString PortHint(std::uint16_t port)
 {
-    return QStringLiteral("answers come back to UDP port %1 on this PC; a firewall must let them in "
-                          "(see Networking in the README)")
+    return Cli::tr("answers come back to UDP port %1 on this PC; a firewall must let them in "
+                   "(see Networking in the README)")
         .arg(port);
 }
 
@@ -47,7 +47,7 @@ bool Verbose()
 QString OpenDiscoverySocket(const Settings& settings, UdpBroadcast& socket)
 {
     if (!socket.Open(settings.discoveryPort, settings.discoveryAddress, settings.discoveryLocalPort))
-        return QStringLiteral("cannot open the discovery socket for %1:%2")
+        return Cli::tr("cannot open the discovery socket for %1:%2")
             .arg(settings.discoveryAddress)
             .arg(settings.discoveryPort);
     socket.SetInterfaces(settings.DiscoveryOnEveryInterface(), settings.interfaceName);
@@ -59,7 +59,7 @@ QString OpenDiscoverySocket(const Settings& settings, UdpBroadcast& socket)
 QString OpenBootLoaderSocket(const Settings& settings, UdpBootLoader& socket)
 {
     if (!socket.Open(settings.bootLoaderAddress, settings.bootLoaderPort, settings.bootLoaderLocalPort))
-        return QStringLiteral("cannot open the boot-loader socket for %1:%2")
+        return Cli::tr("cannot open the boot-loader socket for %1:%2")
             .arg(settings.bootLoaderAddress)
             .arg(settings.bootLoaderPort);
     socket.SetInterfaces(QHostAddress(settings.bootLoaderAddress).isMulticast(), settings.interfaceName);
@@ -80,8 +80,8 @@ void PrintSendReport(const QString& what, const QStringList& lines)
 QString NoNetworkText(const Settings& settings)
 {
     if (!settings.interfaceName.isEmpty())
-        return QStringLiteral("no network connected: interface %1 is not up with an IPv4 address").arg(settings.interfaceName);
-    return QStringLiteral("no network connected: no interface other than loopback is up with an IPv4 address");
+        return Cli::tr("no network connected: interface %1 is not up with an IPv4 address").arg(settings.interfaceName);
+    return Cli::tr("no network connected: no interface other than loopback is up with an IPv4 address");
 }
 
 QString DiscoveryPortHint(const UdpBroadcast& socket)

@@ -96,7 +96,7 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
     ListaUrzadzen list(clock);
     DiscoveryService discovery(socket, list, clock);
     QObject::connect(&discovery, &DiscoveryService::querySent,
-                     [&] { PrintSendReport(QStringLiteral("discovery query"), socket.LastSendReport()); });
+                     [&] { PrintSendReport(Cli::tr("discovery query"), socket.LastSendReport()); });
     discovery.queryInterval = 1000;  // ask again every second while looking
     discovery.lastQueryTick = clock.Now() - discovery.queryInterval - 1;
     discovery.Start();
@@ -169,15 +169,15 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
                 UpdateOutcome* outcome)
 {
     const Settings& settings = run.context.settings;
-    PrintLine(QStringLiteral("Looking for the exchange \"%1\" ...").arg(Printable(label)));
+    PrintLine(Cli::tr("Looking for the exchange \"%1\" ...").arg(Printable(label)));
     Found found;
     if (!FindExchange(settings, matches, run.waitMs, &found))
-        return Interrupted() ? Fail(QStringLiteral("interrupted"), 130)
-                             : Fail(QStringLiteral("no exchange named \"%1\" answered; %2").arg(Printable(label), found.why));
+        return Interrupted() ? Fail(Cli::tr("interrupted"), 130)
+                             : Fail(Cli::tr("no exchange named \"%1\" answered; %2").arg(Printable(label), found.why));
     outcome->name = ShownExchangeName(found.key);
     outcome->ip = found.ip;
     outcome->mac = QString::fromLatin1(found.mac);
-    PrintLine(QStringLiteral("Found it at %1.").arg(found.ip));
+    PrintLine(Cli::tr("Found it at %1.").arg(found.ip));
 
     UpdateFlow::Plan plan;
     plan.ip = found.ip;
@@ -189,7 +189,7 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
     plan.findWaitMs = run.waitMs;
     FlowRun flowRun;
     flowRun.chunkTimeout = run.chunkTimeout;
-    flowRun.runLostHint = QStringLiteral(". To finish, upload its configuration interface: %1")
+    flowRun.runLostHint = Cli::tr(". To finish, upload its configuration interface: %1")
                               .arg(UploadCommand(run.context, run.file, found.ip));
     const int code = RunUpdateFlow(settings, run.image, plan, flowRun);
     if (!flowRun.foundIp.isEmpty())
@@ -227,7 +227,7 @@ QList<QByteArray> DiscoverAll(const Settings& settings, int waitMs, QString* why
     ListaUrzadzen list(clock);
     DiscoveryService discovery(socket, list, clock);
     QObject::connect(&discovery, &DiscoveryService::querySent,
-                     [&] { PrintSendReport(QStringLiteral("discovery query"), socket.LastSendReport()); });
+                     [&] { PrintSendReport(Cli::tr("discovery query"), socket.LastSendReport()); });
     discovery.lastQueryTick = clock.Now() - discovery.queryInterval - 1;  // ask at once
     discovery.Start();
     Await([&] { return Interrupted() || discovery.NoNetwork(); }, waitMs);
@@ -240,10 +240,10 @@ QList<QByteArray> DiscoverAll(const Settings& settings, int waitMs, QString* why
     return keys;
 }
 
-// Asks on the terminal; true for yes.
+// Asks on the terminal; true for yes ("t", tak, under Polish).
 bool Confirm(const QString& question)
 {
-    std::fprintf(stdout, "%s [y/N] ", question.toUtf8().constData());
+    std::fputs(Cli::tr("%1 [y/N] ").arg(question).toUtf8().constData(), stdout);
     std::fflush(stdout);
     char answer[16] = {};
     if (std::fgets(answer, sizeof answer, stdin) == nullptr)
@@ -259,26 +259,30 @@ QString Seconds(qint64 ms)
 
 void PrintTable(const QList<UpdateOutcome>& outcomes)
 {
-    int nameWidth = 4;
-    int ipWidth = 2;
+    const QString name = Cli::tr("NAME");
+    const QString ip = Cli::tr("IP");
+    const QString time = Cli::tr("TIME");
+    int nameWidth = static_cast<int>(name.size());
+    int ipWidth = static_cast<int>(ip.size());
+    const int timeWidth = std::max(5, static_cast<int>(time.size()));
     for (const UpdateOutcome& o : outcomes) {
         nameWidth = std::max(nameWidth, static_cast<int>(Printable(o.name).size()));
         ipWidth = std::max(ipWidth, static_cast<int>(o.ip.size()));
     }
     PrintLine(QString());
     PrintLine(QStringLiteral("%1  %2  %3  %4")
-                  .arg(QStringLiteral("NAME"), -nameWidth)
-                  .arg(QStringLiteral("IP"), -ipWidth)
-                  .arg(QStringLiteral("TIME"), 5)
-                  .arg(QStringLiteral("RESULT")));
+                  .arg(name, -nameWidth)
+                  .arg(ip, -ipWidth)
+                  .arg(time, timeWidth)
+                  .arg(Cli::tr("RESULT")));
     for (const UpdateOutcome& o : outcomes) {
-        QString result = o.code == 0 ? QStringLiteral("ok") : QStringLiteral("FAILED: ") + o.text;
+        QString result = o.code == 0 ? Cli::tr("ok") : Cli::tr("FAILED: %1").arg(o.text);
         if (o.code < 0)
-            result = QStringLiteral("not started");
+            result = Cli::tr("not started");
         PrintLine(QStringLiteral("%1  %2  %3  %4")
                       .arg(Printable(o.name), -nameWidth)
                       .arg(o.ip.isEmpty() ? QStringLiteral("-") : o.ip, -ipWidth)
-                      .arg(o.code < 0 ? QStringLiteral("-") : Seconds(o.ms), 5)
+                      .arg(o.code < 0 ? QStringLiteral("-") : Seconds(o.ms), timeWidth)
                       .arg(Printable(result).simplified()));
     }
 }
@@ -287,14 +291,14 @@ void PrintTable(const QList<UpdateOutcome>& outcomes)
 
 int CommandRestart(const CliContext& context)
 {
-    CommandLine line(QStringLiteral("restart"), QStringLiteral("Tells the exchange at IP to restart into its boot loader."));
+    CommandLine line(QStringLiteral("restart"), Cli::tr("Tells the exchange at IP to restart into its boot loader."));
     line.AddArgument(QStringLiteral("IP"));
     line.Expect(1);
     if (const auto done = line.Parse(context.arguments))
         return *done;
     const QString ip = line.Arguments().first();
     if (!IsDottedIPv4(ip))
-        return Fail(QStringLiteral("not a dotted IPv4 address: %1").arg(ip), 2);
+        return Fail(Cli::tr("not a dotted IPv4 address: %1").arg(ip), 2);
     QuitOnInterrupt();
     return SendRestart(context.settings, ip);
 }
@@ -302,15 +306,15 @@ int CommandRestart(const CliContext& context)
 int CommandUpload(const CliContext& context)
 {
     CommandLine line(QStringLiteral("upload"),
-                     QStringLiteral("Uploads the configuration interface of a firmware file to the exchange at IP over FTP."));
-    line.AddArgument(QStringLiteral("FILE.nvf"));
+                     Cli::tr("Uploads the configuration interface of a firmware file to the exchange at IP over FTP."));
+    line.AddArgument(Cli::tr("FILE.nvf"));
     line.AddArgument(QStringLiteral("IP"));
     line.Expect(2);
     if (const auto done = line.Parse(context.arguments))
         return *done;
     const QString ip = line.Arguments().at(1);
     if (!IsDottedIPv4(ip))
-        return Fail(QStringLiteral("not a dotted IPv4 address: %1").arg(ip), 2);
+        return Fail(Cli::tr("not a dotted IPv4 address: %1").arg(ip), 2);
     FirmwareImage image;
     if (const FirmwareResult opened = image.OpenForProgramming(line.Arguments().first()); !opened.ok)
         return FailFirmware(opened);
@@ -321,29 +325,29 @@ int CommandUpload(const CliContext& context)
 
 int CommandUpdate(const CliContext& context)
 {
-    CommandLine line(QStringLiteral("update"), QStringLiteral(
+    CommandLine line(QStringLiteral("update"), Cli::tr(
         "The whole update: finds the exchange by name, restarts it into its boot loader, programs it, starts it, "
         "finds it again and uploads its configuration interface. With several --exchange options or --all the "
         "exchanges are updated one after the other and a table of results ends the run."));
     const QCommandLineOption exchange(QStringLiteral("exchange"),
-                                      QStringLiteral("The exchange's name; repeat it for several exchanges."),
-                                      QStringLiteral("NAME"));
+                                      Cli::tr("The exchange's name; repeat it for several exchanges."),
+                                      Cli::tr("NAME"));
     const QCommandLineOption all(QStringLiteral("all"),
-                                 QStringLiteral("Every exchange that answers one discovery pass (see --discover-time); "
-                                                "listed and confirmed first unless --yes."));
-    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Do not ask before updating with --all."));
+                                 Cli::tr("Every exchange that answers one discovery pass (see --discover-time); "
+                                         "listed and confirmed first unless --yes."));
+    const QCommandLineOption yes(QStringLiteral("yes"), Cli::tr("Do not ask before updating with --all."));
     const QCommandLineOption stopOnError(QStringLiteral("stop-on-error"),
-                                         QStringLiteral("Stop at the first exchange whose update fails."));
+                                         Cli::tr("Stop at the first exchange whose update fails."));
     const QCommandLineOption discoverTime(QStringLiteral("discover-time"),
-                                          QStringLiteral("How long --all collects replies (default 3000)."),
+                                          Cli::tr("How long --all collects replies (default 3000)."),
                                           QStringLiteral("ms"), QStringLiteral("3000"));
     const QCommandLineOption chunkTimeout = ChunkTimeoutOption();
     const QCommandLineOption wait(QStringLiteral("wait"),
-                                  QStringLiteral("How long to wait for the exchange or its loader (default 60000)."),
+                                  Cli::tr("How long to wait for the exchange or its loader (default 60000)."),
                                   QStringLiteral("ms"), QStringLiteral("60000"));
     const QCommandLineOption runTimeout = RunTimeoutOption();
     line.AddOptions({exchange, all, yes, stopOnError, discoverTime, chunkTimeout, wait, runTimeout});
-    line.AddArgument(QStringLiteral("FILE.nvf"));
+    line.AddArgument(Cli::tr("FILE.nvf"));
     line.Expect(1);
     if (const auto done = line.Parse(context.arguments))
         return *done;
@@ -353,26 +357,26 @@ int CommandUpdate(const CliContext& context)
     int discoverMs = 0;
     if (!line.Number(chunkTimeout, 1, &timeout) || !line.Number(wait, 0, &waitMs) || !line.Number(runTimeout, 1, &runMs)
         || !line.Number(discoverTime, 0, &discoverMs))
-        return Fail(QStringLiteral("--chunk-timeout, --wait, --run-timeout and --discover-time need a number of "
-                                   "milliseconds"),
+        return Fail(Cli::tr("--chunk-timeout, --wait, --run-timeout and --discover-time need a number of "
+                            "milliseconds"),
                     2);
     QStringList names;
     for (const QString& value : line.Values(exchange)) {
         const QString name = value.trimmed();
         if (name.isEmpty())
-            return Fail(QStringLiteral("--exchange needs a name"), 2);
+            return Fail(Cli::tr("--exchange needs a name"), 2);
         if (!names.contains(name))
             names << name;
     }
     const bool everyOne = line.IsSet(all);
     if (everyOne && !names.isEmpty())
-        return Fail(QStringLiteral("--all and --exchange do not go together"), 2);
+        return Fail(Cli::tr("--all and --exchange do not go together"), 2);
     if (!everyOne && names.isEmpty())
-        return Fail(QStringLiteral("--exchange NAME (or --all) is required"), 2);
+        return Fail(Cli::tr("--exchange NAME (or --all) is required"), 2);
     const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::isatty(STDOUT_FILENO) != 0;
     if (everyOne && !line.IsSet(yes) && !terminal)
-        return Fail(QStringLiteral("--all asks before updating and there is no terminal to ask on; "
-                                   "add --yes to update every exchange found"),
+        return Fail(Cli::tr("--all asks before updating and there is no terminal to ask on; "
+                            "add --yes to update every exchange found"),
                     2);
 
     const QString file = line.Arguments().first();
@@ -392,19 +396,19 @@ int CommandUpdate(const CliContext& context)
     // Several: one after the other, the boot loader takes one at a time.
     QList<QByteArray> keys;
     if (everyOne) {
-        PrintLine(QStringLiteral("Looking for exchanges ..."));
+        PrintLine(Cli::tr("Looking for exchanges ..."));
         QString why;
         keys = DiscoverAll(context.settings, discoverMs, &why);
         if (Interrupted())
-            return Fail(QStringLiteral("interrupted"), 130);
+            return Fail(Cli::tr("interrupted"), 130);
         if (keys.isEmpty())
-            return Fail(QStringLiteral("no exchange answered; %1").arg(why));
-        PrintLine(QStringLiteral("%1 exchange(s) found:").arg(keys.size()));
+            return Fail(Cli::tr("no exchange answered; %1").arg(why));
+        PrintLine(Cli::tr("%1 exchange(s) found:").arg(keys.size()));
         for (const QByteArray& key : keys)
             PrintLine(QStringLiteral("  %1").arg(Printable(ShownExchangeName(key))));
         if (!line.IsSet(yes)
-            && !Confirm(QStringLiteral("Update all %1 with firmware %2?").arg(keys.size()).arg(image.VersionText())))
-            return Fail(QStringLiteral("nothing updated"), 1);
+            && !Confirm(Cli::tr("Update all %1 with firmware %2?").arg(keys.size()).arg(image.VersionText())))
+            return Fail(Cli::tr("nothing updated"), 1);
     }
     const int count = everyOne ? static_cast<int>(keys.size()) : static_cast<int>(names.size());
     QList<UpdateOutcome> outcomes;
@@ -418,7 +422,7 @@ int CommandUpdate(const CliContext& context)
             outcomes << skipped;
             continue;
         }
-        PrintLine(QStringLiteral("== %1 of %2: %3 ==").arg(i + 1).arg(count).arg(Printable(label)));
+        PrintLine(Cli::tr("== %1 of %2: %3 ==").arg(i + 1).arg(count).arg(Printable(label)));
         std::function<bool(const QByteArray&)> matches;
         if (everyOne)
             matches = [key = ExchangeKey(keys[i])](const QByteArray& name) { return IsExchange(name, key); };
@@ -433,6 +437,6 @@ int CommandUpdate(const CliContext& context)
         return 130;
     const auto failed = std::count_if(outcomes.begin(), outcomes.end(), [](const UpdateOutcome& o) { return o.code != 0; });
     if (failed > 0)
-        return Fail(QStringLiteral("%1 of %2 exchange(s) not updated").arg(failed).arg(count));
+        return Fail(Cli::tr("%1 of %2 exchange(s) not updated").arg(failed).arg(count));
     return 0;
 }

@@ -36,7 +36,7 @@ std::optional<int> Mark(const CommandLine& line, const QCommandLineOption& optio
         return std::nullopt;
     int value = 0;
     if (!line.Number(option, 0, &value)) {
-        *status = Fail(QStringLiteral("--%1 must be a whole number of at least 0, not '%2'")
+        *status = Fail(Cli::tr("--%1 must be a whole number of at least 0, not '%2'")
                            .arg(option.names().constFirst(), Printable(line.Value(option))),
                        2);
         return std::nullopt;
@@ -88,10 +88,10 @@ QString SignalName()
 int MakeMessage(Session& session, const QString& in, const QString& out, const Marks& marks)
 {
     if (!QFileInfo(in).isFile())
-        return Fail(QStringLiteral("no such file: %1").arg(Printable(in)));
+        return Fail(Cli::tr("no such file: %1").arg(Printable(in)));
     session.CloseDevice();
     const auto interrupted = [&] {
-        return Fail(QStringLiteral("interrupted by %1; %2 was left as it was").arg(SignalName(), Printable(out)),
+        return Fail(Cli::tr("interrupted by %1; %2 was left as it was").arg(SignalName(), Printable(out)),
                     InterruptedExit());
     };
 
@@ -103,20 +103,20 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
         if (!session.chain.DecodeToWav(in)) {
             if (Interrupted())
                 return interrupted();
-            return Fail(QStringLiteral("cannot decode %1%2").arg(Printable(in), ToolSays(session.chain)));
+            return Fail(Cli::tr("cannot decode %1%2").arg(Printable(in), ToolSays(session.chain)));
         }
         opened = session.chain.files.DecodedFile;
     }
     session.device = MciWave::Open(nullptr, opened);
     if (session.device == 0)
-        return Fail(QStringLiteral("cannot open %1: not a WAV file the tool reads").arg(Printable(in)));
+        return Fail(Cli::tr("cannot open %1: not a WAV file the tool reads").arg(Printable(in)));
 
     std::uint32_t length = 0;
     MciWave::GetLength(nullptr, session.device, length);
     const std::uint32_t first = static_cast<std::uint32_t>(marks.start.value_or(0));
     const std::uint32_t last = marks.end ? static_cast<std::uint32_t>(*marks.end) : length;
     if (last > length || first > last)
-        return Fail(QStringLiteral("the marks %1 to %2 ms do not lie within the %3 ms of %4")
+        return Fail(Cli::tr("the marks %1 to %2 ms do not lie within the %3 ms of %4")
                         .arg(first)
                         .arg(last)
                         .arg(length)
@@ -124,15 +124,15 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
                     2);
     // The tail first, while the positions still refer to the whole message.
     if (!MciWave::Delete(nullptr, session.device, last, length) || !MciWave::Delete(nullptr, session.device, 0, first))
-        return Fail(QStringLiteral("cannot cut %1").arg(Printable(in)));
+        return Fail(Cli::tr("cannot cut %1").arg(Printable(in)));
 
     const int gain = marks.gain.value_or(0);
     if (!session.chain.BuildVoiceFile(session.device, gain, out)) {
         if (Interrupted())
             return interrupted();
-        return Fail(QStringLiteral("cannot make %1%2").arg(Printable(out), ToolSays(session.chain)));
+        return Fail(Cli::tr("cannot make %1%2").arg(Printable(out), ToolSays(session.chain)));
     }
-    PrintLine(QStringLiteral("%1: 8000 Hz, 8 bits, mono, %2 ms (%3 to %4 ms of %5, gain +%6 dB)")
+    PrintLine(Cli::tr("%1: 8000 Hz, 8 bits, mono, %2 ms (%3 to %4 ms of %5, gain +%6 dB)")
                   .arg(Printable(out))
                   .arg(last - first)
                   .arg(first)
@@ -140,16 +140,16 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
                   .arg(Printable(in))
                   .arg(gain));
     if (session.chain.lastSourceLevel.NearlySilent())
-        PrintLine(QStringLiteral("%1: nearly silent (peak %2 dBFS): not normalised; check the microphone or "
-                                 "record it again")
+        PrintLine(Cli::tr("%1: nearly silent (peak %2 dBFS): not normalised; check the microphone or "
+                          "record it again")
                       .arg(Printable(in))
-                      .arg(session.chain.lastSourceLevel.PeakDbfs(), 0, 'f', 1));
+                      .arg(DecimalText(session.chain.lastSourceLevel.PeakDbfs(), 1)));
     Waveform result;
     if (ReadWavFile(out, result)) {
         const SoundLevel level = MeasureLevel(result);
-        PrintLine(QStringLiteral("%1: peak %2 dBFS, %3 clipped samples of %4")
+        PrintLine(Cli::tr("%1: peak %2 dBFS, %3 clipped samples of %4")
                       .arg(Printable(out))
-                      .arg(level.PeakDbfs(), 0, 'f', 1)
+                      .arg(DecimalText(level.PeakDbfs(), 1))
                       .arg(level.clipped)
                       .arg(level.samples));
     }
@@ -162,26 +162,26 @@ int CommandVoice(const CliContext& context)
 {
     CommandLine line(
         QStringLiteral("voice"),
-        QStringLiteral("Makes a voice message for the exchange from a WAV or MP3 file: keeps the part from "
-                       "--start to --end, normalises it, applies the gain and writes OUT as WAV, 8000 Hz, "
-                       "8 bits, mono (\".wav\" is added to a name without an extension). IN is only read. "
-                       "With --out-dir, every IN becomes DIR/<name>.wav. Prints the peak level and the number "
-                       "of clipped samples of each result. Put -- before file names that start with a dash."));
+        Cli::tr("Makes a voice message for the exchange from a WAV or MP3 file: keeps the part from "
+                "--start to --end, normalises it, applies the gain and writes OUT as WAV, 8000 Hz, "
+                "8 bits, mono (\".wav\" is added to a name without an extension). IN is only read. "
+                "With --out-dir, every IN becomes DIR/<name>.wav. Prints the peak level and the number "
+                "of clipped samples of each result. Put -- before file names that start with a dash."));
     line.AddHelp();  // first in this command's list
-    line.AddArgument(QStringLiteral("IN"), QStringLiteral("The WAV or MP3 file to start from."));
-    line.AddArgument(QStringLiteral("OUT"), QStringLiteral("The message file to write."));
+    line.AddArgument(QStringLiteral("IN"), Cli::tr("The WAV or MP3 file to start from."));
+    line.AddArgument(QStringLiteral("OUT"), Cli::tr("The message file to write."));
     const QCommandLineOption gain(QStringLiteral("gain"),
-                                  QStringLiteral("Extra loudness after normalising, 0 to 30 dB (default 0); peaks "
-                                                 "are limited softly, never clipped."),
+                                  Cli::tr("Extra loudness after normalising, 0 to 30 dB (default 0); peaks "
+                                          "are limited softly, never clipped."),
                                   QStringLiteral("N"));
-    const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("First millisecond to keep (default 0)."),
+    const QCommandLineOption start(QStringLiteral("start"), Cli::tr("First millisecond to keep (default 0)."),
                                    QStringLiteral("MS"));
     const QCommandLineOption end(QStringLiteral("end"),
-                                 QStringLiteral("Millisecond where the kept part ends (default: the end)."),
+                                 Cli::tr("Millisecond where the kept part ends (default: the end)."),
                                  QStringLiteral("MS"));
     const QCommandLineOption outDir(
         QStringLiteral("out-dir"),
-        QStringLiteral("Converts every IN given into this folder, each to its name with \".wav\"."),
+        Cli::tr("Converts every IN given into this folder, each to its name with \".wav\"."),
         QStringLiteral("DIR"));
     line.AddOptions({gain, start, end, outDir});
     // The number of files depends on --out-dir: checked below.
@@ -190,9 +190,9 @@ int CommandVoice(const CliContext& context)
     const QStringList files = line.Arguments();
     const bool batch = line.IsSet(outDir);
     if (batch && files.isEmpty())
-        return Fail(QStringLiteral("voice --out-dir DIR needs at least one IN (see norvane-cli voice --help)"), 2);
+        return Fail(Cli::tr("voice --out-dir DIR needs at least one IN (see norvane-cli voice --help)"), 2);
     if (!batch && files.size() != 2)
-        return Fail(QStringLiteral("voice needs IN and OUT (see norvane-cli voice --help)"), 2);
+        return Fail(Cli::tr("voice needs IN and OUT (see norvane-cli voice --help)"), 2);
 
     int status = 0;
     Marks marks;
@@ -202,21 +202,21 @@ int CommandVoice(const CliContext& context)
     if (status != 0)
         return status;
     if (marks.gain.value_or(0) > kMaxGain)
-        return Fail(QStringLiteral("--gain must lie between 0 and %1 dB").arg(kMaxGain), 2);
+        return Fail(Cli::tr("--gain must lie between 0 and %1 dB").arg(kMaxGain), 2);
     if (marks.start && marks.end && *marks.start > *marks.end)
-        return Fail(QStringLiteral("--start (%1 ms) lies after --end (%2 ms)").arg(*marks.start).arg(*marks.end), 2);
+        return Fail(Cli::tr("--start (%1 ms) lies after --end (%2 ms)").arg(*marks.start).arg(*marks.end), 2);
 
     // Each IN with its OUT.
     QList<std::pair<QString, QString>> jobs;
     if (batch) {
         const QString folder = line.Value(outDir);
         if (!QFileInfo(folder).isDir())
-            return Fail(QStringLiteral("no such folder: %1").arg(Printable(folder)));
+            return Fail(Cli::tr("no such folder: %1").arg(Printable(folder)));
         QSet<QString> taken;
         for (const QString& in : files) {
             const QString out = QDir(folder).filePath(QFileInfo(in).completeBaseName() + QStringLiteral(".wav"));
             if (taken.contains(out))
-                return Fail(QStringLiteral("two inputs would both become %1").arg(Printable(out)), 2);
+                return Fail(Cli::tr("two inputs would both become %1").arg(Printable(out)), 2);
             taken.insert(out);
             jobs.append({in, out});
         }
@@ -244,6 +244,6 @@ int CommandVoice(const CliContext& context)
         }
     }
     if (batch && failures > 0)
-        return Fail(QStringLiteral("%1 of %2 messages could not be made").arg(failures).arg(jobs.size()), 1);
+        return Fail(Cli::tr("%1 of %2 messages could not be made").arg(failures).arg(jobs.size()), 1);
     return last;
 }

@@ -12,35 +12,39 @@
 
 namespace {
 
-const char* const kUsage =
-    "Usage: norvane-cli [--settings FILE] COMMAND [options]\n"
-    "\n"
-    "Service tool for the Norvane exchange, from a terminal.\n"
-    "\n"
-    "Commands:\n"
-    "  discover [--watch] [--wait MS]   list the exchanges answering on the network\n"
-    "  info FILE.nvf                    show a firmware file's version, sizes and SHA-256, and check it\n"
-    "  program FILE.nvf [--chunk-timeout MS] [--wait-loader MS] [--run-timeout MS]\n"
-    "                                   write the firmware to an exchange in its boot loader\n"
-    "  restart IP                       restart the exchange at IP into its boot loader\n"
-    "  upload FILE.nvf IP               upload the configuration interface to the exchange at IP\n"
-    "  update FILE.nvf --exchange NAME  the whole update: restart, program, run, find again, upload\n"
-    "  update FILE.nvf --exchange A --exchange B ... | --all [--yes] [--stop-on-error]\n"
-    "                                   several exchanges, one after the other, then a table\n"
-    "  voice IN OUT [--gain N] [--start MS] [--end MS]\n"
-    "                                   make an exchange voice message (WAV, 8 kHz, 8 bits, mono)\n"
-    "  history [--last N]               the last update attempts of the service record\n"
-    "\n"
-    "Options:\n"
-    "  --settings FILE   read this settings file instead of the usual one: norvane-service.INI\n"
-    "                    beside norvane-service, else norvane/norvane-service.INI in\n"
-    "                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg\n"
-    "  --interface NAME  send discovery and boot-loader queries out of this interface only\n"
-    "                    (default: every interface that is up; also [Net] Interface)\n"
-    "  -v, --verbose     show which interfaces each query went out on, and why one failed\n"
-    "  -h, --help        show this help; COMMAND --help shows a command's options\n"
-    "\n"
-    "--interface and --verbose may also follow the command.\n";
+// A function, not a constant: the translation is installed only in main.
+QString Usage()
+{
+    return Cli::tr(
+        "Usage: norvane-cli [--settings FILE] COMMAND [options]\n"
+        "\n"
+        "Service tool for the Norvane exchange, from a terminal.\n"
+        "\n"
+        "Commands:\n"
+        "  discover [--watch] [--wait MS]   list the exchanges answering on the network\n"
+        "  info FILE.nvf                    show a firmware file's version, sizes and SHA-256, and check it\n"
+        "  program FILE.nvf [--chunk-timeout MS] [--wait-loader MS] [--run-timeout MS]\n"
+        "                                   write the firmware to an exchange in its boot loader\n"
+        "  restart IP                       restart the exchange at IP into its boot loader\n"
+        "  upload FILE.nvf IP               upload the configuration interface to the exchange at IP\n"
+        "  update FILE.nvf --exchange NAME  the whole update: restart, program, run, find again, upload\n"
+        "  update FILE.nvf --exchange A --exchange B ... | --all [--yes] [--stop-on-error]\n"
+        "                                   several exchanges, one after the other, then a table\n"
+        "  voice IN OUT [--gain N] [--start MS] [--end MS]\n"
+        "                                   make an exchange voice message (WAV, 8 kHz, 8 bits, mono)\n"
+        "  history [--last N]               the last update attempts of the service record\n"
+        "\n"
+        "Options:\n"
+        "  --settings FILE   read this settings file instead of the usual one: norvane-service.INI\n"
+        "                    beside norvane-service, else norvane/norvane-service.INI in\n"
+        "                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg\n"
+        "  --interface NAME  send discovery and boot-loader queries out of this interface only\n"
+        "                    (default: every interface that is up; also [Net] Interface)\n"
+        "  -v, --verbose     show which interfaces each query went out on, and why one failed\n"
+        "  -h, --help        show this help; COMMAND --help shows a command's options\n"
+        "\n"
+        "--interface and --verbose may also follow the command.\n");
+}
 
 } // namespace
 
@@ -58,17 +62,16 @@ int main(int argc, char* argv[])
     const QString settingsPath = options.settingsPath.value_or(
         Settings::Locate(Settings::ServicePathIn(QCoreApplication::applicationDirPath())));
     if (options.settingsPath && !QFileInfo(settingsPath).isFile())
-        return Fail(QStringLiteral("settings file not found: %1").arg(settingsPath), 2);
+        return Fail(Cli::tr("settings file not found: %1").arg(settingsPath), 2);
     if (options.help) {
-        std::fputs(kUsage, stdout);
-        std::fputs(qPrintable(settingsPath.isEmpty()
-                                  ? QStringLiteral("\nSettings: no settings file found; every setting has its default.\n")
-                                  : QStringLiteral("\nSettings: %1\n").arg(settingsPath)),
-                   stdout);
+        const QString where = settingsPath.isEmpty()
+                                  ? Cli::tr("\nSettings: no settings file found; every setting has its default.\n")
+                                  : Cli::tr("\nSettings: %1\n").arg(settingsPath);
+        std::fputs((Usage() + where).toUtf8().constData(), stdout);
         return 0;
     }
     if (arguments.isEmpty())
-        return Fail(QStringLiteral("no command given (see --help)"), 2);
+        return Fail(Cli::tr("no command given (see --help)"), 2);
 
     const std::map<QString, std::function<int(const CliContext&)>> commands = {
         {QStringLiteral("discover"), CommandDiscover},
@@ -82,7 +85,7 @@ int main(int argc, char* argv[])
     };
     const auto command = commands.find(arguments.first());
     if (command == commands.end())
-        return Fail(QStringLiteral("unknown command %1 (see --help)").arg(arguments.first()), 2);
+        return Fail(Cli::tr("unknown command %1 (see --help)").arg(arguments.first()), 2);
 
     Settings settings = Settings::Load(settingsPath);
     if (!options.interfaceName.isEmpty())

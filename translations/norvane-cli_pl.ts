@@ -2,6 +2,610 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl_PL" sourcelanguage="en_GB">
 <context>
+    <name>Cli</name>
+    <message>
+        <source>--interface needs an interface name</source>
+        <translation>--interface wymaga nazwy interfejsu</translation>
+    </message>
+    <message>
+        <source>unknown option %1 (see --help)</source>
+        <translation>nieznana opcja %1 (zobacz --help)</translation>
+    </message>
+    <message>
+        <source>Shows this help.</source>
+        <translation>Pokazuje tę pomoc.</translation>
+    </message>
+    <message>
+        <source>%1 takes no arguments: %2</source>
+        <translation>%1 nie przyjmuje argumentów: %2</translation>
+    </message>
+    <message>
+        <source>%1 needs %2 (see norvane-cli %1 --help)</source>
+        <translation>%1 wymaga %2 (zobacz norvane-cli %1 --help)</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>L.p.</translation>
+    </message>
+    <message>
+        <source>Exchange name</source>
+        <translation>Nazwa centrali</translation>
+    </message>
+    <message>
+        <source>Exchange IP</source>
+        <translation>IP centrali</translation>
+    </message>
+    <message>
+        <source>MAC address</source>
+        <translation>MAC adres</translation>
+    </message>
+    <message>
+        <source>Finds the exchanges on the network and lists them.</source>
+        <translation>Wyszukuje centrale w sieci i wypisuje ich listę.</translation>
+    </message>
+    <message>
+        <source>Keep listening and reprint the list whenever it changes, until Ctrl-C.</source>
+        <translation>Nasłuchuj dalej i wypisuj listę od nowa przy każdej zmianie, aż do Ctrl-C.</translation>
+    </message>
+    <message>
+        <source>How long to collect replies to the query (default 2000).</source>
+        <translation>Jak długo zbierać odpowiedzi na zapytanie (domyślnie 2000).</translation>
+    </message>
+    <message>
+        <source>Print the list as CSV (name,ip,mac) instead of a table.</source>
+        <translation>Wypisz listę jako CSV (name,ip,mac) zamiast tabeli.</translation>
+    </message>
+    <message>
+        <source>Print the list as a JSON array of {name, ip, mac, lastSeenMs} (lastSeenMs: milliseconds since the exchange last answered).</source>
+        <translation>Wypisz listę jako tablicę JSON obiektów {name, ip, mac, lastSeenMs} (lastSeenMs: milisekundy od ostatniej odpowiedzi centrali).</translation>
+    </message>
+    <message>
+        <source>--watch, --csv and --json exclude each other</source>
+        <translation>--watch, --csv i --json wykluczają się wzajemnie</translation>
+    </message>
+    <message>
+        <source>--wait needs a number of milliseconds</source>
+        <translation>--wait wymaga liczby milisekund</translation>
+    </message>
+    <message>
+        <source>discovery query</source>
+        <translation>zapytanie wyszukiwania</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>przerwano</translation>
+    </message>
+    <message>
+        <source>no exchange answered; %1</source>
+        <translation>żadna centrala nie odpowiedziała; %1</translation>
+    </message>
+    <message>
+        <source>FILE.nvf</source>
+        <translation>PLIK.nvf</translation>
+    </message>
+    <message>
+        <source>The firmware file.</source>
+        <translation>Plik firmware.</translation>
+    </message>
+    <message>
+        <source>one firmware file</source>
+        <translation>jednego pliku firmware</translation>
+    </message>
+    <message>
+        <source>Shows a firmware file&apos;s version and sizes and checks it.</source>
+        <translation>Pokazuje wersję i rozmiary pliku firmware i sprawdza go.</translation>
+    </message>
+    <message>
+        <source>File:                 %1</source>
+        <translation>Plik:                 %1</translation>
+    </message>
+    <message>
+        <source>Version:              %1</source>
+        <translation>Wersja:               %1</translation>
+    </message>
+    <message>
+        <source>Program part:         %1</source>
+        <translation>Program centrali:     %1</translation>
+    </message>
+    <message>
+        <source>Configuration part:   %1</source>
+        <translation>Moduł konfiguracyjny: %1</translation>
+    </message>
+    <message>
+        <source>File size:            %1</source>
+        <translation>Rozmiar pliku:        %1</translation>
+    </message>
+    <message>
+        <source>SHA-256:              %1</source>
+        <translation>SHA-256:              %1</translation>
+    </message>
+    <message>
+        <source>Well formed:          yes</source>
+        <translation>Poprawny:             tak</translation>
+    </message>
+    <message>
+        <source>Finds the exchange&apos;s boot loader, writes the firmware&apos;s program part to it and starts the new program. The exchange must already be in its boot loader.</source>
+        <translation>Wyszukuje program ładujący centrali, zapisuje do niego program centrali z pliku firmware i uruchamia nowy program. Centrala musi już być w programie ładującym.</translation>
+    </message>
+    <message>
+        <source>How long to look for a boot loader (default 60000).</source>
+        <translation>Jak długo szukać programu ładującego (domyślnie 60000).</translation>
+    </message>
+    <message>
+        <source>--chunk-timeout, --wait-loader and --run-timeout need a number of milliseconds</source>
+        <translation>--chunk-timeout, --wait-loader i --run-timeout wymagają liczby milisekund</translation>
+    </message>
+    <message>
+        <source>The exchange is starting firmware %1.</source>
+        <translation>Centrala uruchamia firmware %1.</translation>
+    </message>
+    <message>
+        <source>Time-out for one chunk&apos;s acknowledgement (default 5000).</source>
+        <translation>Limit czasu na potwierdzenie jednej porcji (domyślnie 5000).</translation>
+    </message>
+    <message>
+        <source>How long to wait for the loader to acknowledge the run command (default 5000).</source>
+        <translation>Jak długo czekać, aż program ładujący potwierdzi polecenie uruchomienia (domyślnie 5000).</translation>
+    </message>
+    <message>
+        <source>boot-loader query</source>
+        <translation>zapytanie do programu ładującego</translation>
+    </message>
+    <message>
+        <source>Restart command sent to %1.</source>
+        <translation>Wysłano polecenie restartu do %1.</translation>
+    </message>
+    <message>
+        <source>Firmware %1: program part %2, looking for a boot loader at %3:%4 ...</source>
+        <translation>Firmware %1: program centrali %2, szukam programu ładującego pod %3:%4 ...</translation>
+    </message>
+    <message>
+        <source>Waiting for the exchange to answer again ...</source>
+        <translation>Czekam, aż centrala znów odpowie ...</translation>
+    </message>
+    <message>
+        <source>Uploading the configuration interface (%1) to %2 ...</source>
+        <translation>Wysyłam interfejs konfiguracyjny (%1) do %2 ...</translation>
+    </message>
+    <message>
+        <source>Boot loader %1 answered; programming ...</source>
+        <translation>Program ładujący %1 odpowiedział; programuję ...</translation>
+    </message>
+    <message>
+        <source>Programmed %1 bytes in %2 s (%3 re-sent); starting the new program ...</source>
+        <translation>Zaprogramowano bajtów: %1 w %2 s (powtórzone: %3); uruchamiam nowy program ...</translation>
+    </message>
+    <message>
+        <source>the exchange at %1:%2 did not take the restart command</source>
+        <translation>centrala pod %1:%2 nie przyjęła polecenia restartu</translation>
+    </message>
+    <message>
+        <source>no boot loader answered at %1:%2; is the exchange in its boot loader? %3</source>
+        <translation>żaden program ładujący nie odpowiedział pod %1:%2; czy centrala jest w programie ładującym? %3</translation>
+    </message>
+    <message>
+        <source>the program was written, but the loader did not acknowledge the run command; the exchange may already be running the new firmware</source>
+        <translation>program został zapisany, ale program ładujący nie potwierdził polecenia uruchomienia; centrala może już działać z nowym firmware</translation>
+    </message>
+    <message>
+        <source>the exchange did not come back after the update; its program is written, its configuration interface is not</source>
+        <translation>centrala nie odpowiedziała po aktualizacji; jej program jest zapisany, interfejs konfiguracyjny nie</translation>
+    </message>
+    <message>
+        <source>cannot write the configuration image to a temporary file</source>
+        <translation>nie można zapisać obrazu konfiguracji do pliku tymczasowego</translation>
+    </message>
+    <message>
+        <source>%1 (the firmware file changed on disk after it was read; nothing was uploaded)</source>
+        <translation>%1 (plik firmware zmienił się na dysku po odczytaniu; nic nie wysłano)</translation>
+    </message>
+    <message>
+        <source>Shows the last update attempts of the service record.</source>
+        <translation>Pokazuje ostatnie próby aktualizacji z historii serwisowej.</translation>
+    </message>
+    <message>
+        <source>How many entries to show (default 20).</source>
+        <translation>Ile wpisów pokazać (domyślnie 20).</translation>
+    </message>
+    <message>
+        <source>Print only where the record is kept.</source>
+        <translation>Wypisz tylko, gdzie przechowywana jest historia.</translation>
+    </message>
+    <message>
+        <source>--last needs a number of entries</source>
+        <translation>--last wymaga liczby wpisów</translation>
+    </message>
+    <message>
+        <source>No update attempts recorded yet (%1).</source>
+        <translation>Nie zapisano jeszcze żadnej próby aktualizacji (%1).</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Czas</translation>
+    </message>
+    <message>
+        <source>Exchange</source>
+        <translation>Centrala</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Wynik</translation>
+    </message>
+    <message>
+        <source>Time (s)</source>
+        <translation>Czas (s)</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Opis</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>FAILED</source>
+        <translation>BŁĄD</translation>
+    </message>
+    <message>
+        <source>warning: the service record was not written: %1</source>
+        <translation>ostrzeżenie: historia serwisowa nie została zapisana: %1</translation>
+    </message>
+    <message>
+        <source>failed (exit code %1)</source>
+        <translation>nie powiodło się (kod wyjścia %1)</translation>
+    </message>
+    <message>
+        <source>note: %1</source>
+        <translation>uwaga: %1</translation>
+    </message>
+    <message>
+        <source>UDP port %1 is taken (another copy of the tool?); answers come to port %2 instead, which a firewall rule for port %1 does not let in</source>
+        <translation>port UDP %1 jest zajęty (czy działa druga kopia programu?); odpowiedzi przychodzą zamiast tego na port %2, którego reguła zapory dla portu %1 nie przepuszcza</translation>
+    </message>
+    <message>
+        <source>answers come back to UDP port %1 on this PC; a firewall must let them in (see Networking in the README)</source>
+        <translation>odpowiedzi wracają na port UDP %1 tego komputera; zapora musi je przepuszczać (zobacz Networking w README)</translation>
+    </message>
+    <message>
+        <source>cannot open the discovery socket for %1:%2</source>
+        <translation>nie można otworzyć gniazda wyszukiwania dla %1:%2</translation>
+    </message>
+    <message>
+        <source>cannot open the boot-loader socket for %1:%2</source>
+        <translation>nie można otworzyć gniazda programu ładującego dla %1:%2</translation>
+    </message>
+    <message>
+        <source>no network connected: interface %1 is not up with an IPv4 address</source>
+        <translation>brak połączenia z siecią: interfejs %1 nie jest aktywny z adresem IPv4</translation>
+    </message>
+    <message>
+        <source>no network connected: no interface other than loopback is up with an IPv4 address</source>
+        <translation>brak połączenia z siecią: żaden interfejs oprócz pętli zwrotnej nie jest aktywny z adresem IPv4</translation>
+    </message>
+    <message>
+        <source>Looking for the exchange &quot;%1&quot; ...</source>
+        <translation>Szukam centrali &quot;%1&quot; ...</translation>
+    </message>
+    <message>
+        <source>no exchange named &quot;%1&quot; answered; %2</source>
+        <translation>żadna centrala o nazwie &quot;%1&quot; nie odpowiedziała; %2</translation>
+    </message>
+    <message>
+        <source>Found it at %1.</source>
+        <translation>Znaleziono ją pod %1.</translation>
+    </message>
+    <message>
+        <source>. To finish, upload its configuration interface: %1</source>
+        <translation>. Aby dokończyć, wyślij jej interfejs konfiguracyjny: %1</translation>
+    </message>
+    <message>
+        <source>%1 [y/N] </source>
+        <translation>%1 [t/N] </translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>NAZWA</translation>
+    </message>
+    <message>
+        <source>TIME</source>
+        <translation>CZAS</translation>
+    </message>
+    <message>
+        <source>RESULT</source>
+        <translation>WYNIK</translation>
+    </message>
+    <message>
+        <source>FAILED: %1</source>
+        <translation>BŁĄD: %1</translation>
+    </message>
+    <message>
+        <source>not started</source>
+        <translation>nie rozpoczęto</translation>
+    </message>
+    <message>
+        <source>Tells the exchange at IP to restart into its boot loader.</source>
+        <translation>Każe centrali o adresie IP uruchomić się ponownie w programie ładującym.</translation>
+    </message>
+    <message>
+        <source>not a dotted IPv4 address: %1</source>
+        <translation>to nie jest adres IPv4 w zapisie kropkowym: %1</translation>
+    </message>
+    <message>
+        <source>Uploads the configuration interface of a firmware file to the exchange at IP over FTP.</source>
+        <translation>Wysyła interfejs konfiguracyjny z pliku firmware do centrali o adresie IP przez FTP.</translation>
+    </message>
+    <message>
+        <source>The whole update: finds the exchange by name, restarts it into its boot loader, programs it, starts it, finds it again and uploads its configuration interface. With several --exchange options or --all the exchanges are updated one after the other and a table of results ends the run.</source>
+        <translation>Cała aktualizacja: wyszukuje centralę po nazwie, uruchamia ją ponownie w programie ładującym, programuje ją, uruchamia, wyszukuje ponownie i wysyła jej interfejs konfiguracyjny. Z kilkoma opcjami --exchange albo z --all centrale są aktualizowane jedna po drugiej, a na końcu pojawia się tabela wyników.</translation>
+    </message>
+    <message>
+        <source>The exchange&apos;s name; repeat it for several exchanges.</source>
+        <translation>Nazwa centrali; powtórz opcję dla kilku central.</translation>
+    </message>
+    <message>
+        <source>Every exchange that answers one discovery pass (see --discover-time); listed and confirmed first unless --yes.</source>
+        <translation>Każda centrala, która odpowie w jednym przebiegu wyszukiwania (zobacz --discover-time); najpierw wypisane i potwierdzone, chyba że podano --yes.</translation>
+    </message>
+    <message>
+        <source>Do not ask before updating with --all.</source>
+        <translation>Nie pytaj przed aktualizacją z --all.</translation>
+    </message>
+    <message>
+        <source>Stop at the first exchange whose update fails.</source>
+        <translation>Zatrzymaj się na pierwszej centrali, której aktualizacja się nie powiedzie.</translation>
+    </message>
+    <message>
+        <source>How long --all collects replies (default 3000).</source>
+        <translation>Jak długo --all zbiera odpowiedzi (domyślnie 3000).</translation>
+    </message>
+    <message>
+        <source>How long to wait for the exchange or its loader (default 60000).</source>
+        <translation>Jak długo czekać na centralę lub jej program ładujący (domyślnie 60000).</translation>
+    </message>
+    <message>
+        <source>--chunk-timeout, --wait, --run-timeout and --discover-time need a number of milliseconds</source>
+        <translation>--chunk-timeout, --wait, --run-timeout i --discover-time wymagają liczby milisekund</translation>
+    </message>
+    <message>
+        <source>--exchange needs a name</source>
+        <translation>--exchange wymaga nazwy</translation>
+    </message>
+    <message>
+        <source>--all and --exchange do not go together</source>
+        <translation>--all i --exchange wykluczają się wzajemnie</translation>
+    </message>
+    <message>
+        <source>--exchange NAME (or --all) is required</source>
+        <translation>wymagane jest --exchange NAZWA (albo --all)</translation>
+    </message>
+    <message>
+        <source>--all asks before updating and there is no terminal to ask on; add --yes to update every exchange found</source>
+        <translation>--all pyta przed aktualizacją, a nie ma terminala, na którym mogłoby zapytać; dodaj --yes, aby zaktualizować każdą znalezioną centralę</translation>
+    </message>
+    <message>
+        <source>Looking for exchanges ...</source>
+        <translation>Szukam central ...</translation>
+    </message>
+    <message>
+        <source>%1 exchange(s) found:</source>
+        <translation>Znalezione centrale: %1</translation>
+    </message>
+    <message>
+        <source>Update all %1 with firmware %2?</source>
+        <translation>Zaktualizować firmware %2 we wszystkich znalezionych centralach (%1)?</translation>
+    </message>
+    <message>
+        <source>nothing updated</source>
+        <translation>niczego nie zaktualizowano</translation>
+    </message>
+    <message>
+        <source>== %1 of %2: %3 ==</source>
+        <translation>== %1 z %2: %3 ==</translation>
+    </message>
+    <message>
+        <source>%1 of %2 exchange(s) not updated</source>
+        <translation>Nie zaktualizowano central: %1 z %2</translation>
+    </message>
+    <message>
+        <source>--%1 must be a whole number of at least 0, not &apos;%2&apos;</source>
+        <translation>--%1 musi być liczbą całkowitą nie mniejszą niż 0, a nie &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>no such file: %1</source>
+        <translation>nie ma takiego pliku: %1</translation>
+    </message>
+    <message>
+        <source>interrupted by %1; %2 was left as it was</source>
+        <translation>przerwano sygnałem %1; plik %2 pozostał bez zmian</translation>
+    </message>
+    <message>
+        <source>cannot decode %1%2</source>
+        <translation>nie można zdekodować %1%2</translation>
+    </message>
+    <message>
+        <source>cannot open %1: not a WAV file the tool reads</source>
+        <translation>nie można otworzyć %1: to nie jest plik WAV, który program czyta</translation>
+    </message>
+    <message>
+        <source>the marks %1 to %2 ms do not lie within the %3 ms of %4</source>
+        <translation>znaczniki od %1 do %2 ms nie mieszczą się w %3 ms pliku %4</translation>
+    </message>
+    <message>
+        <source>cannot cut %1</source>
+        <translation>nie można przyciąć %1</translation>
+    </message>
+    <message>
+        <source>cannot make %1%2</source>
+        <translation>nie można utworzyć %1%2</translation>
+    </message>
+    <message>
+        <source>%1: 8000 Hz, 8 bits, mono, %2 ms (%3 to %4 ms of %5, gain +%6 dB)</source>
+        <translation>%1: 8000 Hz, 8 bitów, mono, %2 ms (od %3 do %4 ms z %5, wzmocnienie +%6 dB)</translation>
+    </message>
+    <message>
+        <source>%1: nearly silent (peak %2 dBFS): not normalised; check the microphone or record it again</source>
+        <translation>%1: prawie cisza (szczyt %2 dBFS): nie znormalizowano; sprawdź mikrofon lub nagraj ponownie</translation>
+    </message>
+    <message>
+        <source>%1: peak %2 dBFS, %3 clipped samples of %4</source>
+        <translation>%1: szczyt %2 dBFS, próbek przesterowanych: %3 z %4</translation>
+    </message>
+    <message>
+        <source>Makes a voice message for the exchange from a WAV or MP3 file: keeps the part from --start to --end, normalises it, applies the gain and writes OUT as WAV, 8000 Hz, 8 bits, mono (&quot;.wav&quot; is added to a name without an extension). IN is only read. With --out-dir, every IN becomes DIR/&lt;name&gt;.wav. Prints the peak level and the number of clipped samples of each result. Put -- before file names that start with a dash.</source>
+        <translation>Tworzy komunikat głosowy centrali z pliku WAV lub MP3: zachowuje część od --start do --end, normalizuje ją, stosuje wzmocnienie i zapisuje OUT jako WAV, 8000 Hz, 8 bitów, mono (do nazwy bez rozszerzenia dodawane jest &quot;.wav&quot;). IN jest tylko czytany. Z --out-dir każdy IN staje się DIR/&lt;nazwa&gt;.wav. Wypisuje poziom szczytowy i liczbę próbek przesterowanych każdego wyniku. Przed nazwami plików zaczynającymi się od minusa wstaw --.</translation>
+    </message>
+    <message>
+        <source>The WAV or MP3 file to start from.</source>
+        <translation>Plik WAV lub MP3, od którego zacząć.</translation>
+    </message>
+    <message>
+        <source>The message file to write.</source>
+        <translation>Plik komunikatu do zapisania.</translation>
+    </message>
+    <message>
+        <source>Extra loudness after normalising, 0 to 30 dB (default 0); peaks are limited softly, never clipped.</source>
+        <translation>Dodatkowa głośność po normalizacji, od 0 do 30 dB (domyślnie 0); szczyty są łagodnie ograniczane, nigdy obcinane.</translation>
+    </message>
+    <message>
+        <source>First millisecond to keep (default 0).</source>
+        <translation>Pierwsza zachowana milisekunda (domyślnie 0).</translation>
+    </message>
+    <message>
+        <source>Millisecond where the kept part ends (default: the end).</source>
+        <translation>Milisekunda, na której kończy się zachowana część (domyślnie: koniec).</translation>
+    </message>
+    <message>
+        <source>Converts every IN given into this folder, each to its name with &quot;.wav&quot;.</source>
+        <translation>Konwertuje każdy podany IN do tego folderu, każdy pod swoją nazwą z &quot;.wav&quot;.</translation>
+    </message>
+    <message>
+        <source>voice --out-dir DIR needs at least one IN (see norvane-cli voice --help)</source>
+        <translation>voice --out-dir DIR wymaga co najmniej jednego IN (zobacz norvane-cli voice --help)</translation>
+    </message>
+    <message>
+        <source>voice needs IN and OUT (see norvane-cli voice --help)</source>
+        <translation>voice wymaga IN i OUT (zobacz norvane-cli voice --help)</translation>
+    </message>
+    <message>
+        <source>--gain must lie between 0 and %1 dB</source>
+        <translation>--gain musi mieścić się między 0 a %1 dB</translation>
+    </message>
+    <message>
+        <source>--start (%1 ms) lies after --end (%2 ms)</source>
+        <translation>--start (%1 ms) leży za --end (%2 ms)</translation>
+    </message>
+    <message>
+        <source>no such folder: %1</source>
+        <translation>nie ma takiego folderu: %1</translation>
+    </message>
+    <message>
+        <source>two inputs would both become %1</source>
+        <translation>dwa pliki wejściowe dałyby ten sam plik %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2 messages could not be made</source>
+        <translation>Nie udało się utworzyć komunikatów: %1 z %2</translation>
+    </message>
+    <message>
+        <source>Usage: norvane-cli [--settings FILE] COMMAND [options]
+
+Service tool for the Norvane exchange, from a terminal.
+
+Commands:
+  discover [--watch] [--wait MS]   list the exchanges answering on the network
+  info FILE.nvf                    show a firmware file&apos;s version, sizes and SHA-256, and check it
+  program FILE.nvf [--chunk-timeout MS] [--wait-loader MS] [--run-timeout MS]
+                                   write the firmware to an exchange in its boot loader
+  restart IP                       restart the exchange at IP into its boot loader
+  upload FILE.nvf IP               upload the configuration interface to the exchange at IP
+  update FILE.nvf --exchange NAME  the whole update: restart, program, run, find again, upload
+  update FILE.nvf --exchange A --exchange B ... | --all [--yes] [--stop-on-error]
+                                   several exchanges, one after the other, then a table
+  voice IN OUT [--gain N] [--start MS] [--end MS]
+                                   make an exchange voice message (WAV, 8 kHz, 8 bits, mono)
+  history [--last N]               the last update attempts of the service record
+
+Options:
+  --settings FILE   read this settings file instead of the usual one: norvane-service.INI
+                    beside norvane-service, else norvane/norvane-service.INI in
+                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg
+  --interface NAME  send discovery and boot-loader queries out of this interface only
+                    (default: every interface that is up; also [Net] Interface)
+  -v, --verbose     show which interfaces each query went out on, and why one failed
+  -h, --help        show this help; COMMAND --help shows a command&apos;s options
+
+--interface and --verbose may also follow the command.
+</source>
+        <translation>Sposób użycia: norvane-cli [--settings PLIK] POLECENIE [opcje]
+
+Program serwisowy centrali Norvane, z terminala.
+
+Polecenia:
+  discover [--watch] [--wait MS]   wypisz centrale odpowiadające w sieci
+  info PLIK.nvf                    pokaż wersję, rozmiary i SHA-256 pliku firmware i sprawdź go
+  program PLIK.nvf [--chunk-timeout MS] [--wait-loader MS] [--run-timeout MS]
+                                   zapisz firmware do centrali w programie ładującym
+  restart IP                       uruchom ponownie centralę o adresie IP w programie ładującym
+  upload PLIK.nvf IP               wyślij interfejs konfiguracyjny do centrali o adresie IP
+  update PLIK.nvf --exchange NAZWA cała aktualizacja: restart, programowanie, uruchomienie,
+                                   ponowne wyszukanie, wysłanie interfejsu konfiguracyjnego
+  update PLIK.nvf --exchange A --exchange B ... | --all [--yes] [--stop-on-error]
+                                   kilka central, jedna po drugiej, na końcu tabela
+  voice WE WY [--gain N] [--start MS] [--end MS]
+                                   utwórz komunikat głosowy centrali (WAV, 8 kHz, 8 bitów, mono)
+  history [--last N]               ostatnie próby aktualizacji z historii serwisowej
+
+Opcje:
+  --settings PLIK   czytaj ten plik ustawień zamiast zwykłego: norvane-service.INI
+                    obok norvane-service, inaczej norvane/norvane-service.INI w
+                    $XDG_CONFIG_HOME (~/.config), inaczej w /etc/xdg
+  --interface NAZWA wysyłaj zapytania wyszukiwania i programu ładującego tylko przez ten interfejs
+                    (domyślnie: każdy aktywny interfejs; także [Net] Interface)
+  -v, --verbose     pokaż, przez które interfejsy wyszło każde zapytanie i dlaczego któreś zawiodło
+  -h, --help        pokaż tę pomoc; POLECENIE --help pokazuje opcje polecenia
+
+--interface i --verbose mogą też stać po poleceniu.
+</translation>
+    </message>
+    <message>
+        <source>settings file not found: %1</source>
+        <translation>nie znaleziono pliku ustawień: %1</translation>
+    </message>
+    <message>
+        <source>
+Settings: no settings file found; every setting has its default.
+</source>
+        <translation>
+Ustawienia: nie znaleziono pliku ustawień; obowiązują ustawienia domyślne.
+</translation>
+    </message>
+    <message>
+        <source>
+Settings: %1
+</source>
+        <translation>
+Ustawienia: %1
+</translation>
+    </message>
+    <message>
+        <source>no command given (see --help)</source>
+        <translation>nie podano polecenia (zobacz --help)</translation>
+    </message>
+    <message>
+        <source>unknown command %1 (see --help)</source>
+        <translation>nieznane polecenie %1 (zobacz --help)</translation>
+    </message>
+</context>
+<context>
     <name>DiscoveryService</name>
     <message>
         <source>Brak połączenia z siecią: żadna karta sieciowa nie jest podłączona.</source>

@@ -1,8 +1,15 @@
 #include "Sim_process.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,9 +20,15 @@ struct Run final
     QString err;
 };
 
-Run RunCli(const QStringList& arguments)
+// Under the test's language (English), or `language` when given.
+Run RunCli(const QStringList& arguments, const QString& language = QString())
 {
     QProcess cli;
+    if (!language.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LANGUAGE"), language);
+        cli.setProcessEnvironment(environment);
+    }
     cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")), arguments);
     Run run;
     if (!cli.waitForFinished(20000)) {
@@ -25,6 +38,65 @@ Run RunCli(const QStringList& arguments)
     }
     run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
     run.out = QString::fromUtf8(cli.readAllStandardOutput());
+    run.err = QString::fromUtf8(cli.readAllStandardError());
+    return run;
+}
+
+// A firmware file of version 2.05 with a 3-byte program part and a 2-byte
+// configuration part.
+QByteArray SmallFirmware()
+{
+    QByteArray header(15, '\0');
+    header[3] = 2;
+    header[5] = 5;
+    header[7] = 3;
+    header[11] = 2;
+    return header + "abcde";
+}
+
+// Runs the tool with a terminal as its standard input and output (as a user
+// would), typing `answer` once `prompt` shows; returns what the terminal showed.
+Run RunOnTerminal(const QStringList& arguments, const QString& language, const QByteArray& prompt,
+                  const QByteArray& answer)
+{
+    Run run;
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return run;
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANGUAGE"), language);
+    cli.setProcessEnvironment(environment);
+    cli.setChildProcessModifier([slave] {
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDOUT_FILENO);
+    });
+    cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")), arguments);
+    ::close(slave);
+    QByteArray shown;
+    bool answered = false;
+    QDeadlineTimer deadline(20000);
+    // Read until the tool ends (the terminal then reports an error or end).
+    for (;;) {
+        pollfd fd{master, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(std::min<qint64>(deadline.remainingTime(), 200))) > 0) {
+            char buffer[512];
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            shown.append(buffer, got);
+        }
+        if (!answered && shown.contains(prompt)) {
+            answered = ::write(master, answer.constData(), answer.size()) == answer.size();
+        }
+        if (deadline.hasExpired() || (cli.state() == QProcess::NotRunning && fd.revents == 0))
+            break;
+    }
+    cli.waitForFinished(5000);
+    ::close(master);
+    run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.out = QString::fromUtf8(shown).remove(QLatin1Char('\r'));
     run.err = QString::fromUtf8(cli.readAllStandardError());
     return run;
 }
@@ -49,7 +121,9 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
-        QVERIFY(lines[0].contains(QStringLiteral("Nazwa centrali")));
+        QVERIFY2(lines[0].startsWith(QStringLiteral(" No.  Exchange name")) && lines[0].contains(QStringLiteral("Exchange IP"))
+                     && lines[0].endsWith(QStringLiteral("MAC address")),
+                 qPrintable(lines[0]));
         QVERIFY(lines[1].contains(QStringLiteral("?]0;pwn?")));
         QVERIFY(lines[2].contains(QStringLiteral("ALFA")) && lines[2].contains(QStringLiteral("127.0.0.8"))
                 && lines[2].contains(QStringLiteral("00:00:00:00:00:0A")));
@@ -165,6 +239,83 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.contains(QStringLiteral("discover")));
         QCOMPARE(RunCli({QStringLiteral("discover"), QStringLiteral("--help")}).exitCode, 0);
+    }
+
+    // Under a Polish locale everything the tool says is Polish: its help, its
+    // own help option, its table headers, its failures and Qt's parser's.
+    void polish()
+    {
+        const QString pl = QStringLiteral("pl");
+        Run run = RunCli({QStringLiteral("--help")}, pl);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith(QStringLiteral("Sposób użycia: norvane-cli [--settings PLIK] POLECENIE [opcje]\n"))
+                     && run.out.contains(QStringLiteral("\nUstawienia: ")),
+                 qPrintable(run.out));
+        run = RunCli({QStringLiteral("discover"), QStringLiteral("--help")}, pl);
+        QVERIFY2(run.out.contains(QStringLiteral("Wyszukuje centrale w sieci i wypisuje ich listę."))
+                     && run.out.contains(QStringLiteral("-h, --help"))
+                     && run.out.contains(QStringLiteral("Pokazuje tę pomoc."))
+                     && !run.out.contains(QStringLiteral("Displays")),
+                 qPrintable(run.out));
+
+        const QList<std::pair<QStringList, QString>> failures = {
+            {{QStringLiteral("restart"), QStringLiteral("1.2.3")},
+             QStringLiteral("to nie jest adres IPv4 w zapisie kropkowym: 1.2.3")},
+            {{QStringLiteral("info")}, QStringLiteral("info wymaga jednego pliku firmware (zobacz norvane-cli info --help)")},
+            {{QStringLiteral("history"), QStringLiteral("--bogus")}, QStringLiteral("Nieznana opcja")},
+        };
+        for (const auto& [arguments, reason] : failures) {
+            run = RunCli(arguments, pl);
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(run.err.startsWith(QStringLiteral("norvane-cli: ") + reason) && run.err.count(QLatin1Char('\n')) == 1,
+                     qPrintable(run.err));
+        }
+
+        SimProcess sim;
+        QVERIFY(sim.Start({QStringLiteral("--exchange"), QStringLiteral("ALFA,00:00:00:00:00:0A,127.0.0.8")}));
+        SettingsFile settings(LoopbackSettings(sim.DiscoveryPort()));
+        run = RunCli({QStringLiteral("--settings"), settings.Path(), QStringLiteral("discover"), QStringLiteral("--wait"),
+                      QStringLiteral("500")},
+                     pl);
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("L.p.  Nazwa centrali")) && lines[0].contains(QStringLiteral("IP centrali"))
+                     && lines[0].endsWith(QStringLiteral("MAC adres")),
+                 qPrintable(lines[0]));
+        // The columns stay where the header puts them.
+        QCOMPARE(lines[1].indexOf(QStringLiteral("127.0.0.8")), lines[0].indexOf(QStringLiteral("IP centrali")));
+    }
+
+    // update --all asks first: "[t/N]" under Polish, where "t" (tak) is yes,
+    // and the fleet table's header is Polish too.
+    void confirmInPolish()
+    {
+        SimProcess sim;
+        QVERIFY(sim.Start({QStringLiteral("--exchange"), QStringLiteral("ALFA,00:00:00:00:00:0A,127.0.0.8")}));
+        SettingsFile settings(LoopbackSettings(sim.DiscoveryPort()));
+        QTemporaryDir dir;
+        const QString firmware = dir.filePath(QStringLiteral("fw.nvf"));
+        QFile file(firmware);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(SmallFirmware()) > 0);
+        file.close();
+        // --wait 0: the exchange is looked for once and not found, which ends
+        // the run right after the answer was taken.
+        const QStringList arguments{QStringLiteral("--settings"), settings.Path(), QStringLiteral("update"), firmware,
+                                    QStringLiteral("--all"), QStringLiteral("--discover-time"), QStringLiteral("500"),
+                                    QStringLiteral("--wait"), QStringLiteral("0")};
+        const Run yes = RunOnTerminal(arguments, QStringLiteral("pl"), "[t/N] ", "t\n");
+        QVERIFY2(yes.out.contains(QStringLiteral("Zaktualizować firmware 2.05 we wszystkich znalezionych centralach (1)? [t/N] ")),
+                 qPrintable(yes.out));
+        QVERIFY2(yes.out.contains(QStringLiteral("== 1 z 1: ALFA ==")), qPrintable(yes.out));
+        QVERIFY2(yes.out.contains(QRegularExpression(QStringLiteral("\nNAZWA +IP +CZAS +WYNIK\n"))), qPrintable(yes.out));
+        QVERIFY2(yes.out.contains(QStringLiteral("BŁĄD: żadna centrala o nazwie \"ALFA\" nie odpowiedziała")),
+                 qPrintable(yes.out));
+
+        const Run no = RunOnTerminal(arguments, QStringLiteral("pl"), "[t/N] ", "n\n");
+        QCOMPARE(no.exitCode, 1);
+        QVERIFY2(!no.out.contains(QStringLiteral("== 1 z 1")), qPrintable(no.out));
+        QVERIFY2(no.err.contains(QStringLiteral("niczego nie zaktualizowano")), qPrintable(no.err));
     }
 
     // Each command's own page: its usage line and its own options.

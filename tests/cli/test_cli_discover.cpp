@@ -133,7 +133,7 @@ private Q_SLOTS:
         QByteArray out;
         const auto tables = [&] {
             out += cli.readAllStandardOutput();
-            return int(out.count("Nazwa centrali"));
+            return int(out.count("Exchange name"));
         };
         // The empty list at start, then the first reply.
         QTRY_VERIFY_WITH_TIMEOUT((out += cli.readAllStandardOutput(), out.contains("00:00:00:00:00:0A")), 10000);

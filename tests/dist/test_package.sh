@@ -59,5 +59,18 @@ for lang in en de; do
   [[ $out == "Usage: "*"norvane-cli discover [options]"* ]] || fail "LANGUAGE=$lang discover --help: $out"
   [[ $out != *"użycia"* ]] || fail "Polish under LANGUAGE=$lang: $out"
 done
+# One failure and one table header in each language. Discovery asks only a
+# loopback port where nothing answers: the header comes with no rows.
+printf '[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=9\n' >"$work/loopback.INI"
+check_language() { # LANGUAGE, expected failure, expected header start
+  local err out
+  err=$(LC_ALL=C LANGUAGE=$1 "$cli" restart 1.2.3 2>&1 >/dev/null) && fail "restart 1.2.3 succeeded"
+  [[ $err == "norvane-cli: $2: 1.2.3" ]] || fail "LANGUAGE=$1 failure: $err"
+  out=$(LC_ALL=C LANGUAGE=$1 "$cli" --settings "$work/loopback.INI" discover --wait 200 2>/dev/null)
+  [[ $out == "$3"* ]] || fail "LANGUAGE=$1 discover header: $out"
+}
+check_language pl "to nie jest adres IPv4 w zapisie kropkowym" "L.p.  Nazwa centrali"
+check_language en "not a dotted IPv4 address" " No.  Exchange name"
+check_language de "not a dotted IPv4 address" " No.  Exchange name"
 
 echo "package checks passed"
