@@ -184,6 +184,8 @@ private Q_SLOTS:
         QTest::newRow("update-6 failed") << QStringLiteral("update") << 6 << QStringLiteral("failed");
         for (int page = 0; page < 5; ++page)
             QTest::addRow("wave-%d", page) << QStringLiteral("wave") << page << QString();
+        for (int page = 0; page < 5; ++page)
+            QTest::addRow("wave-%d en", page) << QStringLiteral("wave") << page << QStringLiteral("en");
         QTest::newRow("discoverer") << QStringLiteral("discoverer") << 0 << QString();
         QTest::newRow("about") << QStringLiteral("about") << 0 << QString();
     }
@@ -193,6 +195,12 @@ private Q_SLOTS:
         QFETCH(QString, tab);
         QFETCH(int, page);
         QFETCH(QString, state);
+        // The English rows: the pages as built under the English translation.
+        QTranslator english;
+        if (state == QLatin1String("en")) {
+            QVERIFY(english.load(QStringLiteral("norvane_en"), QStringLiteral(":/i18n")));
+            QVERIFY(QCoreApplication::installTranslator(&english));
+        }
         Harness h;
         TFormMain& f = *h.form;
         h.globals.listaUrzadzen.AddOrUpdate(kWideName, kWideIp, kWideMac);
