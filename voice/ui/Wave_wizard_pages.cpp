@@ -171,7 +171,7 @@ void TWaveWizardPage::BuildRecordingPage(QWidget* page)
     RecordLevelMeter->setTextVisible(false);
     RecordLevelMeter->hide();
     // After it: the level of the take.
-    LabelRecordLevel = MakeLabel(QString(), page, QRect(24, 160, 270, 44), true);
+    LabelRecordLevel = MakeLabel(QString(), page, QRect(24, 160, 270, 58), true);
     LabelRecordLevel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     AddPictures(page, {44, 45, 39, 43}, kMicrophone);
 
