@@ -4,6 +4,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <optional>
+
 bool IsPolish(const QStringList& uiLanguages)
 {
     // "pl", "pl-PL", "pl_PL.UTF-8"... all name Polish; "C" and an empty list do not.
@@ -26,6 +28,9 @@ TranslationFiles ChooseTranslations(Program program, const QStringList& uiLangua
 
 namespace {
 
+// Set by InstallTranslations: whether it chose Polish.
+std::optional<bool> chosePolish;
+
 bool Install(const QString& name, const QString& folder)
 {
     auto* translator = new QTranslator(QCoreApplication::instance());
@@ -41,10 +46,18 @@ bool Install(const QString& name, const QString& folder)
 bool InstallTranslations(Program program, const QStringList& uiLanguages)
 {
     const TranslationFiles files = ChooseTranslations(program, uiLanguages);
+    chosePolish = IsPolish(uiLanguages);
     bool ok = true;
     for (const QString& name : files.ours)
         ok = Install(name, QStringLiteral(":/i18n")) && ok;
     for (const QString& name : files.qt)
         ok = Install(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) && ok;
     return ok;
+}
+
+QLocale ChosenLocale()
+{
+    if (chosePolish.value_or(IsPolish(QLocale::system().uiLanguages())))
+        return QLocale(QLocale::Polish, QLocale::Poland);
+    return QLocale(QLocale::English, QLocale::UnitedKingdom);
 }

@@ -21,3 +21,9 @@ TranslationFiles ChooseTranslations(Program program, const QStringList& uiLangua
 // Loads and installs the chosen files into the running application; false when
 // one of them could not be loaded (the program then shows its source texts).
 bool InstallTranslations(Program program, const QStringList& uiLanguages = QLocale::system().uiLanguages());
+
+// The locale of the language the texts are shown in: the one the last
+// InstallTranslations chose, or before it ran, the one it would choose from
+// the system's languages. Numbers inside translated texts follow it (a decimal
+// comma under Polish, a point under English).
+QLocale ChosenLocale();

@@ -635,4 +635,23 @@ Ustawienia: %1
         <translation>%1: nieaktywny albo nie obsługuje rozgłaszania</translation>
     </message>
 </context>
+<context>
+    <name>VoiceChain</name>
+    <message>
+        <source>(interrupted)</source>
+        <translation>(przerwano)</translation>
+    </message>
+    <message>
+        <source>(ended after %1 ms)</source>
+        <translation>(zakończono po %1 ms)</translation>
+    </message>
+    <message>
+        <source>%1: cannot write beside it</source>
+        <translation>%1: nie można zapisać obok tego pliku</translation>
+    </message>
+    <message>
+        <source>the converted file has %1 frames, not %2</source>
+        <translation>liczba ramek przekonwertowanego pliku: %1 zamiast %2</translation>
+    </message>
+</context>
 </TS>

@@ -85,7 +85,7 @@ bool VoiceChain::RunTool(const QString& program, const QStringList& arguments)
     lastOutput_.clear();
     lastStarted_ = false;
     if (InterruptRequested()) {
-        lastOutput_ = QStringLiteral("(interrupted)");
+        lastOutput_ = tr("(interrupted)");
         return false;
     }
     QProcess tool;
@@ -143,9 +143,9 @@ bool VoiceChain::RunTool(const QString& program, const QStringList& arguments)
         tool.kill();
         tool.waitForFinished(5000);
         if (timedOut)
-            lastOutput_ += QStringLiteral("\n(ended after %1 ms)").arg(toolTimeoutMs);
+            lastOutput_ += QLatin1Char('\n') + tr("(ended after %1 ms)").arg(toolTimeoutMs);
         else if (InterruptRequested())
-            lastOutput_ += QStringLiteral("\n(interrupted)");
+            lastOutput_ += QLatin1Char('\n') + tr("(interrupted)");
         return false;
     }
     if (tool.error() == QProcess::FailedToStart) {
@@ -255,7 +255,7 @@ bool VoiceChain::ConvertAndReplace(const QString& input, const QString& target, 
     // failed or interrupted save leaves an existing file as it was.
     PartFile part(target);
     if (!part.IsOpen()) {
-        lastOutput_ = QStringLiteral("%1: cannot write beside it").arg(target);
+        lastOutput_ = tr("%1: cannot write beside it").arg(target);
         return false;
     }
     if (!ConvertForExchange(input, part.Path()))
@@ -264,7 +264,7 @@ bool VoiceChain::ConvertAndReplace(const QString& input, const QString& target, 
     // only a file of the whole length replaces the destination.
     const qint64 frames = WavFileFrames(part.Path());
     if (frames < 0 || std::abs(frames - expectedFrames) > 1) {
-        lastOutput_ = QStringLiteral("the converted file has %1 frames, not %2").arg(frames).arg(expectedFrames);
+        lastOutput_ = tr("the converted file has %1 frames, not %2").arg(frames).arg(expectedFrames);
         return false;
     }
     if (InterruptRequested())

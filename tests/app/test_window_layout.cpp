@@ -184,6 +184,8 @@ private Q_SLOTS:
         QTest::newRow("update-6 failed") << QStringLiteral("update") << 6 << QStringLiteral("failed");
         for (int page = 0; page < 5; ++page)
             QTest::addRow("wave-%d", page) << QStringLiteral("wave") << page << QString();
+        for (int page = 0; page < 5; ++page)
+            QTest::addRow("wave-%d en", page) << QStringLiteral("wave") << page << QStringLiteral("en");
         QTest::newRow("discoverer") << QStringLiteral("discoverer") << 0 << QString();
         QTest::newRow("about") << QStringLiteral("about") << 0 << QString();
     }
@@ -193,6 +195,12 @@ private Q_SLOTS:
         QFETCH(QString, tab);
         QFETCH(int, page);
         QFETCH(QString, state);
+        // The English rows: the pages as built under the English translation.
+        QTranslator english;
+        if (state == QLatin1String("en")) {
+            QVERIFY(english.load(QStringLiteral("norvane_en"), QStringLiteral(":/i18n")));
+            QVERIFY(QCoreApplication::installTranslator(&english));
+        }
         Harness h;
         TFormMain& f = *h.form;
         h.globals.listaUrzadzen.AddOrUpdate(kWideName, kWideIp, kWideMac);
@@ -256,9 +264,22 @@ private Q_SLOTS:
             pages << w.Notebook->currentWidget() << &w;
             faults << GridFaults(w.DrawGrid) << GridFaults(w.DrawGridReset);
         } else if (tab == QLatin1String("wave")) {
+            TWaveWizardPage& v = *f.WavePage;
             f.PageControl->setCurrentWidget(f.TabSheetWave);
             f.WaveNotebook->setCurrentIndex(page);
-            f.WavePage->WavePageSetup();
+            v.WavePageSetup();
+            // The level texts: a nearly silent take (nothing clipped, the
+            // warning under it) on the recording page; a loud take with ten
+            // thousand clipped samples on the trimming page.
+            const QLocale numbers = state == QLatin1String("en") ? QLocale(QLocale::English) : QLocale(QLocale::Polish);
+            const auto level = [&](double dbfs, qint64 clipped) {
+                return QCoreApplication::translate("TWaveWizardPage",
+                                                   "Poziom szczytowy: %1 dBFS, próbek przesterowanych: %2")
+                    .arg(numbers.toString(dbfs, 'f', 1), numbers.toString(clipped));
+            };
+            v.LabelRecordLevel->setText(level(-120, 0) + QLatin1Char('\n') + WaveMessages::NearlySilent());
+            v.LabelWaveLevel->setText(level(-0.1, 10'000));
+            v.LabelQuiet->show();
             pages << f.WaveNotebook->currentWidget() << f.WavePage;
         } else if (tab == QLatin1String("discoverer")) {
             f.PageControl->setCurrentWidget(f.TabSheetDiscoverer);

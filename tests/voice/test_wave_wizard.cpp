@@ -27,7 +27,7 @@ namespace {
 
 QString Text(const WaveMessage& message)
 {
-    return QString::fromUtf8(message.text);
+    return message.text;
 }
 
 // The wizard page on its own, on a clock and with a prompter the test holds.
@@ -233,13 +233,13 @@ private Q_SLOTS:
         QTest::newRow("space and dash") << QStringLiteral("-my message.wav") << QStringLiteral("s16") << 2 << none
                                         << false;
         QTest::newRow("not audio, .wav") << QStringLiteral("m.wav") << QStringLiteral("junk") << 0
-                                         << Text(WaveMessages::kCannotOpen) << false;
+                                         << Text(WaveMessages::CannotOpen()) << false;
         QTest::newRow("not audio, .mp3") << QStringLiteral("m.mp3") << QStringLiteral("junk") << 0
-                                         << Text(WaveMessages::kCannotDecode) << false;
+                                         << Text(WaveMessages::CannotDecode()) << false;
         QTest::newRow("missing .wav") << QStringLiteral("m.wav") << QStringLiteral("missing") << 0
-                                      << Text(WaveMessages::kCannotOpen) << false;
+                                      << Text(WaveMessages::CannotOpen()) << false;
         QTest::newRow("missing .mp3") << QStringLiteral("m.mp3") << QStringLiteral("missing") << 0
-                                      << Text(WaveMessages::kCannotDecode) << false;
+                                      << Text(WaveMessages::CannotDecode()) << false;
     }
 
     void opensFiles()
@@ -291,7 +291,7 @@ private Q_SLOTS:
                 const Msg m = w.prompter.messages.first();
                 QCOMPARE(m.icon, Prompter::Icon::Information);
                 QCOMPARE(m.buttons, int(Prompter::Ok));
-                QCOMPARE(m.caption, message == Text(WaveMessages::kCannotDecode)
+                QCOMPARE(m.caption, message == Text(WaveMessages::CannotDecode())
                                         ? QStringLiteral("Błąd dekodowania pliku")
                                         : QStringLiteral("Błąd otwierania pliku"));
             }
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("newEnd");
         QTest::addColumn<QStringList>("messages");
         const QStringList none;
-        const QString after = Text(WaveMessages::kStartAfterEnd), before = Text(WaveMessages::kEndBeforeStart);
+        const QString after = Text(WaveMessages::StartAfterEnd()), before = Text(WaveMessages::EndBeforeStart());
         auto invalid = [](const char* text) {
             return QStringList{QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(QLatin1String(text))};
         };
@@ -397,7 +397,7 @@ private Q_SLOTS:
         // Leaving the box by the keyboard runs the exit rule.
         QTest::keyClick(p.WaveEditStart, Qt::Key_Tab);
         QTRY_VERIFY(!p.WaveEditStart->hasFocus());
-        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::kStartAfterEnd)});
+        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::StartAfterEnd())});
         QCOMPARE(p.WaveEditStart->text(), QStringLiteral("5000"));
         QCOMPARE(p.WaveEditEnd->maxLength(), 10);
     }
@@ -534,7 +534,7 @@ private Q_SLOTS:
         w.prompter.savePaths = {target, second};
         w.Click(p.WaveButtonSave);
         w.Click(p.WaveButtonSave);
-        QCOMPARE(w.prompter.Texts().mid(1), (QStringList{Text(WaveMessages::kSaved), Text(WaveMessages::kSaved)}));
+        QCOMPARE(w.prompter.Texts().mid(1), (QStringList{Text(WaveMessages::Saved()), Text(WaveMessages::Saved())}));
         QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Zapisywanie"));
         QCOMPARE(w.prompter.dialogs.last().filter, QStringLiteral("Pliki dźwiękowe (*.wav)"));
         QCOMPARE(w.Page(), 4);
@@ -605,7 +605,7 @@ private Q_SLOTS:
         w.Next();
         QCOMPARE(w.Page(), 3);
         w.Click(p.WaveButtonTestLevelRepeat);
-        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::kTestFailed)});
+        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::TestFailed())});
         QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Przetwarzanie"));
         QVERIFY(!p.Player().IsPlaying());
         QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled());
@@ -614,7 +614,7 @@ private Q_SLOTS:
         const QString target = files.dir.filePath(QStringLiteral("out.wav"));
         w.prompter.savePaths = {target};
         w.Click(p.WaveButtonSave);
-        QCOMPARE(w.prompter.Texts().last(), Text(WaveMessages::kSaveFailed));
+        QCOMPARE(w.prompter.Texts().last(), Text(WaveMessages::SaveFailed()));
         QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Przetwrzanie"));
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(w.Page(), 4);
@@ -657,7 +657,7 @@ private Q_SLOTS:
         w.prompter.savePaths = {files.dir.filePath(QStringLiteral("out.wav"))};
         w.Click(p.WaveButtonSave);
         QCOMPARE(seen, (QList<bool>{false, false, false, false, false, false}));
-        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::kSaved)});
+        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::Saved())});
         QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled() && p.WaveButtonSave->isEnabled());
     }
 
@@ -1036,7 +1036,7 @@ private Q_SLOTS:
         QCOMPARE(w.Page(), 4);
         w.prompter.savePaths = {files.dir.filePath(QStringLiteral("message"))};
         w.Click(p.WaveButtonSave);
-        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::kSaved)});
+        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::Saved())});
         QVERIFY(!QFileInfo::exists(files.dir.filePath(QStringLiteral("message"))));
         QCOMPARE(voicetest::ReadHeader(files.dir.filePath(QStringLiteral("message.wav"))).sampleRate, 8000);
     }

@@ -1,8 +1,10 @@
 #include "Wave_wizard.h"
 
+#include "Translations.h"
 #include "Wave_level.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -23,12 +25,13 @@
 
 namespace {
 
-// "Poziom szczytowy: -3,1 dBFS, próbek przesterowanych: 0"
+// "Poziom szczytowy: -3,1 dBFS, próbek przesterowanych: 0", the numbers
+// written the way the language shown writes them.
 QString LevelText(const SoundLevel& level)
 {
-    const QLocale polish(QLocale::Polish, QLocale::Poland);
-    return QStringLiteral("Poziom szczytowy: %1 dBFS, próbek przesterowanych: %2")
-        .arg(polish.toString(level.PeakDbfs(), 'f', 1), polish.toString(level.clipped));
+    const QLocale numbers = ChosenLocale();
+    return QCoreApplication::translate("TWaveWizardPage", "Poziom szczytowy: %1 dBFS, próbek przesterowanych: %2")
+        .arg(numbers.toString(level.PeakDbfs(), 'f', 1), numbers.toString(level.clipped));
 }
 
 class WaitCursor final
@@ -94,14 +97,14 @@ void TWaveWizardPage::FormDestroy()
 
 Prompter::Button TWaveWizardPage::Show(const WaveMessage& message)
 {
-    return prompter_().Ask(QString::fromUtf8(message.text), QString::fromUtf8(message.caption), message.icon,
+    return prompter_().Ask(message.text, message.caption, message.icon,
                            message.question ? (Prompter::Yes | Prompter::No) : Prompter::Ok,
                            message.question ? Prompter::No : Prompter::Ok);
 }
 
 void TWaveWizardPage::ReportNotANumber(const QLineEdit* box)
 {
-    prompter_().Ask(QString::fromUtf8(WaveMessages::kNotANumber).arg(box->text()), applicationTitle,
+    prompter_().Ask(WaveMessages::NotANumber().arg(box->text()), applicationTitle,
                     Prompter::Icon::Error, Prompter::Ok, Prompter::Ok);
 }
 
@@ -198,7 +201,7 @@ void TWaveWizardPage::WaveNextStep()
                 MciWave::Close(this, WaveDevice);
             WaveDevice = MciWave::Open(this, QString());
             if (WaveDevice == 0)
-                Show(WaveMessages::kCannotCreate);
+                Show(WaveMessages::CannotCreate());
             MciWave::SetRecordFormat(this, WaveDevice);
             HasRecording = false;
             MediaButtonRecord->setEnabled(true);
@@ -226,14 +229,14 @@ void TWaveWizardPage::WaveNextStep()
                 LabelDcoding->hide();
                 ButtonWaveNext->setEnabled(true);
                 if (!decoded) {
-                    Show(WaveMessages::kCannotDecode);
+                    Show(WaveMessages::CannotDecode());
                     return;
                 }
                 file = chain_.files.DecodedFile;
             }
             WaveDevice = MciWave::Open(this, file);
             if (WaveDevice == 0)
-                Show(WaveMessages::kCannotOpen);
+                Show(WaveMessages::CannotOpen());
             ShowWaveLength();
         }
         break;
@@ -245,7 +248,7 @@ void TWaveWizardPage::WaveNextStep()
         const std::optional<bool> moved = range_.MarkersMoved();
         if (!moved)
             return;
-        if (*moved && Show(WaveMessages::kTrimming) != Prompter::Yes)
+        if (*moved && Show(WaveMessages::Trimming()) != Prompter::Yes)
             return;
         WaveButtonTestLevelStop->setEnabled(false);
         ShowPage(PageGain);
@@ -256,7 +259,7 @@ void TWaveWizardPage::WaveNextStep()
         ShowPage(PageSaving);
         break;
     case PageSaving:
-        if (Show(WaveMessages::kStartOver) != Prompter::Yes)
+        if (Show(WaveMessages::StartOver()) != Prompter::Yes)
             return;
         if (WaveDevice != 0 && MciWave::Close(this, WaveDevice))
             WaveDevice = 0;
@@ -324,7 +327,7 @@ void TWaveWizardPage::ShowLevel()
     const QString text = LevelText(level);
     LabelWaveLevel->setText(text);
     const bool quiet = level.NearlySilent();
-    LabelRecordLevel->setText(quiet ? text + QLatin1Char('\n') + QString::fromUtf8(WaveMessages::kNearlySilent)
+    LabelRecordLevel->setText(quiet ? text + QLatin1Char('\n') + WaveMessages::NearlySilent()
                                     : text);
     LabelQuiet->setVisible(quiet);
 }
@@ -338,7 +341,7 @@ void TWaveWizardPage::FollowRecording()
     }
     const std::uint32_t seconds = TickSince(clock_.Now(), RecordStartTick) / 1000;
     LabelRecordTime->setText(
-        QStringLiteral("Czas nagrania: %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+        tr("Czas nagrania: %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
     // The loudest sample of the last tenth of a second, on a 60 dB scale.
     const Waveform& wave = device->Wave();
     const qint64 frames = wave.Frames();
@@ -490,7 +493,7 @@ void TWaveWizardPage::OnMciNotify(std::uint32_t outcome, std::uint32_t device)
 
 void TWaveWizardPage::WaveButtonCutClick()
 {
-    if (Show(WaveMessages::kCut) != Prompter::Yes)
+    if (Show(WaveMessages::Cut()) != Prompter::Yes)
         return;
     const TrimRange::Value length = range_.Read(TrimRange::Field::Length);
     if (!length)
@@ -512,7 +515,7 @@ void TWaveWizardPage::WaveButtonCutClick()
 
 void TWaveWizardPage::ScrollBarLevelChange()
 {
-    LabelLevel->setText(QString::asprintf("+%i db", ScrollBarLevel->value()));
+    LabelLevel->setText(tr("+%1 db").arg(ScrollBarLevel->value()));
 }
 
 void TWaveWizardPage::TestGain(bool loop)
@@ -531,7 +534,7 @@ void TWaveWizardPage::TestGain(bool loop)
         player_.Play(chain_.files.TestFile, loop);
         WaveButtonTestLevelStop->setEnabled(true);
     } else if (!chain_.InterruptRequested()) {
-        Show(WaveMessages::kTestFailed);
+        Show(WaveMessages::TestFailed());
     }
 }
 
@@ -558,5 +561,5 @@ void TWaveWizardPage::WaveButtonSaveClick()
     // Closing the window stopped it: nobody is left to tell.
     if (!saved && chain_.InterruptRequested())
         return;
-    Show(saved ? WaveMessages::kSaved : WaveMessages::kSaveFailed);
+    Show(saved ? WaveMessages::Saved() : WaveMessages::SaveFailed());
 }

@@ -92,14 +92,13 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
         loop.exec();
     };
 
-    OpenDialogWave.filter = QStringLiteral("Pliki dźwiękowe WAV (*.wav);;Pliki dźwiękowe MP3 (*.mp3)");
+    OpenDialogWave.filter = tr("Pliki dźwiękowe WAV (*.wav);;Pliki dźwiękowe MP3 (*.mp3)");
     OpenDialogWave.defaultSuffix = QStringLiteral("wav");
-    SaveDialogWave.filter = QStringLiteral("Pliki dźwiękowe (*.wav)");
+    SaveDialogWave.filter = tr("Pliki dźwiękowe (*.wav)");
     SaveDialogWave.defaultSuffix = QStringLiteral("wav");
     SaveDialogWave.confirmOverwrite = false;  // saving again to the same file is routine
 
-    Label2 = MakeBoldLabel(QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"), this,
-                           PageGeometry::kHeading);
+    Label2 = MakeBoldLabel(tr("Tworzenie pliku komunikatu dla centrali Norvane"), this, PageGeometry::kHeading);
     Bevel3 = MakeLine(this, PageGeometry::kHeadingLine);
 
     WaveNotebook = new QStackedWidget(this);
@@ -115,8 +114,8 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
     WaveNotebook->setCurrentIndex(PageSource);
 
     Bevel2 = MakeLine(this, kButtonRule);
-    ButtonWavePrev = MakeButton(QStringLiteral("&Wróć"), this, PageGeometry::kBackButton, alphaImageList_, kBack);
-    ButtonWaveNext = MakeButton(QStringLiteral("&Dalej"), this, PageGeometry::kNextButton, alphaImageList_, kNext);
+    ButtonWavePrev = MakeButton(tr("&Wróć"), this, PageGeometry::kBackButton, alphaImageList_, kBack);
+    ButtonWaveNext = MakeButton(tr("&Dalej"), this, PageGeometry::kNextButton, alphaImageList_, kNext);
     ButtonWaveNext->SetImagePosition(aipRight);
     connect(ButtonWavePrev, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWavePrevClick);
     connect(ButtonWaveNext, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWaveNextClick);
@@ -132,16 +131,15 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
 
 void TWaveWizardPage::BuildSourcePage(QWidget* page)
 {
-    RadioWaveNowy = new QRadioButton(QStringLiteral("Utwórz nowy plik komunikatu"), page);
+    RadioWaveNowy = new QRadioButton(tr("Utwórz nowy plik komunikatu"), page);
     RadioWaveNowy->setGeometry(24, 16, 320, 17);
     RadioWaveNowy->setChecked(true);
-    RadioWaveOtworz = new QRadioButton(QStringLiteral("Otwórz plik komunikatu z pliku"), page);
+    RadioWaveOtworz = new QRadioButton(tr("Otwórz plik komunikatu z pliku"), page);
     RadioWaveOtworz->setGeometry(24, 40, 320, 17);
     EditOtworzWave = new QLineEdit(page);
     EditOtworzWave->setGeometry(40, 64, 216, 21);
-    ButtonOtworzWave =
-        MakeButton(QStringLiteral("&Przeglądaj"), page, QRect(262, 62, 100, 25), alphaImageList_, kBrowse);
-    LabelDcoding = MakeLabel(QStringLiteral("Dekodowanie pliku do formatu WAV"), page, QRect(40, 94, 320, 16));
+    ButtonOtworzWave = MakeButton(tr("&Przeglądaj"), page, QRect(262, 62, 100, 25), alphaImageList_, kBrowse);
+    LabelDcoding = MakeLabel(tr("Dekodowanie pliku do formatu WAV"), page, QRect(40, 94, 320, 16));
     LabelDcoding->hide();
     AddPictures(page, {30, 31, 32, 33}, kLoudspeaker);
 
@@ -153,18 +151,16 @@ void TWaveWizardPage::BuildSourcePage(QWidget* page)
 
 void TWaveWizardPage::BuildRecordingPage(QWidget* page)
 {
-    Label6 = MakeLabel(QStringLiteral("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć nagrywanie. "
-                                      "Po zakończeniu nagrywania wciśnij przycisk 'Stop'."),
+    Label6 = MakeLabel(tr("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć nagrywanie. "
+                          "Po zakończeniu nagrywania wciśnij przycisk 'Stop'."),
                        page, QRect(12, 8, 350, 44), true);
-    MediaButtonRecord = MakeButton(QStringLiteral("Nagraj"), page, QRect(24, 64, 140, 25), alphaImageList_, kRecord);
-    WaveLabelRecording = MakeBoldLabel(QStringLiteral("Nagrywanie"), page, QRect(170, 68, 120, 16));
+    MediaButtonRecord = MakeButton(tr("Nagraj"), page, QRect(24, 64, 140, 25), alphaImageList_, kRecord);
+    WaveLabelRecording = MakeBoldLabel(tr("Nagrywanie"), page, QRect(170, 68, 120, 16));
     WaveLabelRecording->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     MakeRed(WaveLabelRecording);
     WaveLabelRecording->hide();
-    MediaButtonRecordStop =
-        MakeButton(QStringLiteral("Zakończ nagranie"), page, QRect(24, 96, 140, 25), alphaImageList_, kStop);
-    ButtonWaveRecordPlay =
-        MakeButton(QStringLiteral("Odtwórz dźwięk"), page, QRect(24, 128, 140, 25), alphaImageList_, kPlay);
+    MediaButtonRecordStop = MakeButton(tr("Zakończ nagranie"), page, QRect(24, 96, 140, 25), alphaImageList_, kStop);
+    ButtonWaveRecordPlay = MakeButton(tr("Odtwórz dźwięk"), page, QRect(24, 128, 140, 25), alphaImageList_, kPlay);
     // While recording: how long it runs and how loud the microphone is.
     LabelRecordTime = MakeLabel(QString(), page, QRect(176, 100, 180, 16));
     LabelRecordTime->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -175,7 +171,7 @@ void TWaveWizardPage::BuildRecordingPage(QWidget* page)
     RecordLevelMeter->setTextVisible(false);
     RecordLevelMeter->hide();
     // After it: the level of the take.
-    LabelRecordLevel = MakeLabel(QString(), page, QRect(24, 160, 270, 44), true);
+    LabelRecordLevel = MakeLabel(QString(), page, QRect(24, 160, 270, 58), true);
     LabelRecordLevel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     AddPictures(page, {44, 45, 39, 43}, kMicrophone);
 
@@ -186,15 +182,15 @@ void TWaveWizardPage::BuildRecordingPage(QWidget* page)
 
 void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
 {
-    Label19 = MakeLabel(QStringLiteral("Jeśli na początku dźwięku i/lub na końcu występuje szum lub cisza, teraz "
-                                       "możesz je usunąć. Ustaw odpowiednio wskaźniki odtwarzania. Niepotrzebne "
-                                       "fragmenty zostaną usunięte."),
+    Label19 = MakeLabel(tr("Jeśli na początku dźwięku i/lub na końcu występuje szum lub cisza, teraz "
+                           "możesz je usunąć. Ustaw odpowiednio wskaźniki odtwarzania. Niepotrzebne "
+                           "fragmenty zostaną usunięte."),
                         page, QRect(12, 0, 352, 42), true);
     // The whole message, with the markers as handles.
     WaveView = new TWaveformView(page);
     WaveView->setObjectName(QStringLiteral("WaveView"));
     WaveView->setGeometry(12, 44, 352, 50);
-    Label22 = MakeLabel(QStringLiteral("Długość dźwięku w milisekundach:"), page, QRect(12, 100, 196, 16));
+    Label22 = MakeLabel(tr("Długość dźwięku w milisekundach:"), page, QRect(12, 100, 196, 16));
     WaveEditSize = new QLineEdit(QStringLiteral("0"), page);
     WaveEditSize->setGeometry(210, 97, 94, 21);
     WaveEditSize->setReadOnly(true);
@@ -204,7 +200,7 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
     struct Row
     {
         QLabel** heading;
-        const char* headingText;
+        const char* headingText; // translated when shown
         QFrame** frame;
         TAlphaButton** minus60;
         TAlphaButton** minus1;
@@ -214,13 +210,13 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
         int top;
     };
     const Row rows[] = {
-        {&Label20, "Znacznik początkowy:", &Bevel4, &WaveButtonStartMinus60, &WaveButtonStartMinus1, &WaveEditStart,
-         &WaveButtonStartPlus1, &WaveButtonStartPlus60, 135},
-        {&Label21, "Znacznik końcowy:", &Bevel6, &WaveButtonEndMinus60, &WaveButtonEndMinus1, &WaveEditEnd,
-         &WaveButtonEndPlus1, &WaveButtonEndPlus60, 180},
+        {&Label20, QT_TR_NOOP("Znacznik początkowy:"), &Bevel4, &WaveButtonStartMinus60, &WaveButtonStartMinus1,
+         &WaveEditStart, &WaveButtonStartPlus1, &WaveButtonStartPlus60, 135},
+        {&Label21, QT_TR_NOOP("Znacznik końcowy:"), &Bevel6, &WaveButtonEndMinus60, &WaveButtonEndMinus1,
+         &WaveEditEnd, &WaveButtonEndPlus1, &WaveButtonEndPlus60, 180},
     };
     for (const Row& row : rows) {
-        *row.heading = MakeLabel(QString::fromUtf8(row.headingText), page, QRect(12, row.top, 200, 14));
+        *row.heading = MakeLabel(tr(row.headingText), page, QRect(12, row.top, 200, 14));
         *row.frame = MakeFrame(page, QRect(12, row.top + 14, 352, 30));
         const int y = row.top + 18;
         *row.minus60 = MakeButton(QStringLiteral("-1000ms"), page, QRect(18, y, 62, 22));
@@ -233,18 +229,17 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
         *row.plus60 = MakeButton(QStringLiteral("+1000ms"), page, QRect(296, y, 62, 22));
     }
 
-    Label23 = MakeLabel(QStringLiteral("Test ustawień"), page, QRect(12, 228, 200, 16));
-    CheckBoxRepeat = new QCheckBox(QStringLiteral("w pętli"), page);
+    Label23 = MakeLabel(tr("Test ustawień"), page, QRect(12, 228, 200, 16));
+    CheckBoxRepeat = new QCheckBox(tr("w pętli"), page);
     CheckBoxRepeat->setGeometry(240, 227, 120, 17);
-    MediaRadioButtonPlayStart = new QRadioButton(QStringLiteral("odsłuchaj całość"), page);
+    MediaRadioButtonPlayStart = new QRadioButton(tr("odsłuchaj całość"), page);
     MediaRadioButtonPlayStart->setGeometry(12, 245, 130, 17);
     MediaRadioButtonPlayStart->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("odsłuchaj tylko ostatnie 5 sek"), page);
+    RadioButton2 = new QRadioButton(tr("odsłuchaj tylko ostatnie 5 sek"), page);
     RadioButton2->setGeometry(144, 245, 220, 17);
-    WaveButtonPlay = MakeButton(QStringLiteral("Testuj"), page, QRect(12, 264, 76, 25), alphaImageList_, kPlay);
-    WaveButtonStop = MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(92, 264, 94, 25), alphaImageList_, kStop);
-    WaveButtonCut =
-        MakeButton(QStringLiteral("Przytnij wg ustawień"), page, QRect(190, 264, 168, 25), alphaImageList_, kCut);
+    WaveButtonPlay = MakeButton(tr("Testuj"), page, QRect(12, 264, 76, 25), alphaImageList_, kPlay);
+    WaveButtonStop = MakeButton(tr("Zatrzymaj"), page, QRect(92, 264, 94, 25), alphaImageList_, kStop);
+    WaveButtonCut = MakeButton(tr("Przytnij wg ustawień"), page, QRect(190, 264, 168, 25), alphaImageList_, kCut);
 
     connect(WaveButtonPlay, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonPlayClick);
     connect(WaveButtonStop, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonStopClick);
@@ -273,8 +268,8 @@ void TWaveWizardPage::BindTrimRange()
         WaveView->SetMarkers(range_.Get(Field::Start).value_or(0), range_.Get(Field::End).value_or(0));
     });
     connect(&range_, &TrimRange::noNumber, this, [this](Field field) { ReportNotANumber(Box(field)); });
-    connect(&range_, &TrimRange::startAfterEnd, this, [this] { Show(WaveMessages::kStartAfterEnd); });
-    connect(&range_, &TrimRange::endBeforeStart, this, [this] { Show(WaveMessages::kEndBeforeStart); });
+    connect(&range_, &TrimRange::startAfterEnd, this, [this] { Show(WaveMessages::StartAfterEnd()); });
+    connect(&range_, &TrimRange::endBeforeStart, this, [this] { Show(WaveMessages::EndBeforeStart()); });
 
     constexpr int kSmall = TrimRange::kSmallStepMs;
     constexpr int kLarge = TrimRange::kLargeStepMs;
@@ -318,8 +313,8 @@ QLineEdit* TWaveWizardPage::Box(TrimRange::Field field) const
 
 void TWaveWizardPage::BuildGainPage(QWidget* page)
 {
-    Label24 = MakeLabel(QStringLiteral("Ustaw poziom wzmocnienia pliku dźwiękowego"), page, QRect(12, 8, 350, 16));
-    LabelLevel = MakeLabel(QStringLiteral("0 db"), page, QRect(12, 40, 352, 16));
+    Label24 = MakeLabel(tr("Ustaw poziom wzmocnienia pliku dźwiękowego"), page, QRect(12, 8, 350, 16));
+    LabelLevel = MakeLabel(tr("0 db"), page, QRect(12, 40, 352, 16));
     LabelLevel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ScrollBarLevel = new QScrollBar(Qt::Horizontal, page);
     ScrollBarLevel->setGeometry(24, 60, 328, 17);
@@ -327,12 +322,11 @@ void TWaveWizardPage::BuildGainPage(QWidget* page)
     ScrollBarLevel->setPageStep(5);
     ScrollBarLevel->setSingleStep(1);
     ScrollBarLevel->setValue(0);
-    WaveButtonTestLevel = MakeButton(QStringLiteral("Test"), page, QRect(24, 96, 100, 25), alphaImageList_, kPlay);
+    WaveButtonTestLevel = MakeButton(tr("Test"), page, QRect(24, 96, 100, 25), alphaImageList_, kPlay);
     WaveButtonTestLevelRepeat =
-        MakeButton(QStringLiteral("Test w pętli"), page, QRect(132, 96, 110, 25), alphaImageList_, kLoop);
-    WaveButtonTestLevelStop =
-        MakeButton(QStringLiteral("Zatrzymaj"), page, QRect(250, 96, 100, 25), alphaImageList_, kStop);
-    LabelQuiet = MakeLabel(QString::fromUtf8(WaveMessages::kNearlySilent), page, QRect(24, 132, 270, 32), true);
+        MakeButton(tr("Test w pętli"), page, QRect(132, 96, 110, 25), alphaImageList_, kLoop);
+    WaveButtonTestLevelStop = MakeButton(tr("Zatrzymaj"), page, QRect(250, 96, 100, 25), alphaImageList_, kStop);
+    LabelQuiet = MakeLabel(WaveMessages::NearlySilent(), page, QRect(24, 132, 270, 32), true);
     MakeRed(LabelQuiet);
     LabelQuiet->hide();
     AddPictures(page, {46, 47, 48, 49}, kLoudspeaker);
@@ -346,11 +340,10 @@ void TWaveWizardPage::BuildGainPage(QWidget* page)
 
 void TWaveWizardPage::BuildSavingPage(QWidget* page)
 {
-    Label25 = MakeLabel(QStringLiteral("Plik dźwiękowy został przygotowany. Teraz można go zapisać na dysku i "
-                                       "ustawić jako komunikat centrali."),
+    Label25 = MakeLabel(tr("Plik dźwiękowy został przygotowany. Teraz można go zapisać na dysku i "
+                           "ustawić jako komunikat centrali."),
                         page, QRect(12, 8, 350, 44), true);
-    WaveButtonSave =
-        MakeButton(QStringLiteral("Zapisz dźwięk"), page, QRect(24, 64, 130, 25), alphaImageList_, kSave);
+    WaveButtonSave = MakeButton(tr("Zapisz dźwięk"), page, QRect(24, 64, 130, 25), alphaImageList_, kSave);
     AddPictures(page, {50, 51, 52, 53}, kLoudspeaker);
     connect(WaveButtonSave, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonSaveClick);
 }

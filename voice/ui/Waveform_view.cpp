@@ -19,8 +19,8 @@ TWaveformView::TWaveformView(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(QStringLiteral("Przeciągnij znaczniki myszą albo przesuwaj je strzałkami (z Shift o 1000 ms); "
-                              "Home i End wybierają znacznik"));
+    setToolTip(tr("Przeciągnij znaczniki myszą albo przesuwaj je strzałkami (z Shift o 1000 ms); "
+                  "Home i End wybierają znacznik"));
 }
 
 void TWaveformView::SetEnvelope(std::shared_ptr<const WaveEnvelope> envelope)
