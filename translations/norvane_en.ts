@@ -253,7 +253,7 @@ Please wait...</translation>
     </message>
     <message>
         <source>Aktualizowana centrala: &quot;%1&quot;</source>
-        <translation>Exchange being updated: &quot;%1&quot;</translation>
+        <translation>Updating exchange &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Centrale dostępne w sieci:</source>
@@ -433,7 +433,7 @@ To restart the exchange, you will have to disconnect its power for 10 s.</transl
     </message>
     <message>
         <source>Adres IP</source>
-        <translation>IP address</translation>
+        <translation>Address</translation>
     </message>
     <message>
         <source>Wybierz centralę do aktualizacji interfejsu konfiguracyjnego, następnie kliknij przycisk &apos;Dalej&apos;.</source>
