@@ -208,7 +208,7 @@ UpdateOutcome UpdateExchange(const UpdateRun& run, const QString& label,
     entry.exchange = outcome.name;
     entry.ip = outcome.ip;
     entry.mac = outcome.mac;
-    outcome.code = FinishAttempt(entry, code, kUploadSucceeded);
+    outcome.code = FinishAttempt(entry, code, UploadSucceededText());
     outcome.text = entry.text;
     outcome.ms = entry.durationMs;
     return outcome;
@@ -320,7 +320,7 @@ int CommandUpload(const CliContext& context)
         return FailFirmware(opened);
     QuitOnInterrupt();
     ServiceEntry entry = StartAttempt(image, QString(), ip);
-    return FinishAttempt(entry, Upload(context.settings, image, ip), kUploadSucceeded);
+    return FinishAttempt(entry, Upload(context.settings, image, ip), UploadSucceededText());
 }
 
 int CommandUpdate(const CliContext& context)

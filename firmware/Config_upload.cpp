@@ -72,7 +72,7 @@ void ConfigUpload::Run(const QString& host, const Client& client)
     lastOwnLine_.clear();
     pending_.clear();
     if (!imageComplete_) {
-        Finish(kUploadFailed, false);
+        Finish(UploadFailedText(), false);
         return;
     }
 
@@ -90,12 +90,12 @@ void ConfigUpload::Run(const QString& host, const Client& client)
         }
     }
     if (!written) {
-        Finish(kUploadPrepareFailed, false);
+        Finish(UploadPrepareFailedText(), false);
         return;
     }
     // Only a dotted address ever reaches the client, and as one argument.
     if (!IsDottedIPv4(host)) {
-        Finish(kUploadFailed, false);
+        Finish(UploadFailedText(), false);
         return;
     }
 
@@ -149,19 +149,19 @@ void ConfigUpload::OnClientFinished(int exitCode, QProcess::ExitStatus status)
     if (!pending_.isEmpty())
         TestLine(pending_);  // the last line may have no line end
     if (closeRequested)
-        Finish(kUploadStopped, false);
+        Finish(UploadStoppedText(), false);
     else if (status != QProcess::NormalExit || exitCode != 0)
-        Finish(kUploadFailed, false);
+        Finish(UploadFailedText(), false);
     else if (broken_)
-        Finish(kUploadBroken, false);
+        Finish(UploadBrokenText(), false);
     else
-        Finish(kUploadSucceeded, true);
+        Finish(UploadSucceededText(), true);
 }
 
 void ConfigUpload::OnClientError(QProcess::ProcessError error)
 {
     if (error == QProcess::FailedToStart && uploadRunning)
-        Finish(kUploadStartFailed, false);
+        Finish(UploadStartFailedText(), false);
 }
 
 void ConfigUpload::RequestStop()
@@ -174,18 +174,18 @@ void ConfigUpload::RequestStop()
         process_->kill();
         process_->waitForFinished(2000);
     }
-    Finish(kUploadStopped, false);
+    Finish(UploadStoppedText(), false);
 }
 
 void ConfigUpload::Finish(const QString& label, bool succeeded)
 {
-    if (!succeeded && label != kUploadStopped && label != kUploadPrepareFailed) {
+    if (!succeeded && label != UploadStoppedText() && label != UploadPrepareFailedText()) {
         const QByteArray why = lastOwnLine_.isEmpty() ? lastLine_ : lastOwnLine_;
         failureReason.clear();
         // Shown as plain text: no control characters from the client.
         for (const QChar c : QString::fromUtf8(why.left(200)))
             failureReason += c.isPrint() ? c : QLatin1Char('?');
-        if (label == kUploadStartFailed && process_)
+        if (label == UploadStartFailedText() && process_)
             failureReason = QStringLiteral("%1: %2").arg(process_->program(), process_->errorString());
     }
     labelKonf = label;

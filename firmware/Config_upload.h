@@ -3,6 +3,7 @@
 #include "Firmware_image.h"
 #include "Tick_clock.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -12,16 +13,38 @@
 
 class QTemporaryDir;
 
-inline const QString kUploadPrepareFailed =
-    QStringLiteral("Nie udało się przygotować sesji aktualizacji interfejsu konfiguracyjnego centrali");
-inline const QString kUploadStartFailed = QStringLiteral(
-    "Uruchamianie narzędzia do aktualizacji interfejsu konfiguracyjnego centrali nie powiodło się");
-inline const QString kUploadStopped = QStringLiteral("Proces aktualizacji interfejsu konfiguracyjnego został przerwany.");
-inline const QString kUploadBroken =
-    QStringLiteral("Z powodu błędu interfejs konfiguracyjny nie został prawidłowo zaktualizowany");
-inline const QString kUploadSucceeded = QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie");
-inline const QString kUploadFailed =
-    QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu konfiguracyjnego centrali");
+// The outcomes as the page and the command line show them. Functions, not
+// constants: the translation is installed only at start-up.
+inline QString UploadPrepareFailedText()
+{
+    return QCoreApplication::translate(
+        "ConfigUpload", "Nie udało się przygotować sesji aktualizacji interfejsu konfiguracyjnego centrali");
+}
+inline QString UploadStartFailedText()
+{
+    return QCoreApplication::translate("ConfigUpload",
+                                       "Uruchamianie narzędzia do aktualizacji interfejsu konfiguracyjnego centrali "
+                                       "nie powiodło się");
+}
+inline QString UploadStoppedText()
+{
+    return QCoreApplication::translate("ConfigUpload",
+                                       "Proces aktualizacji interfejsu konfiguracyjnego został przerwany.");
+}
+inline QString UploadBrokenText()
+{
+    return QCoreApplication::translate(
+        "ConfigUpload", "Z powodu błędu interfejs konfiguracyjny nie został prawidłowo zaktualizowany");
+}
+inline QString UploadSucceededText()
+{
+    return QCoreApplication::translate("ConfigUpload", "Interfejs konfiguracyjny został zaktualizowany pomyślnie");
+}
+inline QString UploadFailedText()
+{
+    return QCoreApplication::translate("ConfigUpload",
+                                       "Wystąpił błąd podczas aktualizacji interfejsu konfiguracyjnego centrali");
+}
 
 // Uploads the configuration part of a firmware file to the exchange's FTP
 // server with a script-driven command-line client: the part goes to an image

@@ -3,12 +3,15 @@
 #include "Udp_boot_loader.h"
 #include "Udp_broadcast.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString FellBack(std::uint16_t wanted, std::uint16_t got)
 {
-    return QStringLiteral(" Port %1 był zajęty (czy działa druga kopia programu serwisowego?), dlatego użyto portu %2, "
-                          "którego reguła Firewall dla portu %1 nie obejmuje.")
+    return QCoreApplication::translate("FirewallPorts",
+                                       " Port %1 był zajęty (czy działa druga kopia programu serwisowego?), dlatego "
+                                       "użyto portu %2, którego reguła Firewall dla portu %1 nie obejmuje.")
         .arg(wanted)
         .arg(got);
 }
@@ -17,8 +20,9 @@ QString FellBack(std::uint16_t wanted, std::uint16_t got)
 
 QString FirewallPortsText(const UdpBroadcast& discovery, const UdpBootLoader& bootLoader)
 {
-    QString text = QStringLiteral("Odpowiedzi centrali przychodzą do tego komputera na porty UDP %1 (wyszukiwanie "
-                                  "centrali) i %2 (program ładujący centrali).")
+    QString text = QCoreApplication::translate("FirewallPorts",
+                                               "Odpowiedzi centrali przychodzą do tego komputera na porty UDP %1 "
+                                               "(wyszukiwanie centrali) i %2 (program ładujący centrali).")
                        .arg(discovery.LocalPort())
                        .arg(bootLoader.LocalPort());
     if (discovery.LocalPortFellBack())

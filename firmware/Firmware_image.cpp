@@ -11,12 +11,12 @@ namespace {
 
 FirmwareResult OpenFailed()
 {
-    return {false, kFirmwareOpenError, kFirmwareOpenCaption, false};
+    return {false, FirmwareOpenErrorText(), FirmwareOpenCaption(), false};
 }
 
 FirmwareResult SizeWrong(bool headerRead)
 {
-    return {false, kFirmwareSizeError, kFirmwareSizeCaption, headerRead};
+    return {false, FirmwareSizeErrorText(), FirmwareSizeCaption(), headerRead};
 }
 
 // A directory opens on some systems; it is not a firmware file.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -18,11 +19,24 @@ struct FirmwareResult final
     bool headerRead = false;
 };
 
-inline const QString kFirmwareOpenError = QStringLiteral("Nie mogę otworzyć pliku Firmware Centrali");
-inline const QString kFirmwareOpenCaption = QStringLiteral("Błąd odczytu");
-inline const QString kFirmwareSizeError =
-    QStringLiteral("Plik Firmware Centrali ma nieporawidłowy rozmiar lub format");
-inline const QString kFirmwareSizeCaption = QStringLiteral("Firmware nieprawidłowy");
+// The message boxes of a file that cannot be used. Functions, not constants:
+// the translation is installed only at start-up.
+inline QString FirmwareOpenErrorText()
+{
+    return QCoreApplication::translate("FirmwareImage", "Nie mogę otworzyć pliku Firmware Centrali");
+}
+inline QString FirmwareOpenCaption()
+{
+    return QCoreApplication::translate("FirmwareImage", "Błąd odczytu");
+}
+inline QString FirmwareSizeErrorText()
+{
+    return QCoreApplication::translate("FirmwareImage", "Plik Firmware Centrali ma nieporawidłowy rozmiar lub format");
+}
+inline QString FirmwareSizeCaption()
+{
+    return QCoreApplication::translate("FirmwareImage", "Firmware nieprawidłowy");
+}
 
 // A firmware file (.nvf): a 15-byte little-endian header (3 reserved bytes,
 // major and minor version, program size, configuration size), the program
@@ -38,6 +52,8 @@ inline const QString kFirmwareSizeCaption = QStringLiteral("Firmware nieprawidł
 // was chosen therefore never reaches the exchange half old and half new.
 class FirmwareImage final
 {
+    Q_DECLARE_TR_FUNCTIONS(FirmwareImage)
+
 public:
     static constexpr int kHeaderSize = 15;
     static constexpr int kCopyBlock = 1024;
@@ -82,7 +98,7 @@ public:
 
     // Texts of the second wizard page.
     QString VersionText() const;  // "%u.%02u"
-    static QString SizeText(std::uint32_t bytes) { return QStringLiteral("%1 bajtów").arg(bytes); }
+    static QString SizeText(std::uint32_t bytes) { return tr("%1 bajtów").arg(bytes); }
 
 private:
     struct Snapshot final

@@ -151,7 +151,7 @@ void ProgrammingSession::ProgrammingStep(std::uint16_t status)
 {
     timer_.stop();
     if (status & StatusNotInLoaderMode) {
-        labelProgramming = kProgrammingNotInLoaderMode;
+        labelProgramming = ProgrammingNotInLoaderModeText();
         programmingFailed = true;
         Q_EMIT pageRefreshNeeded();
         return;
@@ -174,13 +174,13 @@ void ProgrammingSession::ProgrammingStep(std::uint16_t status)
     }
     if (state_.remaining <= 0 && (status & StatusComplete)) {
         progressPosition = progressMaximum;
-        labelProgramming = kProgrammingCompleted;
+        labelProgramming = ProgrammingCompletedText();
         Q_EMIT progressChanged(progressPosition, progressMaximum);
     } else {
         // The data ran out without the loader confirming a complete program:
         // that is a failed run and must read as one.
         programmingFailed = true;
-        labelProgramming = kProgrammingIncomplete;
+        labelProgramming = ProgrammingIncompleteText();
     }
     Q_EMIT pageRefreshNeeded();
 }

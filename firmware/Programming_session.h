@@ -5,20 +5,35 @@
 #include "Tick_clock.h"
 #include "Udp_boot_loader.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
 
-inline const QString kProgrammingNotInLoaderMode =
-    QStringLiteral("Error - System not in Loader Mode\r\n\r\nWróć i ponów aktualizację oprogramowania");
+// What LabelProgramming says when a run ends. The loader's own English words
+// stay as they are in every language; the rest is translated, so these are
+// functions: the translation is installed only at start-up.
+inline QString ProgrammingNotInLoaderModeText()
+{
+    return QCoreApplication::translate(
+        "ProgrammingSession", "Error - System not in Loader Mode\r\n\r\nWróć i ponów aktualizację oprogramowania");
+}
 inline const QString kProgrammingTimeout = QStringLiteral("FAILED - Comms Timeout Error Programming RIR");
-inline const QString kProgrammingCompleted = QStringLiteral(
-    "Aktualizacja programu centrali zakończona.\r\n\r\nKliknij 'Dalej' aby uruchomić program centrali. "
-    "Następnie centrala zostanie wyszukana w sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.");
-inline const QString kProgrammingIncomplete = QStringLiteral(
-    "Aktualizacja programu centrali nie powiodła się.\r\n\r\nWróć i ponów aktualizację oprogramowania");
+inline QString ProgrammingCompletedText()
+{
+    return QCoreApplication::translate(
+        "ProgrammingSession",
+        "Aktualizacja programu centrali zakończona.\r\n\r\nKliknij 'Dalej' aby uruchomić program centrali. "
+        "Następnie centrala zostanie wyszukana w sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.");
+}
+inline QString ProgrammingIncompleteText()
+{
+    return QCoreApplication::translate(
+        "ProgrammingSession",
+        "Aktualizacja programu centrali nie powiodła się.\r\n\r\nWróć i ponów aktualizację oprogramowania");
+}
 
 // The boot-loader protocol on the main thread: queries that find and lock a
 // loader, the program part streamed in 24-byte chunks with one

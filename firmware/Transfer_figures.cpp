@@ -82,20 +82,25 @@ std::int64_t TransferFigures::MsLeft() const
     return static_cast<std::int64_t>(std::ceil(static_cast<double>(total_ - done_) * 1000.0 / rate));
 }
 
+// Each line asks its own catalogue for the decimal point as well, so the
+// rate takes the point of the language the line comes out in: a comma in
+// Polish, a full stop in English, whichever language the source is.
 QString TransferFigures::Text() const
 {
-    return QStringLiteral("%1 / %2 B, %3 KiB/s, %4 left, %5 resent")
+    const QString point = tr(".", "decimal point");
+    return tr("%1 / %2 B, %3 KiB/s, %4 left, %5 resent")
         .arg(done_)
         .arg(total_)
-        .arg(KiB(BytesPerSecond(), QLatin1Char('.')), Clock(MsLeft()))
+        .arg(KiB(BytesPerSecond(), point.isEmpty() ? QChar(u'.') : point.front()), Clock(MsLeft()))
         .arg(resent_);
 }
 
 QString TransferFigures::TextPolish() const
 {
-    return QStringLiteral("%1 / %2 B · %3 KiB/s · pozostało %4 · powtórzone: %5")
+    const QString point = tr(",", "decimal point");
+    return tr("%1 / %2 B · %3 KiB/s · pozostało %4 · powtórzone: %5")
         .arg(done_)
         .arg(total_)
-        .arg(KiB(BytesPerSecond(), QLatin1Char(',')), Clock(MsLeft()))
+        .arg(KiB(BytesPerSecond(), point.isEmpty() ? QChar(u',') : point.front()), Clock(MsLeft()))
         .arg(resent_);
 }

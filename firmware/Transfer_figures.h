@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 // refreshed, at most a few times a second rather than per chunk.
 class TransferFigures final
 {
+    Q_DECLARE_TR_FUNCTIONS(TransferFigures)
+
 public:
     static constexpr std::uint32_t kWindowMs = 3000;   // the rate is measured over this much
     static constexpr std::uint32_t kRefreshMs = 250;   // displays refresh at most this often
@@ -30,8 +33,9 @@ public:
     // Milliseconds left at the current rate; -1 when unknown.
     std::int64_t MsLeft() const;
 
-    // "1234 / 4805 B · 3.2 KiB/s · 0:02 left · 1 resent" in the CLI's words,
-    // and the window's Polish line.
+    // "1234 / 4805 B, 3.2 KiB/s, 0:02 left, 1 resent" in the CLI's words,
+    // and the window's line (Polish in its source); each in the language of
+    // the installed translation.
     QString Text() const;
     QString TextPolish() const;
 

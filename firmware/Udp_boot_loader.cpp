@@ -2,6 +2,8 @@
 
 #include "Boot_loader_globals.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -54,7 +56,7 @@ int UdpBootLoader::Send(const void* data, int length)
     if (!everyInterface_ && pinned_.isEmpty()) {
         // One datagram, the way the routing table says.
         const int sent = socket_.Send(data, length);
-        lastReport_ << (sent < 0 ? ErrorText(socket_.LastSendError()) : QStringLiteral("sent"));
+        lastReport_ << (sent < 0 ? ErrorText(socket_.LastSendError()) : QCoreApplication::translate("Network", "sent"));
         return sent;
     }
     // A locked loader (its id is in the request) is talked to only where it
@@ -69,7 +71,7 @@ int UdpBootLoader::Send(const void* data, int length)
                 char name[IF_NAMESIZE] = {};
                 const QString via = QString::fromLocal8Bit(::if_indextoname(static_cast<unsigned>(only), name));
                 lastReport_ << QStringLiteral("%1: %2").arg(via, sent < 0 ? ErrorText(socket_.LastSendError())
-                                                                           : QStringLiteral("sent"));
+                                                                           : QCoreApplication::translate("Network", "sent"));
                 return sent;
             }
         }
@@ -84,7 +86,7 @@ int UdpBootLoader::Send(const void* data, int length)
     const int best = SendOutOfEach(socket_, data, length, out, lastReport_, &usable);
     noNetwork_ = usable == 0;
     if (!pinned_.isEmpty() && lastReport_.isEmpty())
-        lastReport_ << QStringLiteral("%1: not up, or cannot multicast").arg(pinned_);
+        lastReport_ << QCoreApplication::translate("Network", "%1: not up, or cannot multicast").arg(pinned_);
     return best;
 }
 

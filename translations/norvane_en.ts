@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="pl_PL">
 <context>
+    <name>ConfigUpload</name>
+    <message>
+        <source>Nie udało się przygotować sesji aktualizacji interfejsu konfiguracyjnego centrali</source>
+        <translation>Could not prepare the session for updating the exchange&apos;s configuration interface</translation>
+    </message>
+    <message>
+        <source>Uruchamianie narzędzia do aktualizacji interfejsu konfiguracyjnego centrali nie powiodło się</source>
+        <translation>Could not start the tool that updates the exchange&apos;s configuration interface</translation>
+    </message>
+    <message>
+        <source>Proces aktualizacji interfejsu konfiguracyjnego został przerwany.</source>
+        <translation>The configuration interface update was interrupted.</translation>
+    </message>
+    <message>
+        <source>Z powodu błędu interfejs konfiguracyjny nie został prawidłowo zaktualizowany</source>
+        <translation>Because of an error, the configuration interface was not updated correctly</translation>
+    </message>
+    <message>
+        <source>Interfejs konfiguracyjny został zaktualizowany pomyślnie</source>
+        <translation>The configuration interface was updated successfully</translation>
+    </message>
+    <message>
+        <source>Wystąpił błąd podczas aktualizacji interfejsu konfiguracyjnego centrali</source>
+        <translation>An error occurred while updating the exchange&apos;s configuration interface</translation>
+    </message>
+</context>
+<context>
     <name>DeviceGridModel</name>
     <message>
         <source>L.p.</source>
@@ -36,6 +63,40 @@
     </message>
 </context>
 <context>
+    <name>FirewallPorts</name>
+    <message>
+        <source> Port %1 był zajęty (czy działa druga kopia programu serwisowego?), dlatego użyto portu %2, którego reguła Firewall dla portu %1 nie obejmuje.</source>
+        <translation> Port %1 was taken (is another copy of the service program running?), so port %2 was used instead, which a firewall rule for port %1 does not cover.</translation>
+    </message>
+    <message>
+        <source>Odpowiedzi centrali przychodzą do tego komputera na porty UDP %1 (wyszukiwanie centrali) i %2 (program ładujący centrali).</source>
+        <translation>The exchange&apos;s replies come to this computer on UDP ports %1 (exchange search) and %2 (the exchange&apos;s boot loader).</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareImage</name>
+    <message>
+        <source>Nie mogę otworzyć pliku Firmware Centrali</source>
+        <translation>Cannot open the exchange firmware file</translation>
+    </message>
+    <message>
+        <source>Błąd odczytu</source>
+        <translation>Read error</translation>
+    </message>
+    <message>
+        <source>Plik Firmware Centrali ma nieporawidłowy rozmiar lub format</source>
+        <translation>The exchange firmware file has an invalid size or format</translation>
+    </message>
+    <message>
+        <source>Firmware nieprawidłowy</source>
+        <translation>Invalid firmware</translation>
+    </message>
+    <message>
+        <source>%1 bajtów</source>
+        <translation>%1 bytes</translation>
+    </message>
+</context>
+<context>
     <name>Network</name>
     <message>
         <source>%1: no IPv4 address</source>
@@ -51,6 +112,44 @@
     </message>
     <message>
         <source>%1: not up, or cannot broadcast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: not up, or cannot multicast</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProgrammingSession</name>
+    <message>
+        <source>Error - System not in Loader Mode<byte value="xd"/>
+<byte value="xd"/>
+Wróć i ponów aktualizację oprogramowania</source>
+        <translation>Error - System not in Loader Mode<byte value="xd"/>
+<byte value="xd"/>
+Go back and repeat the firmware update</translation>
+    </message>
+    <message>
+        <source>Aktualizacja programu centrali zakończona.<byte value="xd"/>
+<byte value="xd"/>
+Kliknij &apos;Dalej&apos; aby uruchomić program centrali. Następnie centrala zostanie wyszukana w sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.</source>
+        <translation>The exchange program has been updated.<byte value="xd"/>
+<byte value="xd"/>
+Click &apos;Next&apos; to start the exchange program. The exchange will then be searched for on the network to update its configuration interface.</translation>
+    </message>
+    <message>
+        <source>Aktualizacja programu centrali nie powiodła się.<byte value="xd"/>
+<byte value="xd"/>
+Wróć i ponów aktualizację oprogramowania</source>
+        <translation>The exchange program update failed.<byte value="xd"/>
+<byte value="xd"/>
+Go back and repeat the firmware update</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceRecord</name>
+    <message>
+        <source>cannot make %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -144,6 +243,239 @@ Proszę czekać...</source>
         <translation>Restarting the exchange<byte value="xd"/>
 <byte value="xd"/>
 Please wait...</translation>
+    </message>
+</context>
+<context>
+    <name>TUpdateWizardPage</name>
+    <message>
+        <source>Przerwano: okno zamknięte w trakcie aktualizacji</source>
+        <translation>Interrupted: the window was closed during the update</translation>
+    </message>
+    <message>
+        <source>Aktualizowana centrala: &quot;%1&quot;</source>
+        <translation>Updating exchange &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Centrale dostępne w sieci:</source>
+        <translation>Exchanges on the network:</translation>
+    </message>
+    <message>
+        <source>Program centrali zaktualizowano do wersji %1.%2<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+Kliknij przycisk &apos;Zakończ&apos; aby zamknąć aplikację.</source>
+        <translation>The exchange program was updated to version %1.%2<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+Click the &apos;Finish&apos; button to close the application.</translation>
+    </message>
+    <message>
+        <source>&amp;Zakończ</source>
+        <translation>&amp;Finish</translation>
+    </message>
+    <message>
+        <source>Trwa aktualizacja programu centrali.<byte value="xd"/>
+Aktualizowana centrala: &quot;%1&quot;</source>
+        <translation>Updating the exchange program.<byte value="xd"/>
+Exchange being updated: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Trwa aktualizacja programu centrali.<byte value="xd"/>
+Aktualizowana centrala: bez nazwy</source>
+        <translation>Updating the exchange program.<byte value="xd"/>
+Exchange being updated: unnamed</translation>
+    </message>
+    <message>
+        <source>Przerwano: programowanie rozpoczęte ponownie</source>
+        <translation>Interrupted: programming started again</translation>
+    </message>
+    <message>
+        <source>Zaprogramowano już centralę. Czy chcesz zaprogramować ją jeszcze raz?</source>
+        <translation>The exchange has already been programmed. Do you want to program it again?</translation>
+    </message>
+    <message>
+        <source>Programowanie ukończone</source>
+        <translation>Programming complete</translation>
+    </message>
+    <message>
+        <source>Przerwano: powrót po zaprogramowaniu, interfejs konfiguracyjny nie zaktualizowany</source>
+        <translation>Interrupted: went back after programming, configuration interface not updated</translation>
+    </message>
+    <message>
+        <source>Wybrano centralę &quot;%1&quot; do aktualizacji oprogramowania</source>
+        <translation>Exchange &quot;%1&quot; was chosen for the firmware update</translation>
+    </message>
+    <message>
+        <source>Wybór centrali</source>
+        <translation>Exchange selection</translation>
+    </message>
+    <message>
+        <source>Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall blokuje komunikację z programem serwisowym. Sprawdź ustawienia Firewall na swoim komputerze.</source>
+        <translation>The exchange firmware cannot be updated because a firewall blocks communication with the service program. Check the firewall settings on your computer.</translation>
+    </message>
+    <message>
+        <source>Błąd komunikacji</source>
+        <translation>Communication error</translation>
+    </message>
+    <message>
+        <source>Wykryto centralę.</source>
+        <translation>Exchange found.</translation>
+    </message>
+    <message>
+        <source>Plik Firmware Centrali Norvane (*.nvf)</source>
+        <translation>Norvane exchange firmware file (*.nvf)</translation>
+    </message>
+    <message>
+        <source>Aktualizacja oprogramowania centrali Norvane</source>
+        <translation>Norvane exchange firmware update</translation>
+    </message>
+    <message>
+        <source>Aktualizacja centrali %1 z %2: %3</source>
+        <translation>Updating exchange %1 of %2: %3</translation>
+    </message>
+    <message>
+        <source>Nie zapisano historii serwisowej: %1</source>
+        <translation>The service history was not saved: %1</translation>
+    </message>
+    <message>
+        <source>Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach skutkować uszkodzeniem centrali.<byte value="xd"/>
+Czy na pewno chcesz zamknąć program?</source>
+        <translation>Programming is in progress. Closing the service program may, in extreme cases, damage the exchange.<byte value="xd"/>
+Do you really want to close the program?</translation>
+    </message>
+    <message>
+        <source>Programowanie w trakcie...</source>
+        <translation>Programming in progress...</translation>
+    </message>
+    <message>
+        <source>Nie zaktualizowano modułu konfiguracyjnego centrali. Przerwanie aktualizacji może spowodować zablokowanie dostępu do konfiguracji centrali.<byte value="xd"/>
+Czy na pewno chcesz zamknąć program?</source>
+        <translation>The exchange&apos;s configuration module has not been updated. Interrupting the update may block access to the exchange&apos;s configuration.<byte value="xd"/>
+Do you really want to close the program?</translation>
+    </message>
+    <message>
+        <source>Centrala przygotowana do aktualizacji</source>
+        <translation>Exchange ready for the update</translation>
+    </message>
+    <message>
+        <source>Czy chcesz przerwać proces aktualizacji?<byte value="xd"/>
+Aby ponownie uruchomic centralę, konieczne będzie odłączenie jej od zasilania na 10 sek.</source>
+        <translation>Do you want to interrupt the update?<byte value="xd"/>
+To restart the exchange, you will have to disconnect its power for 10 s.</translation>
+    </message>
+    <message>
+        <source>&amp;Wróć</source>
+        <translation>&amp;Back</translation>
+    </message>
+    <message>
+        <source>&amp;Dalej</source>
+        <translation>&amp;Next</translation>
+    </message>
+    <message>
+        <source>Wskaż plik Firmware dla centrali (*.nvf)</source>
+        <translation>Choose the exchange firmware file (*.nvf)</translation>
+    </message>
+    <message>
+        <source>&amp;Przeglądaj</source>
+        <translation>&amp;Browse</translation>
+    </message>
+    <message>
+        <source>Pobierz najnowszą wersję firmware</source>
+        <translation>Download the latest firmware</translation>
+    </message>
+    <message>
+        <source>Wersja Firmware</source>
+        <translation>Firmware version</translation>
+    </message>
+    <message>
+        <source>Rozmiar programu centrali</source>
+        <translation>Exchange program size</translation>
+    </message>
+    <message>
+        <source>Rozmiar modułu konfiguracyjnego centrali</source>
+        <translation>Exchange configuration module size</translation>
+    </message>
+    <message>
+        <source>Wybierz centralę do aktualizacji z poniższej listy i naciśnij przycisk &apos;Reset&apos;. Jeśli centrali nie ma na liście, naciśnij i przytrzymaj przez 10 sek. przycisk RESET w centrali.</source>
+        <translation>Choose the exchange to update from the list below and press the &apos;Reset&apos; button. If the exchange is not on the list, press and hold the RESET button on the exchange for 10 s.</translation>
+    </message>
+    <message>
+        <source>&amp;Reset</source>
+        <translation>&amp;Reset</translation>
+    </message>
+    <message>
+        <source>Wyszukiwanie centrali...</source>
+        <translation>Searching for exchanges...</translation>
+    </message>
+    <message>
+        <source>Za chwilę nastąpi aktualizacja oprogramowania centrali. Przed aktualizacją upewnij się, że centrala ma stały dopływ energii elektrycznej.</source>
+        <translation>The exchange firmware is about to be updated. Before updating, make sure the exchange has a steady power supply.</translation>
+    </message>
+    <message>
+        <source>Kliknij teraz Dalej aby rozpocząć aktualizację.</source>
+        <translation>Click Next now to start the update.</translation>
+    </message>
+    <message>
+        <source>Postęp aktualizacji oprogramowania</source>
+        <translation>Firmware update progress</translation>
+    </message>
+    <message>
+        <source>Kliknij &apos;Dalej&apos; aby rozpocząć aktualizację interfejsu konfiguracyjnego centrali.</source>
+        <translation>Click &apos;Next&apos; to start updating the exchange&apos;s configuration interface.</translation>
+    </message>
+    <message>
+        <source>Aktualizowana centrala</source>
+        <translation>Exchange being updated</translation>
+    </message>
+    <message>
+        <source>Nazwa</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Adres IP</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Wybierz centralę do aktualizacji interfejsu konfiguracyjnego, następnie kliknij przycisk &apos;Dalej&apos;.</source>
+        <translation>Choose the exchange whose configuration interface to update, then click the &apos;Next&apos; button.</translation>
+    </message>
+    <message>
+        <source>Jeśli centrali nie ma na liście, zrestartuj ją poprzez wciśnięcie i przytrzymanie przez 3 sek. przycisku &apos;Reset&apos; znajdującego się na panelu centrali lub odłącz zasilanie na kilka sekund.</source>
+        <translation>If the exchange is not on the list, restart it by pressing and holding the &apos;Reset&apos; button on the exchange&apos;s panel for 3 s, or disconnect its power for a few seconds.</translation>
+    </message>
+    <message>
+        <source>Aktualizacja interfejsu konfiguracyjnego</source>
+        <translation>Configuration interface update</translation>
+    </message>
+    <message>
+        <source>Proces ten może potrwać kilka minut</source>
+        <translation>This may take a few minutes</translation>
+    </message>
+    <message>
+        <source>Aktualizacja oprogramowania centrali została zakończona pomyślnie.</source>
+        <translation>The exchange firmware was updated successfully.</translation>
+    </message>
+    <message>
+        <source>Kliknij &apos;Dalej&apos; aby przejść do aktualizacji oprogramowania centrali.<byte value="xd"/>
+UWAGA! W trakcie aktualizacji nie odłączaj centrali.</source>
+        <translation>Click &apos;Next&apos; to go on to the exchange firmware update.<byte value="xd"/>
+WARNING! Do not disconnect the exchange during the update.</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; przygotowana do aktualizacji</source>
+        <translation>Exchange &quot;%1&quot; is ready for the update</translation>
+    </message>
+    <message>
+        <source>Centrala %1 przygotowana do aktualizacji</source>
+        <translation>Exchange %1 is ready for the update</translation>
+    </message>
+    <message>
+        <source>BEZ NAZWY</source>
+        <translation>UNNAMED</translation>
+    </message>
+    <message>
+        <source>Trwa wyszukiwanie...</source>
+        <translation>Searching...</translation>
     </message>
 </context>
 <context>
@@ -290,6 +622,27 @@ Please wait...</translation>
     <message>
         <source>Przeciągnij znaczniki myszą albo przesuwaj je strzałkami (z Shift o 1000 ms); Home i End wybierają znacznik</source>
         <translation>Drag the markers with the mouse or move them with the arrow keys (with Shift by 1000 ms); Home and End choose the marker</translation>
+    </message>
+</context>
+<context>
+    <name>TransferFigures</name>
+    <message>
+        <source>.</source>
+        <comment>decimal point</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 / %2 B, %3 KiB/s, %4 left, %5 resent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>,</source>
+        <comment>decimal point</comment>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>%1 / %2 B · %3 KiB/s · pozostało %4 · powtórzone: %5</source>
+        <translation>%1 / %2 B · %3 KiB/s · %4 left · resent: %5</translation>
     </message>
 </context>
 <context>

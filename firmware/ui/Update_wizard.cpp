@@ -22,10 +22,6 @@ namespace {
 constexpr int kProgressTurn = 230;   // beyond this a travelling picture starts again
 using namespace NorvaneIcons;
 
-const QString kFirewallText = QStringLiteral(
-    "Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall blokuje komunikację z "
-    "programem serwisowym. Sprawdź ustawienia Firewall na swoim komputerze.");
-
 void MoveLeft(QWidget* widget, int left)
 {
     widget->move(left, widget->y());
@@ -89,7 +85,7 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
 
 TUpdateWizardPage::~TUpdateWizardPage()
 {
-    EndAttempt(false, QStringLiteral("Przerwano: okno zamknięte w trakcie aktualizacji"));
+    EndAttempt(false, tr("Przerwano: okno zamknięte w trakcie aktualizacji"));
     SetWaitCursor(false);
 }
 
@@ -137,8 +133,8 @@ void TUpdateWizardPage::ButtonNextClick()
         flow_.SendRun();
         AlphaImageCentralaWyszukiwanie->show();
         ShowExchangeChoice(!Chosen());
-        LabelAktualizowanaCentrala->setText(Chosen() ? QStringLiteral("Aktualizowana centrala: \"%1\"").arg(selectedName)
-                                                     : QStringLiteral("Centrale dostępne w sieci:"));
+        LabelAktualizowanaCentrala->setText(Chosen() ? tr("Aktualizowana centrala: \"%1\"").arg(selectedName)
+                                                     : tr("Centrale dostępne w sieci:"));
         LabelWyszInterfejsHint->hide();
         break;
     case PageSearch:
@@ -150,11 +146,11 @@ void TUpdateWizardPage::ButtonNextClick()
             return;
         }
         Notebook->setCurrentIndex(PageDone);
-        LabelKoniec->setText(LabelText(QStringLiteral("Program centrali zaktualizowano do wersji %1.%2\r\n\r\n\r\n"
+        LabelKoniec->setText(LabelText(tr("Program centrali zaktualizowano do wersji %1.%2\r\n\r\n\r\n"
                                                       "Kliknij przycisk 'Zakończ' aby zamknąć aplikację.")
                                            .arg(firmware_.versionMajor)
                                            .arg(firmware_.versionMinor, 2, 10, QLatin1Char('0'))));
-        ButtonNext->setText(QStringLiteral("&Zakończ"));
+        ButtonNext->setText(tr("&Zakończ"));
         break;
     case PageDone:
         Q_EMIT closeWindowRequested();
@@ -172,12 +168,12 @@ void TUpdateWizardPage::StartProgrammingRun()
         context_.prompter().Ask(opened.text, opened.caption, Prompter::Icon::Error, Prompter::Ok, Prompter::Ok);
     } else {
         session_.labelProgramming =
-            Chosen() ? QStringLiteral("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\"")
+            Chosen() ? tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\"")
                            .arg(selectedName)
-                     : QStringLiteral("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: bez nazwy");
+                     : tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: bez nazwy");
         ProgressBarProgramming->setMaximum(static_cast<int>(std::min<std::uint32_t>(firmware_.programSize, INT32_MAX)));
         // A new run ends an attempt still open (programmed, then back again).
-        EndAttempt(false, QStringLiteral("Przerwano: programowanie rozpoczęte ponownie"));
+        EndAttempt(false, tr("Przerwano: programowanie rozpoczęte ponownie"));
         BeginAttempt();
         figures_.Start(context_.clock.Now(), firmware_.programSize);
         LabelFigures->clear();
@@ -201,15 +197,15 @@ void TUpdateWizardPage::ButtonPrevClick()
     case PageProgramming:
         if (context_.state.remaining == 0 && !session_.programmingFailed) {
             const Prompter::Button answer = context_.prompter().Ask(
-                QStringLiteral("Zaprogramowano już centralę. Czy chcesz zaprogramować ją jeszcze raz?"),
-                QStringLiteral("Programowanie ukończone"), Prompter::Icon::Question, Prompter::Yes | Prompter::No,
+                tr("Zaprogramowano już centralę. Czy chcesz zaprogramować ją jeszcze raz?"),
+                tr("Programowanie ukończone"), Prompter::Icon::Question, Prompter::Yes | Prompter::No,
                 Prompter::No);
             if (answer != Prompter::Yes)
                 break;
         }
         EndAttempt(false, session_.programmingFailed
                               ? QString()
-                              : QStringLiteral("Przerwano: powrót po zaprogramowaniu, interfejs konfiguracyjny nie zaktualizowany"));
+                              : tr("Przerwano: powrót po zaprogramowaniu, interfejs konfiguracyjny nie zaktualizowany"));
         Notebook->setCurrentIndex(PageVersion);
         break;
     case PageUpload:
@@ -283,8 +279,8 @@ void TUpdateWizardPage::ButtonResetClick()
     selectedKey = keyOf(r);
     selectedName = selectedKey.section(QLatin1Char(' '), 0, 0).left(31);
     const Prompter::Button answer = context_.prompter().Ask(
-        QStringLiteral("Wybrano centralę \"%1\" do aktualizacji oprogramowania").arg(selectedName),
-        QStringLiteral("Wybór centrali"), Prompter::Icon::Question, Prompter::Ok | Prompter::Cancel, Prompter::Ok);
+        tr("Wybrano centralę \"%1\" do aktualizacji oprogramowania").arg(selectedName),
+        tr("Wybór centrali"), Prompter::Icon::Question, Prompter::Ok | Prompter::Cancel, Prompter::Ok);
     if (answer != Prompter::Ok) {
         walkKeys.clear();  // the walk ends; one exchange at a time from here
         ShowWalk();
@@ -313,9 +309,12 @@ void TUpdateWizardPage::TimerWizzardTimer()
             if (firewallCountdown >= 0)
                 ++firewallCountdown;
             if (firewallCountdown == kFirewallTick)
-                context_.prompter().Ask(kFirewallText + QStringLiteral("\r\n\r\n")
+                context_.prompter().Ask(tr("Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program "
+                                           "Firewall blokuje komunikację z programem serwisowym. Sprawdź ustawienia "
+                                           "Firewall na swoim komputerze.")
+                                            + QStringLiteral("\r\n\r\n")
                                             + FirewallPortsText(context_.discovery.Socket(), context_.bootLoader),
-                                        QStringLiteral("Błąd komunikacji"), Prompter::Icon::Information,
+                                        tr("Błąd komunikacji"), Prompter::Icon::Information,
                                         Prompter::Ok, Prompter::Ok);
         } else {
             firewallCountdown = -1;
@@ -331,7 +330,7 @@ void TUpdateWizardPage::TimerWizzardTimer()
     case PageSearch:
         if (flow_.CheckFound()) {
             selectedIp = flow_.FoundIp();
-            LabelWyszukiwanieInterfejs->setText(QStringLiteral("Wykryto centralę."));
+            LabelWyszukiwanieInterfejs->setText(tr("Wykryto centralę."));
             LabelWyszInterfejsHint->show();
             AlphaImageCentralaWyszukiwanie->hide();
             ButtonNext->setEnabled(true);
@@ -370,7 +369,7 @@ void TUpdateWizardPage::OnRunAcknowledged()
 void TUpdateWizardPage::ButtonFirmwareClick()
 {
     const QString path = context_.prompter().OpenFile(
-        {QString(), QStringLiteral("Plik Firmware Centrali Norvane (*.nvf)"), QStringLiteral("nvf"), EditFirmware->text()});
+        {QString(), tr("Plik Firmware Centrali Norvane (*.nvf)"), QStringLiteral("nvf"), EditFirmware->text()});
     if (!path.isEmpty())
         EditFirmware->setText(path);
 }
@@ -414,7 +413,7 @@ void TUpdateWizardPage::OnUploadFinished()
     LabelKonfReason->setText(upload_.uploadSucceeded ? QString() : upload_.failureReason);
     UpdateWizardPage();
     if (upload_.uploadSucceeded)
-        EndAttempt(true, kUploadSucceeded);
+        EndAttempt(true, UploadSucceededText());
     else
         EndAttempt(false, upload_.failureReason.isEmpty() ? upload_.labelKonf
                                                           : QStringLiteral("%1: %2").arg(upload_.labelKonf, upload_.failureReason));
@@ -423,11 +422,15 @@ void TUpdateWizardPage::OnUploadFinished()
 void TUpdateWizardPage::ShowWalk()
 {
     if (walkKeys.size() < 2) {
-        Label7->setText(QStringLiteral("Aktualizacja oprogramowania centrali Norvane"));
+        Label7->setText(tr("Aktualizacja oprogramowania centrali Norvane"));
         Label7->setToolTip(QString());
         return;
     }
-    SetTextWithName(Label7, QStringLiteral("Aktualizacja centrali %1 z %2: %3").arg(walkIndex + 1).arg(walkKeys.size()).arg(QStringLiteral("%1")),
+    SetTextWithName(Label7,
+                    tr("Aktualizacja centrali %1 z %2: %3")
+                        .arg(walkIndex + 1)
+                        .arg(walkKeys.size())
+                        .arg(QStringLiteral("%1")),
                     ShownExchangeName(walkKeys[walkIndex]));
 }
 
@@ -473,7 +476,7 @@ void TUpdateWizardPage::EndAttempt(bool ok, const QString& text)
     attempt_.durationMs = TickSince(context_.clock.Now(), attemptStart_);
     QString error;
     if (!ServiceRecord(serviceRecordPath).Append(attempt_, &error))
-        Q_EMIT statusTextRequested(QStringLiteral("Nie zapisano historii serwisowej: %1").arg(error));
+        Q_EMIT statusTextRequested(tr("Nie zapisano historii serwisowej: %1").arg(error));
 }
 
 // ---------------------------------------------------------------------------
@@ -484,24 +487,24 @@ TUpdateWizardPage::CloseQuestion TUpdateWizardPage::CloseQuery() const
     const bool lastPage = Notebook->currentIndex() == PageDone;
     // Past the first acknowledged chunk: the loader is writing the program.
     if (session_.Running() && session_.progressPosition > 0)
-        return {QStringLiteral("Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach "
+        return {tr("Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach "
                                "skutkować uszkodzeniem centrali.\r\nCzy na pewno chcesz zamknąć program?"),
-                QStringLiteral("Programowanie w trakcie...")};
+                tr("Programowanie w trakcie...")};
     if (session_.Succeeded() && !lastPage)
-        return {QStringLiteral("Nie zaktualizowano modułu konfiguracyjnego centrali. Przerwanie aktualizacji może "
+        return {tr("Nie zaktualizowano modułu konfiguracyjnego centrali. Przerwanie aktualizacji może "
                                "spowodować zablokowanie dostępu do konfiguracji centrali.\r\nCzy na pewno chcesz "
                                "zamknąć program?"),
-                QStringLiteral("Centrala przygotowana do aktualizacji")};
+                tr("Centrala przygotowana do aktualizacji")};
     if (exchangePrepared && !lastPage)
-        return {QStringLiteral("Czy chcesz przerwać proces aktualizacji?\r\nAby ponownie uruchomic centralę, "
+        return {tr("Czy chcesz przerwać proces aktualizacji?\r\nAby ponownie uruchomic centralę, "
                                "konieczne będzie odłączenie jej od zasilania na 10 sek."),
-                QStringLiteral("Centrala przygotowana do aktualizacji")};
+                tr("Centrala przygotowana do aktualizacji")};
     return {};
 }
 
 void TUpdateWizardPage::CloseAccepted()
 {
-    EndAttempt(false, QStringLiteral("Przerwano: okno zamknięte w trakcie aktualizacji"));
+    EndAttempt(false, tr("Przerwano: okno zamknięte w trakcie aktualizacji"));
     upload_.RequestStop();
     session_.Timer().stop();
     SetWaitCursor(false);

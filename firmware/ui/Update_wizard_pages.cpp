@@ -101,7 +101,7 @@ void TUpdateWizardPage::Banner(QWidget* page, int height, int firstName)
 
 void TUpdateWizardPage::BuildPages()
 {
-    Label7 = MakeBold(QStringLiteral("Aktualizacja oprogramowania centrali Norvane"), this, PageGeometry::kHeading);
+    Label7 = MakeBold(tr("Aktualizacja oprogramowania centrali Norvane"), this, PageGeometry::kHeading);
     Notebook = new QStackedWidget(this);
     Notebook->setObjectName(QStringLiteral("Notebook"));
     Notebook->setGeometry(PageGeometry::kPages);
@@ -110,19 +110,19 @@ void TUpdateWizardPage::BuildPages()
         page = new QWidget(Notebook);
         Notebook->addWidget(page);
     }
-    ButtonPrev = MakeButton(QStringLiteral("&Wróć"), this, PageGeometry::kBackButton, context_.alphaImageList, kBack);
-    ButtonNext = MakeButton(QStringLiteral("&Dalej"), this, PageGeometry::kNextButton, context_.alphaImageList, kNext);
+    ButtonPrev = MakeButton(tr("&Wróć"), this, PageGeometry::kBackButton, context_.alphaImageList, kBack);
+    ButtonNext = MakeButton(tr("&Dalej"), this, PageGeometry::kNextButton, context_.alphaImageList, kNext);
     ButtonNext->SetImagePosition(aipRight);
     connect(ButtonPrev, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonPrevClick);
     connect(ButtonNext, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonNextClick);
 
     // 0: the firmware file.
     QWidget* p = pages[PageFile];
-    Label1 = WizardLabel(QStringLiteral("Wskaż plik Firmware dla centrali (*.nvf)"), p, QRect(12, 20, 350, 16));
+    Label1 = WizardLabel(tr("Wskaż plik Firmware dla centrali (*.nvf)"), p, QRect(12, 20, 350, 16));
     EditFirmware = new QLineEdit(p);
     EditFirmware->setGeometry(12, 40, 244, 23);
-    ButtonFirmware = MakeButton(QStringLiteral("&Przeglądaj"), p, QRect(262, 39, 100, 25), context_.alphaImageList, kBrowse);
-    LabelUaktualnienieFirmware = new LinkLabel(QStringLiteral("Pobierz najnowszą wersję firmware"), p);
+    ButtonFirmware = MakeButton(tr("&Przeglądaj"), p, QRect(262, 39, 100, 25), context_.alphaImageList, kBrowse);
+    LabelUaktualnienieFirmware = new LinkLabel(tr("Pobierz najnowszą wersję firmware"), p);
     LabelUaktualnienieFirmware->setGeometry(12, 80, 250, 16);
     connect(EditFirmware, &QLineEdit::textChanged, this, &TUpdateWizardPage::EditFirmwareChange);
     connect(ButtonFirmware, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonFirmwareClick);
@@ -132,11 +132,11 @@ void TUpdateWizardPage::BuildPages()
 
     // 1: version and sizes.
     p = pages[PageVersion];
-    Label8 = WizardLabel(QStringLiteral("Wersja Firmware"), p, QRect(12, 12, 300, 16));
+    Label8 = WizardLabel(tr("Wersja Firmware"), p, QRect(12, 12, 300, 16));
     LabelWersjaFirmware = MakeBold(QStringLiteral("-.-"), p, QRect(12, 30, 300, 16));
-    Label9 = WizardLabel(QStringLiteral("Rozmiar programu centrali"), p, QRect(12, 60, 300, 16));
+    Label9 = WizardLabel(tr("Rozmiar programu centrali"), p, QRect(12, 60, 300, 16));
     LabelRozmiarProgram = MakeBold(QStringLiteral("0"), p, QRect(12, 78, 300, 16));
-    Label10 = WizardLabel(QStringLiteral("Rozmiar modułu konfiguracyjnego centrali"), p, QRect(12, 108, 300, 16));
+    Label10 = WizardLabel(tr("Rozmiar modułu konfiguracyjnego centrali"), p, QRect(12, 108, 300, 16));
     LabelRozmiarInterjejsKonf = MakeBold(QStringLiteral("0"), p, QRect(12, 126, 300, 16));
     LabelSha256 = SmallPrintLabel(p, QRect(12, 156, 352, 30));
     Banner(p, kPageHeight, 4);
@@ -144,21 +144,21 @@ void TUpdateWizardPage::BuildPages()
 
     // 2: choose the exchange and restart it into its loader.
     p = pages[PageRestart];
-    Label11 = WizardLabel(QStringLiteral("Wybierz centralę do aktualizacji z poniższej listy i naciśnij przycisk "
+    Label11 = WizardLabel(tr("Wybierz centralę do aktualizacji z poniższej listy i naciśnij przycisk "
                                        "'Reset'. Jeśli centrali nie ma na liście, naciśnij i przytrzymaj przez 10 "
                                        "sek. przycisk RESET w centrali."),
                         p, QRect(12, 0, 352, 44));
-    Label29 = WizardLabel(QStringLiteral("Centrale dostępne w sieci:"), p, QRect(12, 48, 200, 14), false);
+    Label29 = WizardLabel(tr("Centrale dostępne w sieci:"), p, QRect(12, 48, 200, 14), false);
     DrawGridReset = MakeGrid(p, QRect(12, 64, 341, 81), context_.gridModel, "DrawGridReset");
     // Ctrl/Shift-click chooses several exchanges, updated one after the other.
     DrawGridReset->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Banner(p, kPageHeight, 7);
-    ButtonReset = MakeButton(QStringLiteral("&Reset"), p, QRect(278, 150, 75, 25));
+    ButtonReset = MakeButton(tr("&Reset"), p, QRect(278, 150, 75, 25));
     connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
     LabelZnaleziono = MakeBold(QString(), p, QRect(12, 178, 352, 16), Qt::AlignHCenter);
     LabelZnaleziono->setWordWrap(false);
     LabelZnaleziono->hide();
-    LabelWyszukiwanie = WizardLabel(QStringLiteral("Wyszukiwanie centrali..."), p, kSearchingLabel);
+    LabelWyszukiwanie = WizardLabel(tr("Wyszukiwanie centrali..."), p, kSearchingLabel);
     LabelWyszukiwanie->hide();
     AlphaImageCentralaReset = Picture(p, {12, 190}, kSearchFirst, {32, 32});
     Animate(AlphaImageCentralaReset);
@@ -166,16 +166,16 @@ void TUpdateWizardPage::BuildPages()
 
     // 3: the warning before programming.
     p = pages[PageWarning];
-    Label12 = WizardLabel(QStringLiteral("Za chwilę nastąpi aktualizacja oprogramowania centrali. Przed aktualizacją "
+    Label12 = WizardLabel(tr("Za chwilę nastąpi aktualizacja oprogramowania centrali. Przed aktualizacją "
                                        "upewnij się, że centrala ma stały dopływ energii elektrycznej."),
                         p, QRect(12, 20, 352, 48));
-    Label13 = MakeBold(QStringLiteral("Kliknij teraz Dalej aby rozpocząć aktualizację."), p, QRect(12, 80, 352, 16));
+    Label13 = MakeBold(tr("Kliknij teraz Dalej aby rozpocząć aktualizację."), p, QRect(12, 80, 352, 16));
     Banner(p, kPageHeight, 10);
     Picture(p, {310, 110}, kExchange)->setObjectName(QStringLiteral("AlphaImage24"));
 
     // 4: programming.
     p = pages[PageProgramming];
-    Label15 = WizardLabel(QStringLiteral("Postęp aktualizacji oprogramowania"), p, QRect(12, 12, 352, 16));
+    Label15 = WizardLabel(tr("Postęp aktualizacji oprogramowania"), p, QRect(12, 12, 352, 16));
     ProgressBarProgramming = new QProgressBar(p);
     ProgressBarProgramming->setGeometry(12, 32, 350, 16);
     ProgressBarProgramming->setTextVisible(false);
@@ -196,7 +196,7 @@ void TUpdateWizardPage::BuildPages()
     // top right corner, clear of the grid.
     LabelAktualizowanaCentrala = WizardLabel(QString(), p, QRect(12, 2, 312, 16), false);
     LabelWyszukiwanieInterfejs = MakeBold(QString(), p, QRect(12, 20, 312, 16), Qt::AlignHCenter);
-    LabelWyszInterfejsHint = WizardLabel(QStringLiteral("Kliknij 'Dalej' aby rozpocząć aktualizację interfejsu "
+    LabelWyszInterfejsHint = WizardLabel(tr("Kliknij 'Dalej' aby rozpocząć aktualizację interfejsu "
                                                       "konfiguracyjnego centrali."),
                                        p, QRect(12, 40, 352, 30));
     AlphaImageCentralaWyszukiwanie = Picture(p, {330, 2}, kSearchFirst, {32, 32});
@@ -205,20 +205,20 @@ void TUpdateWizardPage::BuildPages()
     connect(DrawGrid, &QTableView::clicked, this, &TUpdateWizardPage::DrawGridClick);
     connect(static_cast<TDeviceGrid*>(DrawGrid), &TDeviceGrid::rowChosenByKey, this,
             &TUpdateWizardPage::DrawGridClick);
-    LabelAktualizacja = WizardLabel(QStringLiteral("Aktualizowana centrala"), p, QRect(12, 126, 150, 16), false);
-    LabelNazwaCentrali = WizardLabel(QStringLiteral("Nazwa"), p, QRect(12, 146, 58, 16), false);
+    LabelAktualizacja = WizardLabel(tr("Aktualizowana centrala"), p, QRect(12, 126, 150, 16), false);
+    LabelNazwaCentrali = WizardLabel(tr("Nazwa"), p, QRect(12, 146, 58, 16), false);
     EditNazwaCentrali = new QLineEdit(p);
     EditNazwaCentrali->setGeometry(72, 142, 120, 23);
     EditNazwaCentrali->setReadOnly(true);
-    LabelIpCentrali = WizardLabel(QStringLiteral("Adres IP"), p, QRect(198, 146, 54, 16), false);
+    LabelIpCentrali = WizardLabel(tr("Adres IP"), p, QRect(198, 146, 54, 16), false);
     EditIp = new QLineEdit(p);
     EditIp->setGeometry(254, 142, 108, 23);
     EditIp->setReadOnly(true);
-    LabelAktualizacjaWybor = WizardLabel(QStringLiteral("Wybierz centralę do aktualizacji interfejsu "
+    LabelAktualizacjaWybor = WizardLabel(tr("Wybierz centralę do aktualizacji interfejsu "
                                                       "konfiguracyjnego, następnie kliknij przycisk 'Dalej'."),
                                        p, QRect(12, 168, 352, 28));
     LabelAktualizacjaReset = WizardLabel(
-        QStringLiteral("Jeśli centrali nie ma na liście, zrestartuj ją poprzez wciśnięcie i przytrzymanie przez 3 "
+        tr("Jeśli centrali nie ma na liście, zrestartuj ją poprzez wciśnięcie i przytrzymanie przez 3 "
                        "sek. przycisku 'Reset' znajdującego się na panelu centrali lub odłącz zasilanie na kilka "
                        "sekund."),
         p, QRect(12, 196, 352, 40));
@@ -227,9 +227,9 @@ void TUpdateWizardPage::BuildPages()
     // 6: the configuration upload.
     p = pages[PageUpload];
     // Two lines of room: the success text does not fit one in every font.
-    LabelAktualizacjaInterfejsu = MakeBold(QStringLiteral("Aktualizacja interfejsu konfiguracyjnego"), p,
+    LabelAktualizacjaInterfejsu = MakeBold(tr("Aktualizacja interfejsu konfiguracyjnego"), p,
                                            QRect(12, 12, 352, 32));
-    LabelAktualizacjaInterfejsuOpis = WizardLabel(QStringLiteral("Proces ten może potrwać kilka minut"), p,
+    LabelAktualizacjaInterfejsuOpis = WizardLabel(tr("Proces ten może potrwać kilka minut"), p,
                                                 QRect(12, 30, 352, 16));
     ProgressBarFtp = new QProgressBar(p);
     ProgressBarFtp->setGeometry(12, 52, 350, 16);
@@ -245,7 +245,7 @@ void TUpdateWizardPage::BuildPages()
 
     // 7: done.
     p = pages[PageDone];
-    Label18 = MakeBold(QStringLiteral("Aktualizacja oprogramowania centrali została zakończona pomyślnie."), p,
+    Label18 = MakeBold(tr("Aktualizacja oprogramowania centrali została zakończona pomyślnie."), p,
                        QRect(12, 20, 352, 32));
     LabelKoniec = WizardLabel(QString(), p, QRect(12, 60, 300, 100));
     Banner(p, kPageHeight, 19);
@@ -296,7 +296,7 @@ void TUpdateWizardPage::UpdateWizardPage()
         ButtonReset->setEnabled(!locked);
         if (!locked) {
             LabelWyszukiwanie->setGeometry(kSearchingLabel);
-            LabelWyszukiwanie->setText(QStringLiteral("Wyszukiwanie centrali..."));
+            LabelWyszukiwanie->setText(tr("Wyszukiwanie centrali..."));
             LabelWyszukiwanie->hide();
             LabelZnaleziono->hide();
             AlphaImageCentralaReset->hide();
@@ -305,15 +305,15 @@ void TUpdateWizardPage::UpdateWizardPage()
             // Under the one-line LabelZnaleziono, full width (the animation
             // is hidden now), and above the banner.
             LabelWyszukiwanie->setGeometry(kPreparedLabel);
-            LabelWyszukiwanie->setText(LabelText(QStringLiteral(
+            LabelWyszukiwanie->setText(LabelText(tr(
                 "Kliknij 'Dalej' aby przejść do aktualizacji oprogramowania centrali.\r\nUWAGA! W trakcie "
                 "aktualizacji nie odłączaj centrali.")));
             if (Chosen())
-                SetTextWithName(LabelZnaleziono, QStringLiteral("Centrala \"%1\" przygotowana do aktualizacji"),
+                SetTextWithName(LabelZnaleziono, tr("Centrala \"%1\" przygotowana do aktualizacji"),
                                 selectedName);
             else
-                SetTextWithName(LabelZnaleziono, QStringLiteral("Centrala %1 przygotowana do aktualizacji"),
-                                QStringLiteral("BEZ NAZWY"));
+                SetTextWithName(LabelZnaleziono, tr("Centrala %1 przygotowana do aktualizacji"),
+                                tr("BEZ NAZWY"));
             LabelZnaleziono->show();
             AlphaImageCentralaReset->hide();
             exchangePrepared = true;
@@ -332,18 +332,18 @@ void TUpdateWizardPage::UpdateWizardPage()
     }
     case PageSearch:
         ButtonPrev->setEnabled(false);
-        LabelWyszukiwanieInterfejs->setText(QStringLiteral("Trwa wyszukiwanie..."));
+        LabelWyszukiwanieInterfejs->setText(tr("Trwa wyszukiwanie..."));
         // Only an address the upload may use enables Next.
         ButtonNext->setEnabled(!Chosen() && IsDottedIPv4(EditIp->text()));
         break;
     case PageUpload:
         if (upload_.uploadSucceeded) {
-            LabelAktualizacjaInterfejsu->setText(kUploadSucceeded);
+            LabelAktualizacjaInterfejsu->setText(UploadSucceededText());
             if (!upload_.uploadRunning)
                 AlphaImageWWWStatus->SetIconIndex(kSuccess);
             LabelAktualizacjaInterfejsuOpis->hide();
         } else {
-            LabelAktualizacjaInterfejsu->setText(QStringLiteral("Aktualizacja interfejsu konfiguracyjnego"));
+            LabelAktualizacjaInterfejsu->setText(tr("Aktualizacja interfejsu konfiguracyjnego"));
             if (!upload_.uploadRunning)
                 AlphaImageWWWStatus->SetIconIndex(kFailure);
             LabelAktualizacjaInterfejsuOpis->show();

@@ -1,12 +1,15 @@
 #include "Page_control.h"
+#include "Scripted_prompter.h"
 #include "Translations.h"
 #include "Unitmain.h"
+#include "Update_wizard.h"
 #include "Wav_file.h"
 #include "Wave_wizard.h"
 
 #include "Link_label.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QtEndian>
 
 #include <cmath>
 
@@ -30,6 +34,7 @@ struct Shown final
     QString version;
     QString update;
     QString gridHeader;
+    QStringList wizard;  // the update wizard's first page: heading, label, buttons
 };
 
 Shown Open()
@@ -44,7 +49,23 @@ Shown Open()
             f.Label26->text(),
             f.LabelVersion->text(),
             f.LabelUaktualnienie->text(),
-            f.DrawGridDiscoverer->model()->headerData(1, Qt::Horizontal).toString()};
+            f.DrawGridDiscoverer->model()->headerData(1, Qt::Horizontal).toString(),
+            {f.UpdatePage->Label7->text(), f.UpdatePage->Label1->text(), f.UpdatePage->ButtonFirmware->text(),
+             f.UpdatePage->ButtonNext->text()}};
+}
+
+// A firmware file: version 2.07, `program` bytes of program part, `config`
+// of configuration part; `extra` bytes more than the header announces.
+bool WriteFirmware(const QString& path, int program, int config, int extra = 0)
+{
+    QByteArray bytes(15, 0);
+    qToLittleEndian<quint16>(2, bytes.data() + 3);
+    qToLittleEndian<quint16>(7, bytes.data() + 5);
+    qToLittleEndian<quint32>(static_cast<quint32>(program), bytes.data() + 7);
+    qToLittleEndian<quint32>(static_cast<quint32>(config), bytes.data() + 11);
+    bytes += QByteArray(program + config + extra, 'x');
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 void RemoveTranslations()
@@ -104,6 +125,47 @@ private Q_SLOTS:
         QVERIFY2(s.version.startsWith(QStringLiteral("Version ")), qPrintable(s.version));
         QCOMPARE(s.update, QStringLiteral("Check for updates"));
         QCOMPARE(s.gridHeader, QStringLiteral("Exchange"));
+        QCOMPARE(s.wizard, (QStringList{QStringLiteral("Norvane exchange firmware update"),
+                                        QStringLiteral("Choose the exchange firmware file (*.nvf)"),
+                                        QStringLiteral("&Browse"), QStringLiteral("&Next")}));
+        RemoveTranslations();
+    }
+
+    // The update wizard's own texts and the firmware library's, in English:
+    // a malformed file's message box, then the version page with its sizes.
+    void updateWizardInEnglish()
+    {
+        QVERIFY(InstallTranslations(Program::Window));
+        QTemporaryDir dir;
+        const QString bad = dir.filePath(QStringLiteral("bad.nvf"));
+        const QString good = dir.filePath(QStringLiteral("good.nvf"));
+        QVERIFY(WriteFirmware(bad, 3, 2, 1) && WriteFirmware(good, 3, 2));
+        ManualTickClock clock(100000);
+        Globals globals(clock);
+        TFormMain f(globals, QString());
+        auto scripted = std::make_unique<ScriptedPrompter>();
+        ScriptedPrompter* prompter = scripted.get();
+        f.prompter = std::move(scripted);
+        f.show();
+        TUpdateWizardPage& w = *f.UpdatePage;
+
+        w.EditFirmware->setText(bad);
+        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
+        QCOMPARE(w.Notebook->currentIndex(), int(TUpdateWizardPage::PageFile));
+        QCOMPARE(prompter->asked.size(), 1);
+        QCOMPARE(prompter->asked[0].text, QStringLiteral("The exchange firmware file has an invalid size or format"));
+        QCOMPARE(prompter->asked[0].caption, QStringLiteral("Invalid firmware"));
+
+        w.EditFirmware->setText(good);
+        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
+        QCOMPARE(w.Notebook->currentIndex(), int(TUpdateWizardPage::PageVersion));
+        QCOMPARE((QStringList{w.Label8->text(), w.LabelWersjaFirmware->text(), w.Label9->text(),
+                              w.LabelRozmiarProgram->text(), w.Label10->text(), w.LabelRozmiarInterjejsKonf->text(),
+                              w.ButtonPrev->text()}),
+                 (QStringList{QStringLiteral("Firmware version"), QStringLiteral("2.07"),
+                              QStringLiteral("Exchange program size"), QStringLiteral("3 bytes"),
+                              QStringLiteral("Exchange configuration module size"), QStringLiteral("2 bytes"),
+                              QStringLiteral("&Back")}));
         RemoveTranslations();
     }
 
@@ -119,6 +181,9 @@ private Q_SLOTS:
         QVERIFY2(s.version.startsWith(QStringLiteral("Wersja ")), qPrintable(s.version));
         QCOMPARE(s.update, QStringLiteral("Sprawdź uaktualnienie"));
         QCOMPARE(s.gridHeader, QStringLiteral("Nazwa centrali"));
+        QCOMPARE(s.wizard, (QStringList{QStringLiteral("Aktualizacja oprogramowania centrali Norvane"),
+                                        QStringLiteral("Wskaż plik Firmware dla centrali (*.nvf)"),
+                                        QStringLiteral("&Przeglądaj"), QStringLiteral("&Dalej")}));
         // Qt's own dialogs speak Polish too.
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Anuluj"));
         RemoveTranslations();

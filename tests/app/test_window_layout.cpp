@@ -9,6 +9,7 @@
 #include "Sim_process.h"
 #include "Dialog_prompter.h"
 #include "Unitmain.h"
+#include "Translations.h"
 #include "Unitrestart.h"
 #include "Update_wizard.h"
 #include "Wave_wizard.h"
@@ -160,6 +161,27 @@ QStringList GridFaults(QTableView* grid)
     return faults;
 }
 
+// The window's English translation, installed while the object lives (the
+// window is built after it, so every text comes out in English).
+struct EnglishWhile final
+{
+    explicit EnglishWhile(bool on)
+        : wanted(on), installed(on && InstallTranslations(Program::Window, {QStringLiteral("en")}))
+    {
+    }
+    ~EnglishWhile()
+    {
+        if (!installed)
+            return;
+        for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+    }
+    bool wanted;
+    bool installed;
+};
+
 } // namespace
 
 class TestWindowLayout final : public QObject
@@ -172,20 +194,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tab");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("state");
-        for (int page = 0; page < 8; ++page)
-            QTest::addRow("update-%d", page) << QStringLiteral("update") << page << QString();
-        QTest::newRow("update-2 searching") << QStringLiteral("update") << 2 << QStringLiteral("searching");
-        QTest::newRow("update-2 prepared") << QStringLiteral("update") << 2 << QStringLiteral("prepared");
-        QTest::newRow("update-4 failed") << QStringLiteral("update") << 4 << QStringLiteral("failed");
-        QTest::newRow("update-5 chosen") << QStringLiteral("update") << 5 << QStringLiteral("chosen");
-        QTest::newRow("update-5 found") << QStringLiteral("update") << 5 << QStringLiteral("found");
-        QTest::newRow("update-5 by hand") << QStringLiteral("update") << 5 << QStringLiteral("by hand");
-        QTest::newRow("update-6 succeeded") << QStringLiteral("update") << 6 << QStringLiteral("succeeded");
-        QTest::newRow("update-6 failed") << QStringLiteral("update") << 6 << QStringLiteral("failed");
+        // The update wizard in Polish and in English ("-en").
+        for (const char* language : {"", "-en"}) {
+            for (int page = 0; page < 8; ++page)
+                QTest::addRow("update-%d%s", page, language) << QStringLiteral("update") << page << QString();
+            const std::pair<int, const char*> states[] = {{2, "searching"}, {2, "prepared"}, {4, "failed"},
+                                                          {5, "chosen"},    {5, "found"},    {5, "by hand"},
+                                                          {6, "succeeded"}, {6, "failed"}};
+            for (const auto& [page, state] : states)
+                QTest::addRow("update-%d %s%s", page, state, language)
+                    << QStringLiteral("update") << page << QString::fromLatin1(state);
+        }
         for (int page = 0; page < 5; ++page)
             QTest::addRow("wave-%d", page) << QStringLiteral("wave") << page << QString();
         for (int page = 0; page < 5; ++page)
-            QTest::addRow("wave-%d en", page) << QStringLiteral("wave") << page << QStringLiteral("en");
+            QTest::addRow("wave-%d-en", page) << QStringLiteral("wave") << page << QString();
         QTest::newRow("discoverer") << QStringLiteral("discoverer") << 0 << QString();
         QTest::newRow("about") << QStringLiteral("about") << 0 << QString();
     }
@@ -195,12 +218,8 @@ private Q_SLOTS:
         QFETCH(QString, tab);
         QFETCH(int, page);
         QFETCH(QString, state);
-        // The English rows: the pages as built under the English translation.
-        QTranslator english;
-        if (state == QLatin1String("en")) {
-            QVERIFY(english.load(QStringLiteral("norvane_en"), QStringLiteral(":/i18n")));
-            QVERIFY(QCoreApplication::installTranslator(&english));
-        }
+        const EnglishWhile english(QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("-en")));
+        QCOMPARE(english.installed, english.wanted);
         Harness h;
         TFormMain& f = *h.form;
         h.globals.listaUrzadzen.AddOrUpdate(kWideName, kWideIp, kWideMac);
@@ -216,10 +235,11 @@ private Q_SLOTS:
             w.selectedKey = QString::fromLatin1(kWideName);
             w.selectedName = w.selectedKey;
             w.LabelWersjaFirmware->setText(QStringLiteral("255.255"));
-            w.LabelRozmiarProgram->setText(QStringLiteral("4294967295 bajtów"));
-            w.LabelRozmiarInterjejsKonf->setText(QStringLiteral("4294967295 bajtów"));
+            w.LabelRozmiarProgram->setText(FirmwareImage::SizeText(4294967295u));
+            w.LabelRozmiarInterjejsKonf->setText(FirmwareImage::SizeText(4294967295u));
             w.Session().labelProgramming =
-                QStringLiteral("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\"").arg(w.selectedName);
+                TUpdateWizardPage::tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\"")
+                    .arg(w.selectedName);
             if (state == QLatin1String("prepared")) {
                 h.globals.bootLoaderState.loaderId = {0x12, 0x34};
                 w.LabelWyszukiwanie->show();
@@ -236,23 +256,22 @@ private Q_SLOTS:
                 w.AlphaImageCentralaWyszukiwanie->setVisible(state != QLatin1String("found"));
                 w.LabelWyszInterfejsHint->setVisible(state == QLatin1String("found"));
                 w.LabelAktualizowanaCentrala->setText(
-                    byHand ? QStringLiteral("Centrale dostępne w sieci:")
-                           : QStringLiteral("Aktualizowana centrala: \"%1\"").arg(w.selectedName));
+                    byHand ? TUpdateWizardPage::tr("Centrale dostępne w sieci:")
+                           : TUpdateWizardPage::tr("Aktualizowana centrala: \"%1\"").arg(w.selectedName));
                 w.EditNazwaCentrali->setText(QString::fromLatin1(kWideName));
                 w.EditIp->setText(kWideIp);
                 f.StatusPanel0->setText(SearchNoticeText());
             }
             if (page == TUpdateWizardPage::PageUpload) {
                 w.Upload().uploadSucceeded = state == QLatin1String("succeeded");
-                w.LabelKonf->setText(w.Upload().uploadSucceeded
-                                         ? QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie")
-                                         : QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu "
-                                                          "konfiguracyjnego centrali"));
+                w.LabelKonf->setText(w.Upload().uploadSucceeded ? UploadSucceededText() : UploadFailedText());
             }
             if (page == TUpdateWizardPage::PageDone)
-                w.LabelKoniec->setText(LabelText(QStringLiteral("Program centrali zaktualizowano do wersji 255.255\r\n"
-                                                                "\r\n\r\nKliknij przycisk 'Zakończ' aby zamknąć "
-                                                                "aplikację.")));
+                w.LabelKoniec->setText(LabelText(TUpdateWizardPage::tr("Program centrali zaktualizowano do wersji "
+                                                                       "%1.%2\r\n\r\n\r\nKliknij przycisk "
+                                                                       "'Zakończ' aby zamknąć aplikację.")
+                                                     .arg(255)
+                                                     .arg(255)));
             w.UpdateWizardPage();
             // After Reset, until the loader answers.
             if (state == QLatin1String("searching")) {
@@ -271,7 +290,7 @@ private Q_SLOTS:
             // The level texts: a nearly silent take (nothing clipped, the
             // warning under it) on the recording page; a loud take with ten
             // thousand clipped samples on the trimming page.
-            const QLocale numbers = state == QLatin1String("en") ? QLocale(QLocale::English) : QLocale(QLocale::Polish);
+            const QLocale numbers = english.wanted ? QLocale(QLocale::English) : QLocale(QLocale::Polish);
             const auto level = [&](double dbfs, qint64 clipped) {
                 return QCoreApplication::translate("TWaveWizardPage",
                                                    "Poziom szczytowy: %1 dBFS, próbek przesterowanych: %2")

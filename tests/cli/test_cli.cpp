@@ -173,7 +173,7 @@ private Q_SLOTS:
         QTest::newRow("firmware file missing")
             << QStringList{QStringLiteral("update"), QStringLiteral("/nonexistent.nvf"), QStringLiteral("--exchange"),
                            QStringLiteral("A")}
-            << QStringLiteral("Nie mogę otworzyć pliku Firmware Centrali (Błąd odczytu)");
+            << QStringLiteral("Cannot open the exchange firmware file (Read error)");
     }
 
     void failures()
@@ -199,16 +199,16 @@ private Q_SLOTS:
         const QString sha = QString::fromLatin1(
             QCryptographicHash::hash(header + "abcde", QCryptographicHash::Sha256).toHex());
         QTest::newRow("well formed") << header + "abcde" << 0
-                                     << QStringList{QStringLiteral("2.05"), QStringLiteral("3 bajtów"),
-                                                    QStringLiteral("2 bajtów"), QStringLiteral("SHA-256:              ") + sha,
+                                     << QStringList{QStringLiteral("2.05"), QStringLiteral("3 bytes"),
+                                                    QStringLiteral("2 bytes"), QStringLiteral("SHA-256:              ") + sha,
                                                     QStringLiteral("Well formed")};
         QTest::newRow("one byte short") << header + "abcd" << 1
                                         << QStringList{QStringLiteral("2.05"),
-                                                       QStringLiteral("nieporawidłowy rozmiar lub format")};
+                                                       QStringLiteral("an invalid size or format")};
         // No header, so no values: only the error.
         QTest::newRow("14 bytes") << header.left(14) << 1
-                                  << QStringList{QStringLiteral("nieporawidłowy rozmiar lub format")};
-        QTest::newRow("missing") << QByteArray() << 1 << QStringList{QStringLiteral("Nie mogę otworzyć")};
+                                  << QStringList{QStringLiteral("an invalid size or format")};
+        QTest::newRow("missing") << QByteArray() << 1 << QStringList{QStringLiteral("Cannot open")};
     }
 
     void info()

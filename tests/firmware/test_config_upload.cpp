@@ -70,17 +70,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("label");
 
-        QTest::newRow("silent success") << QByteArray() << 0 << 0 << kUploadSucceeded;
+        QTest::newRow("silent success") << QByteArray() << 0 << 0 << UploadSucceededText();
         QTest::newRow("dialogue") << QByteArray("220 ready\\n230 Login successful.\\n226 Transfer complete.\\n") << 0
-                                  << 0 << kUploadSucceeded;
+                                  << 0 << UploadSucceededText();
         QTest::newRow("przerwane mid-line") << QByteArray("220 ready\\nPolaczenie przerwane przez host\\n") << 0 << 0
-                                            << kUploadBroken;
+                                            << UploadBrokenText();
         QTest::newRow("przerwane, no line end") << QByteArray("226 ok\\nprzesylanie przerwane") << 0 << 0
-                                                << kUploadBroken;
+                                                << UploadBrokenText();
         QTest::newRow("przerwane split over reads") << QByteArray("220 ready\\nzostalo przerwane\\n") << 3 << 0
-                                                    << kUploadBroken;
+                                                    << UploadBrokenText();
         QTest::newRow("exit 1 with good output") << QByteArray("226 Transfer complete.\\n") << 0 << 1
-                                                 << kUploadFailed;
+                                                 << UploadFailedText();
     }
 
     void outcome()
@@ -95,7 +95,7 @@ private Q_SLOTS:
         qputenv("FAKE_FTP_EXIT", QByteArray::number(exitCode));
         QVERIFY(rig.Upload());
         QCOMPARE(rig.upload.labelKonf, label);
-        QCOMPARE(rig.upload.uploadSucceeded, label == kUploadSucceeded);
+        QCOMPARE(rig.upload.uploadSucceeded, label == UploadSucceededText());
         QVERIFY(!rig.upload.uploadRunning);
     }
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
         UploadRig rig;
         rig.client.program = rig.dir.filePath(QStringLiteral("no-such-client"));
         QVERIFY(rig.Upload());
-        QCOMPARE(rig.upload.labelKonf, kUploadStartFailed);
+        QCOMPARE(rig.upload.labelKonf, UploadStartFailedText());
         QVERIFY(!QFileInfo::exists(rig.image_));
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         UploadRig rig;
         QVERIFY(rig.Upload(QStringLiteral("-oProxyCommand=x")));
-        QCOMPARE(rig.upload.labelKonf, kUploadFailed);
+        QCOMPARE(rig.upload.labelKonf, UploadFailedText());
         QVERIFY(rig.Recorded().isEmpty());  // the client never ran
     }
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.upload.sawGreeting);
         rig.upload.RequestStop();
         QCOMPARE(done.count(), 1);
-        QCOMPARE(rig.upload.labelKonf, kUploadStopped);
+        QCOMPARE(rig.upload.labelKonf, UploadStoppedText());
         QVERIFY(!rig.upload.uploadRunning);
         QVERIFY(!QFileInfo::exists(image));
     }
@@ -219,7 +219,7 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(rig.path));
         QVERIFY(rig.Upload());
         QVERIFY(!rig.upload.ImageComplete());
-        QCOMPARE(rig.upload.labelKonf, kUploadFailed);
+        QCOMPARE(rig.upload.labelKonf, UploadFailedText());
         QVERIFY(!rig.upload.uploadSucceeded && !rig.upload.uploadRunning);
         QVERIFY(rig.Recorded().isEmpty());  // the client never ran
         QVERIFY(!QFileInfo::exists(rig.image_));
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(rig.upload.ClientState(), QProcess::Running);
         QVERIFY(rig.upload.uploadRunning);
         rig.upload.RequestStop();
-        QCOMPARE(rig.upload.labelKonf, kUploadStopped);
+        QCOMPARE(rig.upload.labelKonf, UploadStoppedText());
         QVERIFY(!QFileInfo::exists(image));
     }
 
@@ -254,7 +254,7 @@ private Q_SLOTS:
         rig.clock.Advance(10);
         QVERIFY(rig.Upload());
         QVERIFY(rig.image_ != first);
-        QCOMPARE(rig.upload.labelKonf, kUploadSucceeded);
+        QCOMPARE(rig.upload.labelKonf, UploadSucceededText());
     }
 };
 

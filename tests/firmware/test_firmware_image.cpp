@@ -165,9 +165,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("cut short") << 0 << kFirmwareSizeError;
-        QTest::newRow("same size, other bytes") << 1 << kFirmwareSizeError;
-        QTest::newRow("removed") << 2 << kFirmwareOpenError;
+        QTest::newRow("cut short") << 0 << FirmwareSizeErrorText();
+        QTest::newRow("same size, other bytes") << 1 << FirmwareSizeErrorText();
+        QTest::newRow("removed") << 2 << FirmwareOpenErrorText();
     }
 
     void changedAfterChoice()
@@ -229,7 +229,7 @@ private Q_SLOTS:
         FirmwareImage image;
         const FirmwareResult result = image.ValidateFirmwareFile(path);
         QVERIFY(!result.ok && result.headerRead);
-        QCOMPARE(result.text, kFirmwareSizeError);
+        QCOMPARE(result.text, FirmwareSizeErrorText());
         QVERIFY(!image.OpenForProgramming(path).ok);
     }
 

@@ -242,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(cli.waitForFinished(60000));
         const QString out = QString::fromUtf8(cli.readAllStandardOutput());
         QVERIFY2(cli.exitCode() == 0, qPrintable(out + QString::fromUtf8(cli.readAllStandardError())));
-        QVERIFY(out.contains(QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie")));
+        QVERIFY(out.contains(QStringLiteral("The configuration interface was updated successfully")));
         const QByteArrayList uploads = rig.Uploads();
         QCOMPARE(uploads.size(), 1);
         QVERIFY(uploads[0].endsWith(" 2000 " + QCryptographicHash::hash(rig.fixture.config, QCryptographicHash::Sha256).toHex()));
@@ -394,7 +394,7 @@ private Q_SLOTS:
         out += QString::fromUtf8(cli.readAllStandardOutput());
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QCOMPARE(cli.exitCode(), 1);
-        QVERIFY2(err.contains(QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu konfiguracyjnego centrali"))
+        QVERIFY2(err.contains(QStringLiteral("An error occurred while updating the exchange's configuration interface"))
                      && err.contains(QStringLiteral("changed on disk")),
                  qPrintable(err));
         QVERIFY(!out.contains(QStringLiteral("pomyślnie")));

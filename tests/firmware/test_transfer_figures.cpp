@@ -1,6 +1,8 @@
 #include "Transfer_figures.h"
+#include "Translations.h"
 
 #include <QTest>
+#include <QTranslator>
 
 #include <cstdint>
 
@@ -48,6 +50,30 @@ private Q_SLOTS:
         QCOMPARE(f.MsLeft(), 2167);
         QCOMPARE(f.Text(), QStringLiteral("4800 / 10000 B, 2.3 KiB/s, 0:03 left, 1 resent"));
         QCOMPARE(f.TextPolish(), QStringLiteral("4800 / 10000 B · 2,3 KiB/s · pozostało 0:03 · powtórzone: 1"));
+    }
+
+    // Each line comes out in the installed language, its decimal point with
+    // it: the window's line in English, the command line's in Polish.
+    void linesInTheOtherLanguage()
+    {
+        TransferFigures f;
+        f.Start(0xFFFFFC18u, 10000);
+        f.Update(0xFFFFFFFFu, 2400, 0);
+        f.Update(1000, 4800, 1);
+        const auto removeTranslations = [] {
+            for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+                QCoreApplication::removeTranslator(t);
+                delete t;
+            }
+        };
+        QVERIFY(InstallTranslations(Program::Window, {QStringLiteral("en-GB")}));
+        QCOMPARE(f.TextPolish(), QStringLiteral("4800 / 10000 B · 2.3 KiB/s · 0:03 left · resent: 1"));
+        QCOMPARE(f.Text(), QStringLiteral("4800 / 10000 B, 2.3 KiB/s, 0:03 left, 1 resent"));
+        removeTranslations();
+        QVERIFY(InstallTranslations(Program::Cli, {QStringLiteral("pl-PL")}));
+        QCOMPARE(f.Text(), QStringLiteral("4800 / 10000 B, 2,3 KiB/s, pozostało 0:03, powtórzone: 1"));
+        QCOMPARE(f.TextPolish(), QStringLiteral("4800 / 10000 B · 2,3 KiB/s · pozostało 0:03 · powtórzone: 1"));
+        removeTranslations();
     }
 
     // A display refreshes at most four times a second, and always for the last byte.

@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(rig.flow.FoundIp(), QStringLiteral("127.0.0.2"));
         QVERIFY(rig.flow.Session().Succeeded());
         QVERIFY(rig.flow.Session().Why().isEmpty());
-        QCOMPARE(rig.flow.Upload().labelKonf, kUploadSucceeded);
+        QCOMPARE(rig.flow.Upload().labelKonf, UploadSucceededText());
 
         // The exchange got the restart command, the program and the
         // configuration part, each byte for byte.

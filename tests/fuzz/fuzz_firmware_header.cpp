@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (checked.ok) {
         if (std::uint64_t{15} + image.programSize + image.configSize != size)
             std::abort();
-    } else if (checked.text != kFirmwareSizeError) {
+    } else if (checked.text != FirmwareSizeErrorText()) {
         std::abort();
     }
     const FirmwareResult opened = image.OpenForProgramming(path);

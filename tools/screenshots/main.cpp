@@ -296,7 +296,8 @@ int main(int argc, char* argv[])
 
         // Programming, half-way, with a rate in the figures under the bar.
         step(WaitFor([&] { return w.ProgressBarProgramming->value() * 2 >= w.ProgressBarProgramming->maximum()
-                                  && !w.LabelFigures->text().contains(QStringLiteral(" 0,0 KiB/s")); },
+                                  && !w.LabelFigures->text().contains(QStringLiteral(" 0,0 KiB/s"))
+                                  && !w.LabelFigures->text().contains(QStringLiteral(" 0.0 KiB/s")); },
                      60000),
              QStringLiteral("update-4"));
         WaitFor([&] { return w.ButtonNext->isEnabled(); }, 60000);
