@@ -150,7 +150,7 @@ bool ServiceRecord::Append(const ServiceEntry& entry, QString* error) const
     // The record says which exchanges were serviced: the user's own business.
     if (!QDir().mkpath(info.path())) {
         if (error != nullptr)
-            *error = QCoreApplication::translate("ServiceRecord", "cannot make %1").arg(info.path());
+            *error = QCoreApplication::translate("ServiceRecord", "nie można utworzyć %1").arg(info.path());
         return false;
     }
     QFile file(path_);

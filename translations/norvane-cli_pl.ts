@@ -724,8 +724,8 @@ Wróć i ponów aktualizację oprogramowania</source>
 <context>
     <name>ServiceRecord</name>
     <message>
-        <source>cannot make %1</source>
-        <translation>nie można utworzyć %1</translation>
+        <source>nie można utworzyć %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -149,8 +149,8 @@ Go back and repeat the firmware update</translation>
 <context>
     <name>ServiceRecord</name>
     <message>
-        <source>cannot make %1</source>
-        <translation type="unfinished"></translation>
+        <source>nie można utworzyć %1</source>
+        <translation>cannot make %1</translation>
     </message>
 </context>
 <context>

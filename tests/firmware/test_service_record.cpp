@@ -115,7 +115,8 @@ private Q_SLOTS:
         const ServiceRecord record(dir.filePath(QStringLiteral("state/norvane/service-record.csv")));
         QString error;
         QVERIFY(!record.Append(Entry(QStringLiteral("A"), true, QString()), &error));
-        QVERIFY(!error.isEmpty());
+        // Polish like the window that shows it; the catalogue has the English.
+        QCOMPARE(error, QStringLiteral("nie można utworzyć ") + dir.filePath(QStringLiteral("state/norvane")));
         QVERIFY(record.Last(5).isEmpty());
     }
 
