@@ -79,8 +79,10 @@ void PrintLine(const QString& text)
 
 QString DecimalText(double value, int decimals)
 {
-    static const QLocale locale = IsPolish(QLocale::system().uiLanguages()) ? QLocale(QLocale::Polish) : QLocale::c();
-    return locale.toString(value, 'f', decimals);
+    // The language InstallTranslations chose: a decimal comma in Polish, a
+    // plain point without grouping otherwise.
+    const QLocale chosen = ChosenLocale();
+    return (chosen.language() == QLocale::Polish ? chosen : QLocale::c()).toString(value, 'f', decimals);
 }
 
 QString Printable(const QString& text)
