@@ -481,10 +481,6 @@ WARNING! Do not disconnect the exchange during the update.</translation>
 <context>
     <name>TWaveWizardPage</name>
     <message>
-        <source>Poziom szczytowy: %1 dBFS, próbek przesterowanych: %2</source>
-        <translation>Peak level: %1 dBFS, clipped samples: %2</translation>
-    </message>
-    <message>
         <source>Czas nagrania: %1:%2</source>
         <translation>Recording time: %1:%2</translation>
     </message>
@@ -615,6 +611,10 @@ WARNING! Do not disconnect the exchange during the update.</translation>
     <message>
         <source>Zapisz dźwięk</source>
         <translation>Save the sound</translation>
+    </message>
+    <message>
+        <source>Szczyt: %1 dBFS, próbek przesterowanych: %2</source>
+        <translation>Peak: %1 dBFS, clipped samples: %2</translation>
     </message>
 </context>
 <context>

@@ -217,7 +217,7 @@ private Q_SLOTS:
             QCOMPARE(p.WaveNotebook->currentIndex(), int(TWaveWizardPage::PageTrimming));
             QCOMPARE(p.Label20->text(), QStringLiteral("Start marker:"));
             QCOMPARE(p.WaveButtonCut->text(), QStringLiteral("Trim as set"));
-            QCOMPARE(p.LabelWaveLevel->text(), QStringLiteral("Peak level: -6.0 dBFS, clipped samples: 0"));
+            QCOMPARE(p.LabelWaveLevel->text(), QStringLiteral("Peak: -6.0 dBFS, clipped samples: 0"));
 
             // A moved marker, then Next: the question about the trimming not done.
             QTest::mouseClick(p.WaveButtonStartPlus1, Qt::LeftButton);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTest::mouseClick(q.RadioWaveOtworz, Qt::LeftButton);
         q.EditOtworzWave->setText(path);
         QTest::mouseClick(q.ButtonWaveNext, Qt::LeftButton);
-        QCOMPARE(q.LabelWaveLevel->text(), QStringLiteral("Poziom szczytowy: -6,0 dBFS, próbek przesterowanych: 0"));
+        QCOMPARE(q.LabelWaveLevel->text(), QStringLiteral("Szczyt: -6,0 dBFS, próbek przesterowanych: 0"));
         RemoveTranslations();
     }
 };

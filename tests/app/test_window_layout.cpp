@@ -288,16 +288,16 @@ private Q_SLOTS:
             f.WaveNotebook->setCurrentIndex(page);
             v.WavePageSetup();
             // The level texts: a nearly silent take (nothing clipped, the
-            // warning under it) on the recording page; a loud take with ten
-            // thousand clipped samples on the trimming page.
+            // warning under it) on the recording page; on the trimming page a
+            // take with as many clipped samples as a WAV file can hold.
             const QLocale numbers = english.wanted ? QLocale(QLocale::English) : QLocale(QLocale::Polish);
             const auto level = [&](double dbfs, qint64 clipped) {
                 return QCoreApplication::translate("TWaveWizardPage",
-                                                   "Poziom szczytowy: %1 dBFS, próbek przesterowanych: %2")
+                                                   "Szczyt: %1 dBFS, próbek przesterowanych: %2")
                     .arg(numbers.toString(dbfs, 'f', 1), numbers.toString(clipped));
             };
             v.LabelRecordLevel->setText(level(-120, 0) + QLatin1Char('\n') + WaveMessages::NearlySilent());
-            v.LabelWaveLevel->setText(level(-0.1, 10'000));
+            v.LabelWaveLevel->setText(level(-0.1, 2'147'483'647));
             v.LabelQuiet->show();
             pages << f.WaveNotebook->currentWidget() << f.WavePage;
         } else if (tab == QLatin1String("discoverer")) {

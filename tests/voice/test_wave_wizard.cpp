@@ -737,7 +737,7 @@ private Q_SLOTS:
             QVERIFY(p.RecordLevelMeter->value() > 0);
             w.Click(p.MediaButtonRecordStop);
             QVERIFY(!p.LabelRecordTime->isVisible() && !p.RecordLevelMeter->isVisible());
-            QVERIFY(p.LabelRecordLevel->text().startsWith(QStringLiteral("Poziom szczytowy: ")));
+            QVERIFY(p.LabelRecordLevel->text().startsWith(QStringLiteral("Szczyt: ")));
             const std::uint32_t recorded = TickSince(clock.last, p.RecordStartTick);
             QCOMPARE(p.recordRunOut, recorded % 1000 + 500);
             w.Next();
@@ -1010,7 +1010,7 @@ private Q_SLOTS:
         TWaveWizardPage& p = w.page;
         w.Open(path);
         const QRegularExpression pattern(
-            QStringLiteral("^Poziom szczytowy: (-?\\d+,\\d) dBFS, próbek przesterowanych: (\\d+)$"));
+            QStringLiteral("^Szczyt: (-?\\d+,\\d) dBFS, próbek przesterowanych: (\\d+)$"));
         const QRegularExpressionMatch match = pattern.match(p.LabelWaveLevel->text());
         QVERIFY2(match.hasMatch(), qPrintable(p.LabelWaveLevel->text()));
         QVERIFY(qAbs(match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() - dbfs) < 0.6);

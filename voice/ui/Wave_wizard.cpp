@@ -25,12 +25,12 @@
 
 namespace {
 
-// "Poziom szczytowy: -3,1 dBFS, próbek przesterowanych: 0", the numbers
+// "Szczyt: -3,1 dBFS, próbek przesterowanych: 0", the numbers
 // written the way the language shown writes them.
 QString LevelText(const SoundLevel& level)
 {
     const QLocale numbers = ChosenLocale();
-    return QCoreApplication::translate("TWaveWizardPage", "Poziom szczytowy: %1 dBFS, próbek przesterowanych: %2")
+    return QCoreApplication::translate("TWaveWizardPage", "Szczyt: %1 dBFS, próbek przesterowanych: %2")
         .arg(numbers.toString(level.PeakDbfs(), 'f', 1), numbers.toString(level.clipped));
 }
 
