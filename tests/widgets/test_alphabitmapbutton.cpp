@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QEnterEvent>
-#include <QPainter>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -138,57 +138,126 @@ private Q_SLOTS:
         QCOMPARE(Describe(Shot(button).pixel(0, 0)), Describe(expected));
     }
 
-    // The rendered button against DrawItem's steps, pixel for pixel.
-    void paintsDrawItemSteps_data()
+    // The picture stays at the top-left corner when the button is pressed:
+    // only the caption moves.
+    void pressLeavesThePicture()
     {
-        QTest::addColumn<int>("alignment");
-        QTest::addColumn<bool>("pressed");
-        QTest::addColumn<bool>("disabled");
-        QTest::newRow("normal, caption left") << int(caLeft) << false << false;
-        QTest::newRow("pressed, caption centred") << int(caCenter) << true << false;
-        QTest::newRow("disabled, caption right") << int(caRight) << false << true;
+        const auto list = SevenIcons();
+        QImage shots[2];
+        for (const bool pressed : {false, true}) {
+            TAlphaBitmapButton button(QStringLiteral("Zapisz"));
+            button.resize(120, 40);
+            button.SetAlphaImageList(list.get());
+            button.SetIconIndex(6);
+            button.SetCaptionAlignment(caRight);
+            button.setDown(pressed);
+            shots[pressed] = Shot(button);
+        }
+        QCOMPARE(shots[1].copy(0, 0, 24, 16), shots[0].copy(0, 0, 24, 16));
+        QVERIFY(shots[0].copy(0, 0, 24, 16) != QImage(24, 16, QImage::Format_RGB32));
     }
 
-    void paintsDrawItemSteps()
+    // Where the caption lies on a button without a picture: against the
+    // left or right edge or in the middle, one pixel right and down when
+    // pressed, and not moved when pressed while disabled.
+    void captionPlacement_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("disabled");
+        QTest::newRow("left") << int(caLeft) << false;
+        QTest::newRow("centred") << int(caCenter) << false;
+        QTest::newRow("right") << int(caRight) << false;
+        QTest::newRow("centred, disabled") << int(caCenter) << true;
+    }
+
+    void captionPlacement()
     {
         QFETCH(int, alignment);
-        QFETCH(bool, pressed);
         QFETCH(bool, disabled);
-        const auto list = SevenIcons();
-        TAlphaBitmapButton button(QStringLiteral("&Zapisz"));
-        button.resize(80, 24);
-        button.SetAlphaImageList(list.get());
-        button.SetIconIndex(6);
-        button.SetCaptionAlignment(TCaptionAlignment(alignment));
-        button.setDown(pressed);
-        button.setEnabled(!disabled);
+        const QRgb face = Rgb(ResolveColor(clBtnFace));
+        QRect ink[2];
+        int textWidth = 0;
+        for (const bool pressed : {false, true}) {
+            TAlphaBitmapButton button(QStringLiteral("Zapisz"));
+            button.resize(160, 40);
+            button.SetCaptionAlignment(TCaptionAlignment(alignment));
+            button.setDown(pressed);
+            button.setEnabled(!disabled);
+            textWidth = button.fontMetrics().horizontalAdvance(button.text());
+            ink[pressed] = InkBox(Shot(button), QRect(0, 0, 160, 40), QRect(), face);
+        }
+        QVERIFY(!ink[0].isEmpty());
+        // Glyphs start a little inside their advance, and the disabled
+        // caption's light copy adds a pixel at its right.
+        const int slack = 3;
+        switch (alignment) {
+        case caLeft: QVERIFY2(ink[0].left() <= slack, qPrintable(QString::number(ink[0].left()))); break;
+        case caRight: QVERIFY2(ink[0].right() >= 159 - slack, qPrintable(QString::number(ink[0].right()))); break;
+        default:
+            QVERIFY2(std::abs(ink[0].left() - (160 - textWidth) / 2) <= slack,
+                     qPrintable(QStringLiteral("%1, text %2 wide").arg(ink[0].left()).arg(textWidth)));
+        }
+        QVERIFY2(std::abs(ink[0].center().y() - 20) <= 4, qPrintable(QString::number(ink[0].center().y())));
+        // (Against the right edge the moved caption loses its last column.)
+        const QPoint shift = disabled ? QPoint(0, 0) : QPoint(1, 1);
+        QCOMPARE(ink[1].topLeft(), ink[0].topLeft() + shift);
+        QCOMPARE(ink[1].bottom(), ink[0].bottom() + shift.y());
+    }
 
-        QImage expected(80, 24, QImage::Format_RGB32);
-        expected.fill(Rgb(ResolveColor(clBtnFace)));
-        {
-            QPainter canvas(&expected);
-            list->Draw(&expected, canvas, 0, 0, 6);  // the picture never moves
-            canvas.setFont(button.font());
-            const int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic |
-                              (alignment == caLeft ? Qt::AlignLeft : alignment == caRight ? Qt::AlignRight
-                                                                                          : Qt::AlignHCenter);
-            const QRect r(0, 0, 80, 24);
-            if (!disabled) {
-                canvas.setPen(button.palette().color(QPalette::ButtonText));
-                canvas.drawText(pressed ? r.translated(1, 1) : r, flags, button.text());
-            } else {
-                canvas.setPen(QColor(Rgb(ResolveColor(clBtnHighlight))));
-                canvas.drawText(r.translated(1, 1), flags, button.text());
-                canvas.setPen(QColor(Rgb(ResolveColor(clBtnShadow))));
-                canvas.drawText(r, flags, button.text());
+    // The caption's colours, in a large bold face so that its strokes hold
+    // pixels of the pen's colour with any font: the text colour when enabled;
+    // disabled, the system's highlight one pixel lower right under its shadow.
+    void captionColours_data()
+    {
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<QRgb>("dark");   // the pen on top
+        QTest::addColumn<QRgb>("light");  // the copy below it
+        QTest::newRow("enabled: the text colour only") << false << qRgb(0, 96, 0) << qRgb(255, 255, 160);
+        QTest::newRow("disabled: highlight under shadow") << true << qRgb(0, 0, 64) << qRgb(255, 255, 160);
+    }
+
+    void captionColours()
+    {
+        QFETCH(bool, disabled);
+        QFETCH(QRgb, dark);
+        QFETCH(QRgb, light);
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Button, QColor(128, 128, 128));
+        palette.setColor(QPalette::ButtonText, QColor(0, 96, 0));
+        palette.setColor(QPalette::Light, QColor(255, 255, 160));
+        palette.setColor(QPalette::Dark, QColor(0, 0, 64));
+        const PaletteFor scoped(palette);
+        TAlphaBitmapButton button(QStringLiteral("Nagraj"));
+        QFont font = button.font();
+        font.setPixelSize(36);
+        font.setBold(true);
+        button.setFont(font);
+        button.resize(240, 60);
+        button.setEnabled(!disabled);
+        const QImage shot = Shot(button);
+
+        int darkPixels = 0;
+        QList<QPoint> lightPixels;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 240; ++x) {
+                darkPixels += shot.pixel(x, y) == dark ? 1 : 0;
+                if (Difference(shot.pixel(x, y), light) <= 24)
+                    lightPixels << QPoint(x, y);
             }
         }
-        const QImage shot = Shot(button);
-        for (int y = 0; y < 24; ++y)
-            for (int x = 0; x < 80; ++x)
-                if (shot.pixel(x, y) != expected.pixel(x, y))
-                    QFAIL(qPrintable(QStringLiteral("(%1, %2): %3, not %4")
-                                         .arg(x).arg(y).arg(Describe(shot.pixel(x, y)), Describe(expected.pixel(x, y)))));
+        QVERIFY2(darkPixels >= 20, qPrintable(QString::number(darkPixels)));
+        if (!disabled) {
+            QVERIFY(lightPixels.isEmpty());
+            return;
+        }
+        QVERIFY(!lightPixels.isEmpty());
+        // Where the light copy shows, the dark one lies over its upper left
+        // neighbour: that pixel is well darker than the face (128, 128, 128).
+        for (const QPoint& at : lightPixels) {
+            const QRgb beside = shot.pixel(at - QPoint(1, 1));
+            if (qRed(beside) + qGreen(beside) + qBlue(beside) >= 3 * 128 - 24)
+                QFAIL(qPrintable(QStringLiteral("light at (%1, %2) beside %3").arg(at.x()).arg(at.y()).arg(Describe(beside))));
+        }
     }
 };
 

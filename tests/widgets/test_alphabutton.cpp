@@ -48,31 +48,6 @@ QStringList Mismatches(const QImage& shot, const std::vector<Pin>& pins)
     return found;
 }
 
-// The box of the pixels in `area` that are not `face`, leaving out `hole`.
-QRect InkBox(const QImage& shot, const QRect& area, const QRect& hole, QRgb face)
-{
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (!hole.contains(x, y) && shot.pixel(x, y) != face)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-// The largest difference of one channel.
-int Difference(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
-
-// The application palette for one test, put back at its end.
-struct PaletteFor final
-{
-    explicit PaletteFor(const QPalette& palette) { QApplication::setPalette(palette); }
-    ~PaletteFor() { QApplication::setPalette(saved); }
-    QPalette saved = QApplication::palette();
-};
-
 void Enter(QWidget& widget)
 {
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
