@@ -134,9 +134,12 @@ void OnInterrupt(std::function<void()> action)
 
 std::optional<int> TakeToolOptions(QStringList& arguments, ToolOptions* options)
 {
-    // The network options, wherever they stand.
+    // The network options, wherever they stand before a lone "--": what
+    // follows it are names, however they begin.
     for (qsizetype i = 0; i < arguments.size();) {
         const QString& a = arguments[i];
+        if (a == QLatin1String("--"))
+            break;
         if (a == QLatin1String("--verbose") || a == QLatin1String("-v")) {
             options->verbose = true;
             arguments.removeAt(i);
@@ -156,7 +159,9 @@ std::optional<int> TakeToolOptions(QStringList& arguments, ToolOptions* options)
         const QString option = arguments.takeFirst();
         if (option == QLatin1String("-h") || option == QLatin1String("--help"))
             options->help = true;
-        else if (option == QLatin1String("--settings") && !arguments.isEmpty())
+        else if (option == QLatin1String("--settings") && arguments.isEmpty())
+            return Fail(Cli::tr("--settings needs a file name"), 2);
+        else if (option == QLatin1String("--settings"))
             options->settingsPath = arguments.takeFirst();
         else if (option.startsWith(QLatin1String("--settings=")))
             options->settingsPath = option.mid(11);
@@ -202,8 +207,15 @@ std::optional<int> CommandLine::Parse(const QStringList& arguments)
     if (!parser_.parse(arguments))
         return Fail(parser_.errorText(), 2);
     if (parser_.isSet(QStringLiteral("help"))) {
-        PrintLine(parser_.helpText().replace(QCoreApplication::applicationName(),
-                                             QStringLiteral("norvane-cli ") + command_));
+        // The usage line names the command the way it is typed, not by the
+        // path the program was started from.
+        QString help = parser_.helpText();
+        const qsizetype usageEnd = help.indexOf(QLatin1Char('\n'));
+        const QString program = QCoreApplication::arguments().constFirst();
+        const qsizetype at = help.lastIndexOf(program, usageEnd);
+        if (at >= 0)
+            help.replace(at, program.size(), QStringLiteral("norvane-cli ") + command_);
+        PrintLine(help);
         return 0;
     }
     const QStringList given = parser_.positionalArguments();

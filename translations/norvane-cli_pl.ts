@@ -604,6 +604,10 @@ Ustawienia: %1
         <source>unknown command %1 (see --help)</source>
         <translation>nieznane polecenie %1 (zobacz --help)</translation>
     </message>
+    <message>
+        <source>--settings needs a file name</source>
+        <translation>--settings wymaga nazwy pliku</translation>
+    </message>
 </context>
 <context>
     <name>ConfigUpload</name>

@@ -147,6 +147,12 @@ private Q_SLOTS:
         // Every command reads its line the same way.
         QTest::newRow("interface without a name") << QStringList{QStringLiteral("discover"), QStringLiteral("--interface")}
                                                   << QStringLiteral("--interface needs an interface name");
+        QTest::newRow("settings without a file") << QStringList{QStringLiteral("--settings")}
+                                                 << QStringLiteral("--settings needs a file name");
+        // After "--" a name that looks like an option is a name: here the
+        // one file given, not -v and a missing file.
+        QTest::newRow("-v after --") << QStringList{QStringLiteral("info"), QStringLiteral("--"), QStringLiteral("-v")}
+                                     << QStringLiteral("Cannot open the exchange firmware file");
         QTest::newRow("unknown tool option") << QStringList{QStringLiteral("--bogus"), QStringLiteral("discover")}
                                              << QStringLiteral("unknown option --bogus (see --help)");
         QTest::newRow("unknown command option") << QStringList{QStringLiteral("history"), QStringLiteral("--bogus")}
@@ -340,7 +346,8 @@ private Q_SLOTS:
         for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
             const Run run = RunCli({command, option});
             QCOMPARE(run.exitCode, 0);
-            QVERIFY2(run.out.contains(QStringLiteral("norvane-cli %1 [options]").arg(command)), qPrintable(run.out));
+            // Named as typed, whatever path the program was started from.
+            QVERIFY2(run.out.startsWith(QStringLiteral("Usage: norvane-cli %1 [options]").arg(command)), qPrintable(run.out));
             QVERIFY2(run.out.contains(expected), qPrintable(run.out));
             QVERIFY(run.err.isEmpty());
         }
