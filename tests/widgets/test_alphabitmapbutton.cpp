@@ -221,43 +221,13 @@ private Q_SLOTS:
         QFETCH(bool, disabled);
         QFETCH(QRgb, dark);
         QFETCH(QRgb, light);
-        QPalette palette = QApplication::palette();
-        palette.setColor(QPalette::Button, QColor(128, 128, 128));
-        palette.setColor(QPalette::ButtonText, QColor(0, 96, 0));
-        palette.setColor(QPalette::Light, QColor(255, 255, 160));
-        palette.setColor(QPalette::Dark, QColor(0, 0, 64));
-        const PaletteFor scoped(palette);
+        const PaletteFor scoped(CaptionPalette());
         TAlphaBitmapButton button(QStringLiteral("Nagraj"));
-        QFont font = button.font();
-        font.setPixelSize(36);
-        font.setBold(true);
-        button.setFont(font);
-        button.resize(240, 60);
+        MakeCaptionLarge(button);
         button.setEnabled(!disabled);
         const QImage shot = Shot(button);
-
-        int darkPixels = 0;
-        QList<QPoint> lightPixels;
-        for (int y = 0; y < 60; ++y) {
-            for (int x = 0; x < 240; ++x) {
-                darkPixels += shot.pixel(x, y) == dark ? 1 : 0;
-                if (Difference(shot.pixel(x, y), light) <= 24)
-                    lightPixels << QPoint(x, y);
-            }
-        }
-        QVERIFY2(darkPixels >= 20, qPrintable(QString::number(darkPixels)));
-        if (!disabled) {
-            QVERIFY(lightPixels.isEmpty());
-            return;
-        }
-        QVERIFY(!lightPixels.isEmpty());
-        // Where the light copy shows, the dark one lies over its upper left
-        // neighbour: that pixel is well darker than the face (128, 128, 128).
-        for (const QPoint& at : lightPixels) {
-            const QRgb beside = shot.pixel(at - QPoint(1, 1));
-            if (qRed(beside) + qGreen(beside) + qBlue(beside) >= 3 * 128 - 24)
-                QFAIL(qPrintable(QStringLiteral("light at (%1, %2) beside %3").arg(at.x()).arg(at.y()).arg(Describe(beside))));
-        }
+        const QString fault = CaptionPenFault(shot, shot.rect(), dark, light, disabled);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };
 

@@ -296,46 +296,17 @@ private Q_SLOTS:
         QFETCH(QRgb, dark);
         QFETCH(QRgb, light);
         QFETCH(bool, embossed);
-        QPalette palette = QApplication::palette();
-        palette.setColor(QPalette::ButtonText, QColor(0, 96, 0));
-        palette.setColor(QPalette::Light, QColor(255, 255, 160));
-        palette.setColor(QPalette::Dark, QColor(0, 0, 64));
-        const PaletteFor scoped(palette);
+        const PaletteFor scoped(CaptionPalette());
         TAlphaButton button(QStringLiteral("Nagraj"));
-        QFont font = button.font();
-        font.setPixelSize(36);
-        font.setBold(true);
-        button.setFont(font);
-        button.resize(240, 60);
+        MakeCaptionLarge(button);
         button.SetColor(0x00808080);
         button.SetColorizeColor(0x00FF0000);
         button.SetColorizeDisabled(colorize);
         button.setEnabled(!disabled);
         const QImage shot = Shot(button);
-
         // Inside the two rings of the bevel.
-        int darkPixels = 0;
-        QList<QPoint> lightPixels;
-        for (int y = 2; y < 58; ++y) {
-            for (int x = 2; x < 238; ++x) {
-                darkPixels += shot.pixel(x, y) == dark ? 1 : 0;
-                if (Difference(shot.pixel(x, y), light) <= 24)
-                    lightPixels << QPoint(x, y);
-            }
-        }
-        QVERIFY2(darkPixels >= 20, qPrintable(QString::number(darkPixels)));
-        if (!embossed) {
-            QVERIFY(lightPixels.isEmpty());
-            return;
-        }
-        QVERIFY(!lightPixels.isEmpty());
-        // Where the light copy shows, the dark one lies over its upper left
-        // neighbour: that pixel is well darker than the face (128, 128, 128).
-        for (const QPoint& at : lightPixels) {
-            const QRgb beside = shot.pixel(at - QPoint(1, 1));
-            if (qRed(beside) + qGreen(beside) + qBlue(beside) >= 3 * 128 - 24)
-                QFAIL(qPrintable(QStringLiteral("light at (%1, %2) beside %3").arg(at.x()).arg(at.y()).arg(Describe(beside))));
-        }
+        const QString fault = CaptionPenFault(shot, QRect(QPoint(2, 2), QPoint(237, 57)), dark, light, embossed);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // Where the 10 x 10 icon lands on a 100 x 40 button without a caption
