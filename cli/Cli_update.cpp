@@ -203,12 +203,13 @@ UpdateOutcome UpdateExchange(const UpdateRun& run, const QString& label,
 {
     UpdateOutcome outcome;
     outcome.name = label;
-    ServiceEntry entry = StartAttempt(run.image, label, QString());
+    ServiceAttempt attempt = StartAttempt(run.image, label, QString());
     const int code = UpdateSteps(run, label, matches, &outcome);
+    ServiceEntry& entry = attempt.Entry();
     entry.exchange = outcome.name;
     entry.ip = outcome.ip;
     entry.mac = outcome.mac;
-    outcome.code = FinishAttempt(entry, code, UploadSucceededText());
+    outcome.code = FinishAttempt(attempt, code, UploadSucceededText());
     outcome.text = entry.text;
     outcome.ms = entry.durationMs;
     return outcome;
@@ -319,8 +320,8 @@ int CommandUpload(const CliContext& context)
     if (const FirmwareResult opened = image.OpenForProgramming(line.Arguments().first()); !opened.ok)
         return FailFirmware(opened);
     QuitOnInterrupt();
-    ServiceEntry entry = StartAttempt(image, QString(), ip);
-    return FinishAttempt(entry, Upload(context.settings, image, ip), UploadSucceededText());
+    ServiceAttempt attempt = StartAttempt(image, QString(), ip);
+    return FinishAttempt(attempt, Upload(context.settings, image, ip), UploadSucceededText());
 }
 
 int CommandUpdate(const CliContext& context)
