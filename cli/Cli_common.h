@@ -134,15 +134,13 @@ int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTi
 QCommandLineOption ChunkTimeoutOption();
 QCommandLineOption RunTimeoutOption();
 
-struct ServiceEntry;
-// Appends one update attempt to the service record; a record that cannot be
-// written is a warning on standard error, never a failed command.
-void RecordAttempt(const ServiceEntry& entry);
-// An entry for an attempt with the open firmware, started now.
-ServiceEntry StartAttempt(const FirmwareImage& image, const QString& name, const QString& ip, const QString& mac = {});
-// Completes `entry` from a command's exit code (the text: `okText`, or the
-// latest failure) and records it.
-int FinishAttempt(ServiceEntry& entry, int code, const QString& okText);
+class ServiceAttempt;
+// An attempt with the open firmware in the user's service record, started now.
+ServiceAttempt StartAttempt(const FirmwareImage& image, const QString& name, const QString& ip, const QString& mac = {});
+// Ends `attempt` from a command's exit code (the text: `okText`, or the
+// latest failure) and records it; a record that cannot be written is a
+// warning on standard error, never a failed command. Returns `code`.
+int FinishAttempt(ServiceAttempt& attempt, int code, const QString& okText);
 
 int CommandDiscover(const CliContext& context);
 int CommandRestart(const CliContext& context);

@@ -2,10 +2,6 @@
 #include "Cli_network.h"
 
 #include "Discovery_reply.h"
-#include "Discovery_service.h"
-#include "Lista_urzadzen.h"
-#include "Tick_clock.h"
-#include "Udp_broadcast.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -106,16 +102,10 @@ int CommandDiscover(const CliContext& context)
     if (!line.Number(wait, 0, &waitMs))
         return Fail(Cli::tr("--wait needs a number of milliseconds"), 2);
 
-    SystemTickClock clock;
-    UdpBroadcast socket;
-    if (const QString error = OpenDiscoverySocket(context.settings, socket); !error.isEmpty())
+    CliDiscovery discovery(context.settings);
+    if (const QString error = discovery.Open(); !error.isEmpty())
         return Fail(error);
-    ListaUrzadzen list(clock);
-    DiscoveryService discovery(socket, list, clock);
-    QObject::connect(&discovery, &DiscoveryService::querySent,
-                     [&] { PrintSendReport(Cli::tr("discovery query"), socket.LastSendReport()); });
-    // Query at once rather than five seconds after start.
-    discovery.lastQueryTick = clock.Now() - discovery.queryInterval - 1;
+    const ListaUrzadzen& list = discovery.list;
     QuitOnInterrupt();
 
     if (line.IsSet(watch)) {
@@ -130,28 +120,28 @@ int CommandDiscover(const CliContext& context)
                 PrintLine(QString());
             PrintTable(list);
         };
-        QObject::connect(&discovery, &DiscoveryService::devicesChanged, [&] {
+        QObject::connect(&discovery.service, &DiscoveryService::devicesChanged, [&] {
             if (list.Revision() != shown)
                 show();
         });
-        QObject::connect(&discovery, &DiscoveryService::noNetworkChanged, [&](bool none) {
+        QObject::connect(&discovery.service, &DiscoveryService::noNetworkChanged, [&](bool none) {
             if (none)
                 PrintNotice(NoNetworkText(context.settings));
         });
-        discovery.Start();
+        discovery.service.Start();
         show();
         QCoreApplication::exec();
-        discovery.Stop();
+        discovery.service.Stop();
         return 0;
     }
 
-    discovery.Start();
+    discovery.service.Start();
     QTimer::singleShot(waitMs, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
-    discovery.Stop();
+    discovery.service.Stop();
     if (Interrupted())
         return Fail(Cli::tr("interrupted"), 130);
-    if (socket.NoNetwork())
+    if (discovery.socket.NoNetwork())
         return Fail(NoNetworkText(context.settings));
     if (line.IsSet(csv))
         PrintCsv(list);
@@ -160,6 +150,6 @@ int CommandDiscover(const CliContext& context)
     else
         PrintTable(list);
     if (list.Count() == 0)
-        PrintNotice(Cli::tr("no exchange answered; %1").arg(DiscoveryPortHint(socket)));
+        PrintNotice(Cli::tr("no exchange answered; %1").arg(DiscoveryPortHint(discovery.socket)));
     return 0;
 }

@@ -71,8 +71,8 @@ int CommandProgram(const CliContext& context)
         return FailFirmware(opened);
 
     // Which exchange answers the loader is not known here: the record gets no name or address.
-    ServiceEntry entry = StartAttempt(image, QString(), QString());
-    return FinishAttempt(entry, ProgramLoader(context.settings, image, {timeout, waitMs, runMs, {}}),
+    ServiceAttempt attempt = StartAttempt(image, QString(), QString());
+    return FinishAttempt(attempt, ProgramLoader(context.settings, image, {timeout, waitMs, runMs, {}}),
                          Cli::tr("The exchange is starting firmware %1.").arg(image.VersionText()));
 }
 

@@ -3,14 +3,12 @@
 #include "Cli_common.h"
 #include "Cli_network.h"
 
-#include "Discovery_service.h"
 #include "Firmware_image.h"
 #include "Lista_urzadzen.h"
 #include "Tcp_conn.h"
 #include "Tick_clock.h"
 #include "Transfer_figures.h"
 #include "Udp_boot_loader.h"
-#include "Udp_broadcast.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -109,31 +107,28 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     }
     BootLoaderReceiver receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
 
-    // Finding the exchange again: discovery runs only while the flow looks.
-    UdpBroadcast discoverySocket;
-    std::unique_ptr<DiscoveryService> discovery;
+    // Finding the exchange again: discovery runs only while the flow looks,
+    // into the flow's own device list.
+    std::unique_ptr<CliDiscovery> discovery;
     QString discoveryError;
     auto startDiscovery = [&] {
-        if (const QString error = OpenDiscoverySocket(settings, discoverySocket); !error.isEmpty()) {
+        auto opened = std::make_unique<CliDiscovery>(settings, list, clock);
+        // Asks again every second while looking.
+        if (const QString error = opened->Open(1000); !error.isEmpty()) {
             discoveryError = error;
             flow.Stop(Failure::NotFoundAgain);
             return;
         }
-        discovery = std::make_unique<DiscoveryService>(discoverySocket, list, clock);
-        QObject::connect(discovery.get(), &DiscoveryService::querySent, [&] {
-            PrintSendReport(Cli::tr("discovery query"), discoverySocket.LastSendReport());
-        });
-        QObject::connect(discovery.get(), &DiscoveryService::devicesChanged, &flow, [&] {
+        discovery = std::move(opened);
+        QObject::connect(&discovery->service, &DiscoveryService::devicesChanged, &flow, [&] {
             if (flow.CurrentStep() == Step::FindingAgain)
                 flow.CheckFound();
         });
-        QObject::connect(discovery.get(), &DiscoveryService::noNetworkChanged, &flow, [&](bool none) {
+        QObject::connect(&discovery->service, &DiscoveryService::noNetworkChanged, &flow, [&](bool none) {
             if (none)
                 flow.Stop(Failure::NotFoundAgain);
         });
-        discovery->queryInterval = 1000;  // ask again every second while looking
-        discovery->lastQueryTick = clock.Now() - discovery->queryInterval - 1;
-        discovery->Start();
+        discovery->service.Start();
     };
 
     ProgressLine progress;
@@ -144,7 +139,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     });
     QObject::connect(&flow, &UpdateFlow::stepChanged, [&](Step step) {
         if (step != Step::FindingAgain && discovery)
-            discovery->Stop();
+            discovery->service.Stop();
         switch (step) {
         case Step::WaitingForLoader:
             if (plan.first == Step::Restarting)
@@ -210,7 +205,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     session.Timer().stop();
     progress.End();
     if (discovery)
-        discovery->Stop();
+        discovery->service.Stop();
     run.foundIp = flow.FoundIp();
 
     if (Interrupted())

@@ -2,10 +2,9 @@
 #include "Cli_common.h"
 #include "Service_record.h"
 #include "Firmware_image.h"
+#include "Tick_clock.h"
 
 #include <QDir>
-
-#include <algorithm>
 
 int CommandHistory(const CliContext& context)
 {
@@ -51,33 +50,23 @@ int CommandHistory(const CliContext& context)
     return 0;
 }
 
-void RecordAttempt(const ServiceEntry& entry)
+ServiceAttempt StartAttempt(const FirmwareImage& image, const QString& name, const QString& ip, const QString& mac)
 {
-    QString error;
-    if (!ServiceRecord().Append(entry, &error))
-        PrintNotice(Cli::tr("warning: the service record was not written: %1").arg(error));
-}
-
-ServiceEntry StartAttempt(const FirmwareImage& image, const QString& name, const QString& ip, const QString& mac)
-{
-    ServiceEntry entry;
-    entry.time = QDateTime::currentDateTime();
-    entry.exchange = name;
-    entry.ip = ip;
-    entry.mac = mac;
-    entry.firmwareVersion = image.VersionText();
-    entry.firmwareSha256 = image.Sha256Text();
+    static const SystemTickClock clock;
+    ServiceAttempt attempt(clock);
+    attempt.Begin(image, name, ip, mac);
     ClearLastFailure();
-    return entry;
+    return attempt;
 }
 
-int FinishAttempt(ServiceEntry& entry, int code, const QString& okText)
+int FinishAttempt(ServiceAttempt& attempt, int code, const QString& okText)
 {
-    entry.ok = code == 0;
-    entry.text = entry.ok ? okText : LastFailure();
-    if (!entry.ok && entry.text.isEmpty())
-        entry.text = Cli::tr("failed (exit code %1)").arg(code);
-    entry.durationMs = std::max<qint64>(0, entry.time.msecsTo(QDateTime::currentDateTime()));
-    RecordAttempt(entry);
+    const bool ok = code == 0;
+    QString text = ok ? okText : LastFailure();
+    if (!ok && text.isEmpty())
+        text = Cli::tr("failed (exit code %1)").arg(code);
+    QString error;
+    if (!attempt.End(ok, text, &error))
+        PrintNotice(Cli::tr("warning: the service record was not written: %1").arg(error));
     return code;
 }

@@ -93,3 +93,32 @@ QString BootLoaderPortHint(const UdpBootLoader& socket)
 {
     return PortHint(socket.LocalPort());
 }
+
+CliDiscovery::CliDiscovery(const Settings& settings)
+    : settings_(settings), ownList_(std::in_place, ownClock_), clock_(ownClock_), list(*ownList_),
+      service(socket, list, clock_)
+{
+}
+
+CliDiscovery::CliDiscovery(const Settings& settings, ListaUrzadzen& sharedList, const TickClock& sharedClock)
+    : settings_(settings), clock_(sharedClock), list(sharedList), service(socket, list, clock_)
+{
+}
+
+QString CliDiscovery::Open(std::optional<std::uint32_t> queryIntervalMs)
+{
+    if (const QString error = OpenDiscoverySocket(settings_, socket); !error.isEmpty())
+        return error;
+    QObject::connect(&service, &DiscoveryService::querySent,
+                     [this] { PrintSendReport(Cli::tr("discovery query"), socket.LastSendReport()); });
+    if (queryIntervalMs)
+        service.queryInterval = *queryIntervalMs;
+    // The first query goes out at once rather than an interval after the start.
+    service.lastQueryTick = clock_.Now() - service.queryInterval - 1;
+    return QString();
+}
+
+QString CliDiscovery::WhyNothing() const
+{
+    return service.NoNetwork() ? NoNetworkText(settings_) : DiscoveryPortHint(socket);
+}

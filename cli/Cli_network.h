@@ -1,11 +1,17 @@
 #pragma once
 
+#include "Discovery_service.h"
+#include "Lista_urzadzen.h"
 #include "Settings.h"
+#include "Tick_clock.h"
+#include "Udp_broadcast.h"
 
 #include <QString>
 #include <QStringList>
 
-class UdpBroadcast;
+#include <cstdint>
+#include <optional>
+
 class UdpBootLoader;
 
 // The network side every command shares: opening the two datagram sockets
@@ -31,3 +37,36 @@ QString NoNetworkText(const Settings& settings);
 // "answers come back to UDP port 30303; a firewall must let them in ..."
 QString DiscoveryPortHint(const UdpBroadcast& socket);
 QString BootLoaderPortHint(const UdpBootLoader& socket);
+
+// Discovery as the commands run it: the socket opened the way the settings
+// say, a DiscoveryService whose first query goes out as soon as it starts
+// and, with --verbose, where each query went. The device list is its own, or
+// one another part reads too (the update flow finding its exchange again).
+// What the replies mean is the command's business: it connects the rest.
+class CliDiscovery final
+{
+    Q_DISABLE_COPY_MOVE(CliDiscovery)
+
+public:
+    explicit CliDiscovery(const Settings& settings);
+    CliDiscovery(const Settings& settings, ListaUrzadzen& sharedList, const TickClock& sharedClock);
+
+    // Opens the socket and readies the service; asks again every
+    // `queryIntervalMs` when given. An empty text, or why the socket could
+    // not be opened.
+    QString Open(std::optional<std::uint32_t> queryIntervalMs = std::nullopt);
+
+    // Why nothing answered: no network, or which port answers come back to.
+    QString WhyNothing() const;
+
+private:
+    const Settings& settings_;
+    SystemTickClock ownClock_;
+    std::optional<ListaUrzadzen> ownList_;
+    const TickClock& clock_;
+
+public:
+    UdpBroadcast socket;
+    ListaUrzadzen& list;
+    DiscoveryService service;
+};

@@ -3,13 +3,9 @@
 #include "Cli_network.h"
 
 #include "Discovery_reply.h"
-#include "Discovery_service.h"
 #include "Exchange_name.h"
 #include "Firmware_image.h"
 #include "Service_record.h"
-#include "Lista_urzadzen.h"
-#include "Tick_clock.h"
-#include "Udp_broadcast.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -87,19 +83,14 @@ struct Found final
 bool FindExchange(const Settings& settings, const std::function<bool(const QByteArray&)>& matches, int waitMs,
                   Found* found)
 {
-    SystemTickClock clock;
-    UdpBroadcast socket;
-    if (const QString error = OpenDiscoverySocket(settings, socket); !error.isEmpty()) {
+    CliDiscovery discovery(settings);
+    // Asks again every second while looking.
+    if (const QString error = discovery.Open(1000); !error.isEmpty()) {
         Fail(error);
         return false;
     }
-    ListaUrzadzen list(clock);
-    DiscoveryService discovery(socket, list, clock);
-    QObject::connect(&discovery, &DiscoveryService::querySent,
-                     [&] { PrintSendReport(Cli::tr("discovery query"), socket.LastSendReport()); });
-    discovery.queryInterval = 1000;  // ask again every second while looking
-    discovery.lastQueryTick = clock.Now() - discovery.queryInterval - 1;
-    discovery.Start();
+    const ListaUrzadzen& list = discovery.list;
+    discovery.service.Start();
     const bool ok = Await(
         [&] {
             for (int i = 0; i < list.Count(); ++i) {
@@ -108,12 +99,12 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
                     return true;
                 }
             }
-            return Interrupted() || discovery.NoNetwork();
+            return Interrupted() || discovery.service.NoNetwork();
         },
-        waitMs, &discovery, &DiscoveryService::devicesChanged);
-    discovery.Stop();
-    found->why = discovery.NoNetwork() ? NoNetworkText(settings) : DiscoveryPortHint(socket);
-    if (discovery.NoNetwork())
+        waitMs, &discovery.service, &DiscoveryService::devicesChanged);
+    discovery.service.Stop();
+    found->why = discovery.WhyNothing();
+    if (discovery.service.NoNetwork())
         return false;
     return ok && !Interrupted();
 }
@@ -203,12 +194,13 @@ UpdateOutcome UpdateExchange(const UpdateRun& run, const QString& label,
 {
     UpdateOutcome outcome;
     outcome.name = label;
-    ServiceEntry entry = StartAttempt(run.image, label, QString());
+    ServiceAttempt attempt = StartAttempt(run.image, label, QString());
     const int code = UpdateSteps(run, label, matches, &outcome);
+    ServiceEntry& entry = attempt.Entry();
     entry.exchange = outcome.name;
     entry.ip = outcome.ip;
     entry.mac = outcome.mac;
-    outcome.code = FinishAttempt(entry, code, UploadSucceededText());
+    outcome.code = FinishAttempt(attempt, code, UploadSucceededText());
     outcome.text = entry.text;
     outcome.ms = entry.durationMs;
     return outcome;
@@ -218,25 +210,19 @@ UpdateOutcome UpdateExchange(const UpdateRun& run, const QString& label,
 // they answered.
 QList<QByteArray> DiscoverAll(const Settings& settings, int waitMs, QString* why)
 {
-    SystemTickClock clock;
-    UdpBroadcast socket;
-    if (const QString error = OpenDiscoverySocket(settings, socket); !error.isEmpty()) {
+    CliDiscovery discovery(settings);
+    if (const QString error = discovery.Open(); !error.isEmpty()) {
         *why = error;
         return {};
     }
-    ListaUrzadzen list(clock);
-    DiscoveryService discovery(socket, list, clock);
-    QObject::connect(&discovery, &DiscoveryService::querySent,
-                     [&] { PrintSendReport(Cli::tr("discovery query"), socket.LastSendReport()); });
-    discovery.lastQueryTick = clock.Now() - discovery.queryInterval - 1;  // ask at once
-    discovery.Start();
-    Await([&] { return Interrupted() || discovery.NoNetwork(); }, waitMs);
-    discovery.Stop();
+    discovery.service.Start();
+    Await([&] { return Interrupted() || discovery.service.NoNetwork(); }, waitMs);
+    discovery.service.Stop();
     QList<QByteArray> keys;
-    for (int i = 0; i < list.Count(); ++i)
-        keys << list.Name(i);
+    for (int i = 0; i < discovery.list.Count(); ++i)
+        keys << discovery.list.Name(i);
     if (keys.isEmpty())
-        *why = discovery.NoNetwork() ? NoNetworkText(settings) : DiscoveryPortHint(socket);
+        *why = discovery.WhyNothing();
     return keys;
 }
 
@@ -319,8 +305,8 @@ int CommandUpload(const CliContext& context)
     if (const FirmwareResult opened = image.OpenForProgramming(line.Arguments().first()); !opened.ok)
         return FailFirmware(opened);
     QuitOnInterrupt();
-    ServiceEntry entry = StartAttempt(image, QString(), ip);
-    return FinishAttempt(entry, Upload(context.settings, image, ip), UploadSucceededText());
+    ServiceAttempt attempt = StartAttempt(image, QString(), ip);
+    return FinishAttempt(attempt, Upload(context.settings, image, ip), UploadSucceededText());
 }
 
 int CommandUpdate(const CliContext& context)

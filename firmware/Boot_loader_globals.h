@@ -3,7 +3,6 @@
 #include <QtGlobal>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 // Boot-loader command codes (byte 6 of a request and of its reply).
@@ -36,7 +35,8 @@ inline constexpr int kRequestHeaderSize = 6;
 
 // The boot-loader state: the main thread builds and sends every request,
 // and its `BootLoaderReceiver` checks each reply's sequence number and fills
-// the reply buffer just before the reply handler reads it.
+// the reply buffer just before the reply handler reads it. Nothing else
+// touches it, so its members are plain.
 class BootLoaderState final
 {
     Q_DISABLE_COPY_MOVE(BootLoaderState)
@@ -48,9 +48,9 @@ public:
     // The locked loader; 00 00 means none.
     std::array<std::uint8_t, 2> loaderId{};
     // The number the next request carries; wraps 65535 -> 0.
-    std::atomic<std::uint16_t> sequence{0};
+    std::uint16_t sequence = 0;
     // False until the first request has been built: no reply is accepted before.
-    std::atomic<bool> requestBuilt{false};
+    bool requestBuilt = false;
 
     // The latest accepted datagram, zero-terminated, its length and sender.
     std::array<std::uint8_t, 257> replyBuffer{};
@@ -76,6 +76,6 @@ public:
     // only the answer to the most recently built request passes.
     bool AcceptsSequence(std::uint16_t s) const
     {
-        return requestBuilt.load() && s == static_cast<std::uint16_t>(sequence.load() - 1);
+        return requestBuilt && s == static_cast<std::uint16_t>(sequence - 1);
     }
 };

@@ -1,5 +1,7 @@
 #include "Service_record.h"
 
+#include "Firmware_image.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -196,4 +198,32 @@ QList<ServiceEntry> ServiceRecord::Last(int count) const
     if (entries.size() > count)
         entries = entries.mid(entries.size() - count);
     return entries;
+}
+
+bool ServiceAttempt::Begin(const FirmwareImage& image, const QString& exchange, const QString& ip,
+                           const QString& mac)
+{
+    if (open_)
+        return false;
+    open_ = true;
+    start_ = clock_.Now();
+    entry_ = ServiceEntry();
+    entry_.time = QDateTime::currentDateTime();
+    entry_.exchange = exchange;
+    entry_.ip = ip;
+    entry_.mac = mac;
+    entry_.firmwareVersion = image.VersionText();
+    entry_.firmwareSha256 = image.Sha256Text();
+    return true;
+}
+
+bool ServiceAttempt::End(bool ok, const QString& text, QString* error)
+{
+    if (!open_)
+        return true;
+    open_ = false;
+    entry_.ok = ok;
+    entry_.text = text;
+    entry_.durationMs = TickSince(clock_.Now(), start_);
+    return record.Append(entry_, error);
 }

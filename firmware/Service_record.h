@@ -1,8 +1,14 @@
 #pragma once
 
+#include "Tick_clock.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <cstdint>
+
+class FirmwareImage;
 
 // One line of the service record: what an update attempt did to which exchange.
 struct ServiceEntry final
@@ -48,4 +54,39 @@ public:
 
 private:
     QString path_;
+};
+
+// One update attempt on its way into the service record, the same for the
+// window and the command line: begun when the work starts, its line written
+// once when it ends, however it ends. The duration comes from the tick clock.
+class ServiceAttempt final
+{
+public:
+    explicit ServiceAttempt(const TickClock& clock, ServiceRecord where = ServiceRecord())
+        : record(std::move(where)), clock_(clock)
+    {
+    }
+
+    // Opens an attempt with `image` started now; false, changing nothing,
+    // while one is open already (it keeps its start).
+    bool Begin(const FirmwareImage& image, const QString& exchange, const QString& ip, const QString& mac);
+    // Closes the open attempt and appends its line. False with `error` set
+    // when the line could not be written; true when it was, or when no
+    // attempt was open (then nothing is written).
+    bool End(bool ok, const QString& text, QString* error = nullptr);
+
+    bool IsOpen() const { return open_; }
+    // The open attempt (what it learns on the way, such as the address it
+    // was found at again), or the last one ended.
+    ServiceEntry& Entry() { return entry_; }
+    const ServiceEntry& Entry() const { return entry_; }
+
+    // Where the line goes; may change until End.
+    ServiceRecord record;
+
+private:
+    const TickClock& clock_;
+    ServiceEntry entry_;
+    bool open_ = false;
+    std::uint32_t start_ = 0;
 };

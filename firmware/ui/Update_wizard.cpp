@@ -398,9 +398,10 @@ void TUpdateWizardPage::StartConfigUpload(const QString& host)
     if (!flow_.PrepareUpload())
         return;  // no image file: nothing to upload, the wizard stays on page 5
     BeginAttempt();  // a repeated upload is an attempt of its own
-    attempt_.ip = host;
-    if (attempt_.exchange.isEmpty())
-        attempt_.exchange = EditNazwaCentrali->text();
+    ServiceEntry& entry = attempt_.Entry();
+    entry.ip = host;
+    if (entry.exchange.isEmpty())
+        entry.exchange = EditNazwaCentrali->text();
     Notebook->setCurrentIndex(PageUpload);
     UpdateWizardPage();
     LabelKonfReason->clear();
@@ -453,29 +454,15 @@ void TUpdateWizardPage::NextInWalk()
 
 void TUpdateWizardPage::BeginAttempt()
 {
-    if (attemptOpen_)
-        return;
-    attemptOpen_ = true;
-    attemptStart_ = context_.clock.Now();
-    attempt_ = ServiceEntry();
-    attempt_.time = QDateTime::currentDateTime();
-    attempt_.exchange = Chosen() ? ShownExchangeName(selectedKey) : QString();
-    attempt_.ip = Chosen() ? restartedIp : QString();
-    attempt_.mac = Chosen() ? selectedMac : QString();
-    attempt_.firmwareVersion = firmware_.VersionText();
-    attempt_.firmwareSha256 = firmware_.Sha256Text();
+    attempt_.Begin(firmware_, Chosen() ? ShownExchangeName(selectedKey) : QString(),
+                   Chosen() ? restartedIp : QString(), Chosen() ? selectedMac : QString());
 }
 
 void TUpdateWizardPage::EndAttempt(bool ok, const QString& text)
 {
-    if (!attemptOpen_)
-        return;
-    attemptOpen_ = false;
-    attempt_.ok = ok;
-    attempt_.text = text;
-    attempt_.durationMs = TickSince(context_.clock.Now(), attemptStart_);
+    attempt_.record = ServiceRecord(serviceRecordPath);
     QString error;
-    if (!ServiceRecord(serviceRecordPath).Append(attempt_, &error))
+    if (!attempt_.End(ok, text, &error))
         Q_EMIT statusTextRequested(tr("Nie zapisano historii serwisowej: %1").arg(error));
 }
 

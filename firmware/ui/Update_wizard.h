@@ -220,9 +220,7 @@ private:
     QTimer timerWizzard_;
     bool waitCursor_ = false;
     TransferFigures figures_;
-    ServiceEntry attempt_;
-    bool attemptOpen_ = false;
-    std::uint32_t attemptStart_ = 0;
+    ServiceAttempt attempt_{context_.clock};
 };
 
 // A text with CR LF line ends as a label shows it.

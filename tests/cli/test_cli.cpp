@@ -20,15 +20,17 @@ struct Run final
     QString err;
 };
 
-// Under the test's language (English), or `language` when given.
-Run RunCli(const QStringList& arguments, const QString& language = QString())
+// Under the test's language (English), or `language` when given; with the
+// service record under `stateHome` when given.
+Run RunCli(const QStringList& arguments, const QString& language = QString(), const QString& stateHome = QString())
 {
     QProcess cli;
-    if (!language.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!language.isEmpty())
         environment.insert(QStringLiteral("LANGUAGE"), language);
-        cli.setProcessEnvironment(environment);
-    }
+    if (!stateHome.isEmpty())
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+    cli.setProcessEnvironment(environment);
     cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")), arguments);
     Run run;
     if (!cli.waitForFinished(20000)) {
@@ -190,6 +192,40 @@ private Q_SLOTS:
         QVERIFY(run.exitCode > 0);
         QVERIFY2(run.err.startsWith(QStringLiteral("norvane-cli: ")) && run.err.contains(reason), qPrintable(run.err));
         QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    }
+
+    // A command's attempt is one line of the service record with the failure
+    // the user saw; a record that cannot be written is a warning, and the
+    // exit code stays the command's.
+    void recordsTheAttempt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fw.nvf"));
+        QFile firmware(path);
+        QVERIFY(firmware.open(QIODevice::WriteOnly) && firmware.write(SmallFirmware()) > 0);
+        firmware.close();
+        SettingsFile settings("[Net]\nAddress=127.0.0.1\nBootLoaderPort=9\n");  // no loader answers
+        const QStringList arguments{QStringLiteral("--settings"), settings.Path(), QStringLiteral("program"),
+                                    QStringLiteral("--wait-loader"), QStringLiteral("0"), path};
+        const QString reason = QStringLiteral("no boot loader answered at 127.0.0.1:9");
+
+        const Run recorded = RunCli(arguments, QString(), dir.filePath(QStringLiteral("state")));
+        QCOMPARE(recorded.exitCode, 1);
+        QVERIFY2(!recorded.err.contains(QStringLiteral("warning")), qPrintable(recorded.err));
+        QFile record(dir.filePath(QStringLiteral("state/norvane/service-record.csv")));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(record.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);  // the header and the attempt
+        QVERIFY2(lines[1].contains(QStringLiteral(",2.05,")) && lines[1].contains(QStringLiteral(",failed,") + reason),
+                 qPrintable(lines[1]));
+
+        QFile blocker(dir.filePath(QStringLiteral("blocked")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where the state folder should be
+        const Run unrecorded = RunCli(arguments, QString(), blocker.fileName());
+        QCOMPARE(unrecorded.exitCode, 1);
+        QVERIFY2(unrecorded.err.contains(QStringLiteral("norvane-cli: warning: the service record was not written: "))
+                     && unrecorded.err.contains(QStringLiteral("norvane-cli: ") + reason),
+                 qPrintable(unrecorded.err));
     }
 
     void info_data()

@@ -16,21 +16,21 @@ private Q_SLOTS:
     {
         BootLoaderState state;
         QCOMPARE(state.BuildHeader(), 0);  // no loader: nothing, and no number used
-        QCOMPARE(state.sequence.load(), 0);
-        QVERIFY(!state.requestBuilt.load());
+        QCOMPARE(state.sequence, 0);
+        QVERIFY(!state.requestBuilt);
 
         state.loaderId = {0x4E, 0x56};
         state.sequence = 0x1234;
         QCOMPARE(state.BuildHeader(), 6);
         const QByteArray header(reinterpret_cast<const char*>(state.txBuffer.data()), 6);
         QCOMPARE(header, QByteArray("\x5A\xA5\x4E\x56\x12\x34"));
-        QCOMPARE(state.sequence.load(), 0x1235);
+        QCOMPARE(state.sequence, 0x1235);
 
         state.sequence = 65535;
         state.BuildHeader();
         QCOMPARE(state.txBuffer[4], 0xFF);
         QCOMPARE(state.txBuffer[5], 0xFF);
-        QCOMPARE(state.sequence.load(), 0);
+        QCOMPARE(state.sequence, 0);
     }
 
     void acceptsOnlyTheLatestRequest()

@@ -1,5 +1,7 @@
 #include "Service_record.h"
 
+#include "Firmware_image.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QDir>
@@ -118,6 +120,56 @@ private Q_SLOTS:
         // Polish like the window that shows it; the catalogue has the English.
         QCOMPARE(error, QStringLiteral("nie można utworzyć ") + dir.filePath(QStringLiteral("state/norvane")));
         QVERIFY(record.Last(5).isEmpty());
+    }
+
+    // One line per attempt, however often it is ended, timed by the tick
+    // clock across its wrap; a second Begin does not move the start.
+    void attemptWritesOneLine()
+    {
+        QTemporaryDir dir;
+        ManualTickClock clock(0xFFFFF000u);
+        ServiceAttempt attempt(clock, ServiceRecord(dir.filePath(QStringLiteral("norvane/service-record.csv"))));
+        const FirmwareImage image;
+        QVERIFY(attempt.End(false, QStringLiteral("nothing open")));
+        QVERIFY(!QFile::exists(attempt.record.Path()));
+
+        QVERIFY(attempt.Begin(image, QStringLiteral("CENTRALA 1"), QStringLiteral("10.1.2.3"),
+                              QStringLiteral("00:04:A3:12:34:56")));
+        clock.Advance(2500);
+        QVERIFY(!attempt.Begin(image, QStringLiteral("OTHER"), QStringLiteral("10.9.9.9"), QString()));
+        QVERIFY(attempt.IsOpen());
+        attempt.Entry().ip = QStringLiteral("10.1.2.4");  // found again elsewhere
+        clock.Advance(81000);
+        QString error;
+        QVERIFY2(attempt.End(true, QStringLiteral("Interfejs zaktualizowany"), &error), qPrintable(error));
+        QVERIFY(!attempt.IsOpen());
+        QVERIFY(attempt.End(false, QStringLiteral("again")));  // nothing open: nothing written
+
+        const QList<ServiceEntry> entries = attempt.record.Last(10);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].exchange, QStringLiteral("CENTRALA 1"));
+        QCOMPARE(entries[0].ip, QStringLiteral("10.1.2.4"));
+        QCOMPARE(entries[0].mac, QStringLiteral("00:04:A3:12:34:56"));
+        QCOMPARE(entries[0].firmwareVersion, image.VersionText());
+        QVERIFY(entries[0].ok);
+        QCOMPARE(entries[0].text, QStringLiteral("Interfejs zaktualizowany"));
+        QCOMPARE(entries[0].durationMs, 83500);
+        QCOMPARE(attempt.Entry().durationMs, 83500);
+    }
+
+    // A record that cannot be written is reported, and the attempt is over.
+    void attemptWriteFailure()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("state")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        ManualTickClock clock;
+        ServiceAttempt attempt(clock, ServiceRecord(dir.filePath(QStringLiteral("state/norvane/service-record.csv"))));
+        attempt.Begin(FirmwareImage(), QStringLiteral("A"), QString(), QString());
+        QString error;
+        QVERIFY(!attempt.End(false, QStringLiteral("x"), &error));
+        QCOMPARE(error, QStringLiteral("nie można utworzyć ") + dir.filePath(QStringLiteral("state/norvane")));
+        QVERIFY(!attempt.IsOpen());
     }
 
     void defaultFolder()

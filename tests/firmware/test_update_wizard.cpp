@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -594,6 +597,36 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 1);
         QVERIFY(!entries[0].ok);
         QCOMPARE(entries[0].text, QStringLiteral("Przerwano: okno zamknięte w trakcie aktualizacji"));
+    }
+
+    // A record that cannot be written is said on the status bar, once per
+    // attempt: here a run the loader rejects, then the window closed.
+    void unwritableRecord()
+    {
+        Road road({QStringLiteral("--loader"), QStringLiteral("--error-on-chunk"), QStringLiteral("3")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QFile blocker(road.dir.filePath(QStringLiteral("blocked")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where the record's folder should be
+        w.serviceRecordPath = road.dir.filePath(QStringLiteral("blocked/norvane/service-record.csv"));
+        QSignalSpy status(&w, &TUpdateWizardPage::statusTextRequested);
+        const auto unwritten = [&] {
+            return std::count_if(status.begin(), status.end(), [](const QList<QVariant>& arguments) {
+                return arguments.first().toString().startsWith(QStringLiteral("Nie zapisano historii serwisowej: "));
+            });
+        };
+        QVERIFY(road.ToRestartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(w.Session().programmingFailed, 20000);
+        QTRY_COMPARE(unwritten(), 1);
+        QVERIFY2(status.last().first().toString().endsWith(
+                     QStringLiteral("nie można utworzyć ") + road.dir.filePath(QStringLiteral("blocked/norvane"))),
+                 qPrintable(status.last().first().toString()));
+        road.prompter->answers = {Prompter::Yes, Prompter::Yes, Prompter::Yes};
+        road.form->close();
+        QVERIFY(!road.form->isVisible());
+        QCOMPARE(unwritten(), 1);
     }
 
     void closeDuringUpload()

@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int length = static_cast<int>(size - 1);
     std::memcpy(datagram, data + 1, size - 1);
     if (!(mode & 8) && length > kReplySequenceOffset + 1) {
-        if (!state.requestBuilt.load())
+        if (!state.requestBuilt)
             state.BuildHeaderAnyLoader();
-        const auto latest = static_cast<std::uint16_t>(state.sequence.load() - 1);
+        const auto latest = static_cast<std::uint16_t>(state.sequence - 1);
         datagram[kReplySequenceOffset] = static_cast<std::uint8_t>(latest >> 8);
         datagram[kReplySequenceOffset + 1] = static_cast<std::uint8_t>(latest);
     }
