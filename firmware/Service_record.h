@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 class FirmwareImage;
 
@@ -66,6 +67,16 @@ public:
         : record(std::move(where)), clock_(clock)
     {
     }
+    // Moved, never copied: an open attempt writes its line once, from where
+    // it was moved to.
+    ServiceAttempt(ServiceAttempt&& other) noexcept
+        : record(std::move(other.record)), clock_(other.clock_), entry_(std::move(other.entry_)),
+          open_(std::exchange(other.open_, false)), start_(other.start_)
+    {
+    }
+    ServiceAttempt(const ServiceAttempt&) = delete;
+    ServiceAttempt& operator=(const ServiceAttempt&) = delete;
+    ServiceAttempt& operator=(ServiceAttempt&&) = delete;
 
     // Opens an attempt with `image` started now; false, changing nothing,
     // while one is open already (it keeps its start).
