@@ -19,10 +19,17 @@ TranslationFiles ChooseTranslations(Program program, const QStringList& uiLangua
         // command line parser's texts come from Qt's Polish catalogue.
         if (program == Program::Cli)
             return {{QStringLiteral("norvane-cli_pl")}, {QStringLiteral("qtbase_pl")}};
+        // The FTP client shows no text of Qt's.
+        if (program == Program::Ftp)
+            return {{QStringLiteral("norvane-ftp_pl")}, {}};
         return {{}, {QStringLiteral("qtbase_pl")}};
     }
-    // English: the libraries' Polish texts get their English translation; the
-    // command line's own texts and Qt's are English in their source.
+    // English: the FTP client's texts are English in its source and it uses
+    // none of the libraries'.
+    if (program == Program::Ftp)
+        return {};
+    // The libraries' Polish texts get their English translation; the command
+    // line's own texts and Qt's are English in their source.
     return {{QStringLiteral("norvane_en")}, {}};
 }
 

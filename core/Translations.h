@@ -5,9 +5,10 @@
 
 // One language at a time. The window and the logic libraries are written in
 // Polish and carry an English translation; the command-line tool is written in
-// English and carries a Polish one. The first language of the user's list
-// decides: Polish, or English for everything else.
-enum class Program { Window, Cli };
+// English and carries a Polish one, and so does the FTP client the upload
+// runs (norvane-ftp). The first language of the user's list decides: Polish,
+// or English for everything else.
+enum class Program { Window, Cli, Ftp };
 
 struct TranslationFiles
 {

@@ -182,8 +182,9 @@ void ConfigUpload::Finish(const QString& label, bool succeeded)
     if (!succeeded && label != UploadStoppedText() && label != UploadPrepareFailedText()) {
         const QByteArray why = lastOwnLine_.isEmpty() ? lastLine_ : lastOwnLine_;
         failureReason.clear();
-        // Shown as plain text: no control characters from the client.
-        for (const QChar c : QString::fromUtf8(why.left(200)))
+        // Shown as plain text: no control characters from the client. Cut
+        // after decoding, so a Polish reason never ends in half a letter.
+        for (const QChar c : QString::fromUtf8(why).left(200))
             failureReason += c.isPrint() ? c : QLatin1Char('?');
         if (label == UploadStartFailedText() && process_)
             failureReason = QStringLiteral("%1: %2").arg(process_->program(), process_->errorString());

@@ -1,18 +1,22 @@
 #include "Ftp_arguments.h"
 
+#include "Ftp_text.h"
+
 #include <cctype>
 
-const char* const kFtpUsage =
-    "Usage: norvane-ftp [-p] -s:SCRIPT HOST [PORT]\n"
-    "Uploads files to an FTP server as SCRIPT says, printing the server's replies.\n"
-    "\n"
-    "  -s:SCRIPT   the script (also -s:\"SCRIPT\" or -s SCRIPT): line 1 the user name,\n"
-    "              line 2 the password, then put \"FILE\", binary, ascii and bye\n"
-    "  -p          passive mode (default: active, like the Windows ftp client)\n"
-    "  -h, --help  show this help\n"
-    "\n"
-    "HOST is a dotted IPv4 address or a host name; PORT defaults to 21.\n"
-    "Exit status: 0 all files uploaded, 1 failed, 2 bad command line.\n";
+QString FtpUsage()
+{
+    return FtpText::tr("Usage: norvane-ftp [-p] -s:SCRIPT HOST [PORT]\n"
+                       "Uploads files to an FTP server as SCRIPT says, printing the server's replies.\n"
+                       "\n"
+                       "  -s:SCRIPT   the script (also -s:\"SCRIPT\" or -s SCRIPT): line 1 the user name,\n"
+                       "              line 2 the password, then put \"FILE\", binary, ascii and bye\n"
+                       "  -p          passive mode (default: active, like the Windows ftp client)\n"
+                       "  -h, --help  show this help\n"
+                       "\n"
+                       "HOST is a dotted IPv4 address or a host name; PORT defaults to 21.\n"
+                       "Exit status: 0 all files uploaded, 1 failed, 2 bad command line.\n");
+}
 
 namespace {
 
@@ -93,12 +97,12 @@ bool ParseFtpArguments(const std::vector<std::string>& arguments, FtpArguments& 
             parsed.passive = true;
         } else if (argument == "-s" || argument.rfind("-s:", 0) == 0) {
             if (haveScript) {
-                reason = "more than one script";
+                reason = FtpText::tr("more than one script").toStdString();
                 return false;
             }
             if (argument == "-s") {
                 if (i + 1 == arguments.size()) {
-                    reason = "-s needs a script file";
+                    reason = FtpText::tr("-s needs a script file").toStdString();
                     return false;
                 }
                 parsed.script = Unquote(arguments[++i]);
@@ -106,38 +110,38 @@ bool ParseFtpArguments(const std::vector<std::string>& arguments, FtpArguments& 
                 parsed.script = Unquote(argument.substr(3));
             }
             if (parsed.script.empty()) {
-                reason = "-s needs a script file";
+                reason = FtpText::tr("-s needs a script file").toStdString();
                 return false;
             }
             haveScript = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
-            reason = "unknown option " + argument;
+            reason = Filled(FtpText::tr("unknown option %1"), {argument});
             return false;
         } else {
             positional.push_back(argument);
         }
     }
     if (!haveScript) {
-        reason = "no script (-s:SCRIPT)";
+        reason = FtpText::tr("no script (-s:SCRIPT)").toStdString();
         return false;
     }
     if (positional.empty()) {
-        reason = "no host";
+        reason = FtpText::tr("no host").toStdString();
         return false;
     }
     if (positional.size() > 2) {
-        reason = "too many arguments";
+        reason = FtpText::tr("too many arguments").toStdString();
         return false;
     }
     parsed.host = positional[0];
     if (!IsValidHost(parsed.host)) {
-        reason = "host " + parsed.host + " is neither a dotted IPv4 address nor a host name";
+        reason = Filled(FtpText::tr("host %1 is neither a dotted IPv4 address nor a host name"), {parsed.host});
         return false;
     }
     if (positional.size() == 2) {
         const std::string& port = positional[1];
         if (!AllDigits(port) || port.size() > 5 || std::stol(port) < 1 || std::stol(port) > 65535) {
-            reason = "port " + port + " is not between 1 and 65535";
+            reason = Filled(FtpText::tr("port %1 is not between 1 and 65535"), {port});
             return false;
         }
         parsed.port = std::stol(port);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -21,4 +23,5 @@ bool ParseFtpArguments(const std::vector<std::string>& arguments, FtpArguments& 
 // we build around it.
 bool IsValidHost(const std::string& host);
 
-extern const char* const kFtpUsage;
+// The --help text, in the language the client speaks.
+QString FtpUsage();

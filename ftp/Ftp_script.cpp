@@ -1,5 +1,7 @@
 #include "Ftp_script.h"
 
+#include "Ftp_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -33,29 +35,29 @@ std::string Lower(std::string text)
 bool ParsePut(const std::string& argument, std::string& path, std::string& reason)
 {
     if (argument.empty()) {
-        reason = "put needs a file name";
+        reason = FtpText::tr("put needs a file name").toStdString();
         return false;
     }
     if (argument.front() == '"') {
         const std::size_t close = argument.find('"', 1);
         if (close == std::string::npos) {
-            reason = "put: missing closing quote";
+            reason = FtpText::tr("put: missing closing quote").toStdString();
             return false;
         }
         if (close + 1 != argument.size()) {
-            reason = "put takes one file name";
+            reason = FtpText::tr("put takes one file name").toStdString();
             return false;
         }
         path = argument.substr(1, close - 1);
     } else {
         if (argument.find_first_of(" \t\"") != std::string::npos) {
-            reason = "put takes one file name (quote a name with blanks)";
+            reason = FtpText::tr("put takes one file name (quote a name with blanks)").toStdString();
             return false;
         }
         path = argument;
     }
     if (path.empty()) {
-        reason = "put needs a file name";
+        reason = FtpText::tr("put needs a file name").toStdString();
         return false;
     }
     return true;
@@ -81,11 +83,11 @@ bool ParseFtpScript(const std::string& text, FtpScript& script, std::string& rea
 
     // The first two lines answer the client's user and password prompts.
     if (lines.empty() || lines[0].empty()) {
-        reason = "script has no user name on its first line";
+        reason = FtpText::tr("script has no user name on its first line").toStdString();
         return false;
     }
     if (lines.size() < 2) {
-        reason = "script has no password line";
+        reason = FtpText::tr("script has no password line").toStdString();
         return false;
     }
     script.user = lines[0];
@@ -98,24 +100,26 @@ bool ParseFtpScript(const std::string& text, FtpScript& script, std::string& rea
         const std::size_t blank = line.find_first_of(" \t");
         const std::string command = Lower(line.substr(0, blank));
         const std::string argument = blank == std::string::npos ? std::string() : Trim(line.substr(blank));
-        const std::string where = "script line " + std::to_string(i + 1) + ": ";
+        const std::string number = std::to_string(i + 1);
         if (command == "put") {
             std::string path;
             if (!ParsePut(argument, path, reason)) {
-                reason = where + reason;
+                reason = Filled(FtpText::tr("script line %1: %2"), {number, reason});
                 return false;
             }
             script.puts.push_back(path);
         } else if (command == "binary" || command == "ascii") {
             // Every transfer is binary: the image must arrive byte for byte.
             if (!argument.empty()) {
-                reason = where + command + " takes no argument";
+                reason = Filled(FtpText::tr("script line %1: %2"),
+                                {number, Filled(FtpText::tr("%1 takes no argument"), {command})});
                 return false;
             }
         } else if (command == "bye" || command == "quit") {
             break;
         } else {
-            reason = where + "unknown command \"" + command + "\"";
+            reason = Filled(FtpText::tr("script line %1: %2"),
+                            {number, Filled(FtpText::tr("unknown command \"%1\""), {command})});
             return false;
         }
     }
@@ -126,7 +130,7 @@ bool LoadFtpScript(const std::string& path, FtpScript& script, std::string& reas
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        reason = "cannot read script " + path;
+        reason = Filled(FtpText::tr("cannot read script %1"), {path});
         return false;
     }
     std::string text;
@@ -137,11 +141,11 @@ bool LoadFtpScript(const std::string& path, FtpScript& script, std::string& reas
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
-        reason = "cannot read script " + path;
+        reason = Filled(FtpText::tr("cannot read script %1"), {path});
         return false;
     }
     if (text.size() > kMaxScriptBytes) {
-        reason = "script " + path + " is too large";
+        reason = Filled(FtpText::tr("script %1 is too large"), {path});
         return false;
     }
     return ParseFtpScript(text, script, reason);

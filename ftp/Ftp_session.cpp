@@ -1,5 +1,7 @@
 #include "Ftp_session.h"
 
+#include "Ftp_text.h"
+
 #include <curl/curl.h>
 #include <sys/stat.h>
 
@@ -107,7 +109,7 @@ bool OpenLocalFiles(const FtpScript& script, std::vector<LocalFile>& files, std:
         local.file.reset(std::fopen(path.c_str(), "rb"));
         struct stat info {};
         if (!local.file || fstat(fileno(local.file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
-            reason = "cannot read " + path;
+            reason = Filled(FtpText::tr("cannot read %1"), {path});
             return false;
         }
         local.size = static_cast<curl_off_t>(info.st_size);
@@ -151,7 +153,7 @@ bool RunFtpUpload(const FtpArguments& arguments, const FtpScript& script, std::s
     std::unique_ptr<CURL, CurlCleanup> handle(curl_easy_init());
     CURL* curl = handle.get();
     if (curl == nullptr) {
-        reason = "cannot start libcurl";
+        reason = FtpText::tr("cannot start libcurl").toStdString();
         return false;
     }
     const std::string endpoint = arguments.host + ':' + std::to_string(arguments.port);
@@ -210,40 +212,40 @@ bool RunFtpUpload(const FtpArguments& arguments, const FtpScript& script, std::s
 
         if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT
             || (code == CURLE_OPERATION_TIMEDOUT && !dialogue.sawReply)) {
-            reason = "cannot connect to " + endpoint + " (" + detail + ")";
+            reason = Filled(FtpText::tr("cannot connect to %1 (%2)"), {endpoint, detail});
             return false;
         }
         if (code == CURLE_LOGIN_DENIED) {
-            reason = "login refused (" + std::to_string(reply) + ")";
+            reason = Filled(FtpText::tr("login refused (%1)"), {std::to_string(reply)});
             return false;
         }
         if (code != CURLE_OK && !dialogue.loggedIn) {
-            reason = "login failed: " + why;
+            reason = Filled(FtpText::tr("login failed: %1"), {why});
             return false;
         }
         if (loginOnly) {
             if (code != CURLE_OK) {
-                reason = "failed after login: " + detail;
+                reason = Filled(FtpText::tr("failed after login: %1"), {detail});
                 return false;
             }
             break;
         }
         const std::string& name = local->path;
         if (code != CURLE_OK) {
-            reason = "transfer failed: " + name + ": " + detail;
+            reason = Filled(FtpText::tr("transfer failed: %1: %2"), {name, detail});
             if (refused)
                 reason += " (" + dialogue.lastReply + ")";
             return false;
         }
         if (reply < 200 || reply > 299) {
-            reason = "transfer failed: " + name + ": server replied " + std::to_string(reply);
+            reason = Filled(FtpText::tr("transfer failed: %1: server replied %2"), {name, std::to_string(reply)});
             return false;
         }
         curl_off_t sent = 0;
         curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent);
         if (sent != local->size) {
-            reason = "transfer failed: " + name + ": sent " + std::to_string(sent) + " of "
-                     + std::to_string(local->size) + " bytes";
+            reason = Filled(FtpText::tr("transfer failed: %1: sent %2 of %3 bytes"),
+                            {name, std::to_string(sent), std::to_string(local->size)});
             return false;
         }
     }

@@ -1,6 +1,8 @@
 #include "Ftp_arguments.h"
 #include "Ftp_script.h"
 #include "Ftp_session.h"
+#include "Ftp_text.h"
+#include "Translations.h"
 
 #include <curl/curl.h>
 
@@ -29,13 +31,18 @@ int main(int argc, char** argv)
 {
     // A server that drops the connection must give an error, not kill us.
     std::signal(SIGPIPE, SIG_IGN);
+    // Taken before Qt sees them, byte for byte.
+    const std::vector<std::string> commandLine(argv + 1, argv + argc);
+    // Only for the translations: the client runs no event loop.
+    QCoreApplication application(argc, argv);
+    InstallTranslations(Program::Ftp);
 
     FtpArguments arguments;
     std::string reason;
-    if (!ParseFtpArguments(std::vector<std::string>(argv + 1, argv + argc), arguments, reason))
-        return Fail(kExitUsage, reason + " (see --help)");
+    if (!ParseFtpArguments(commandLine, arguments, reason))
+        return Fail(kExitUsage, Filled(FtpText::tr("%1 (see --help)"), {reason}));
     if (arguments.help) {
-        std::fputs(kFtpUsage, stdout);
+        std::fputs(FtpUsage().toUtf8().constData(), stdout);
         return 0;
     }
 
@@ -44,7 +51,7 @@ int main(int argc, char** argv)
         return Fail(kExitFailed, reason);
 
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-        return Fail(kExitFailed, "cannot start libcurl");
+        return Fail(kExitFailed, FtpText::tr("cannot start libcurl").toStdString());
     const bool uploaded = RunFtpUpload(arguments, script, reason);
     curl_global_cleanup();
     return uploaded ? 0 : Fail(kExitFailed, reason);

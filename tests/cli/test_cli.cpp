@@ -327,6 +327,24 @@ private Q_SLOTS:
                  qPrintable(lines[0]));
         // The columns stay where the header puts them.
         QCOMPARE(lines[1].indexOf(QStringLiteral("127.0.0.8")), lines[0].indexOf(QStringLiteral("IP centrali")));
+
+        // The FTP client's reason after the tool's own words is Polish too (it
+        // takes the language from the same environment); libcurl's stays as it is.
+        // Nothing listens on port 9 of the test's loopback.
+        QTemporaryDir dir;
+        const QString firmware = dir.filePath(QStringLiteral("fw.nvf"));
+        QFile file(firmware);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(SmallFirmware()) > 0);
+        file.close();
+        SettingsFile ftpSettings("[Ftp]\nPort=9\n");
+        run = RunCli({QStringLiteral("--settings"), ftpSettings.Path(), QStringLiteral("upload"), firmware,
+                      QStringLiteral("127.0.0.1")},
+                     pl);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("norvane-cli: Wystąpił błąd podczas aktualizacji interfejsu "
+                                                   "konfiguracyjnego centrali: nie można połączyć się z 127.0.0.1:9 ("))
+                     && run.err.count(QLatin1Char('\n')) == 1,
+                 qPrintable(run.err));
     }
 
     // update --all asks first: "[t/N]" under Polish, where "t" (tak) is yes,

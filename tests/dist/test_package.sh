@@ -47,7 +47,9 @@ mkdir -p "$work/home/norvane"
 printf '[Net]\r\nDiscoveryPort=30304\r\n' >"$work/home/norvane/norvane-service.INI"
 help=$("$work/root/usr/bin/norvane-cli" --help)
 [[ $help == *"Settings: $work/home/norvane/norvane-service.INI"* ]] || fail "user settings not found: $help"
-"$work/root/usr/bin/norvane-ftp" --help | grep -q 'Usage: norvane-ftp' || fail "norvane-ftp --help"
+ftp=$work/root/usr/bin/norvane-ftp
+out=$(LC_ALL=C LANGUAGE=en "$ftp" --help)
+[[ $out == "Usage: norvane-ftp "* ]] || fail "norvane-ftp --help: $out"
 
 # One language at a time: Polish under a Polish locale, English otherwise.
 # LANGUAGE chooses it without a generated glibc locale (Qt reads it first).
@@ -72,5 +74,16 @@ check_language() { # LANGUAGE, expected failure, expected header start
 check_language pl "to nie jest adres IPv4 w zapisie kropkowym" "L.p.  Nazwa centrali"
 check_language en "not a dotted IPv4 address" " No.  Exchange name"
 check_language de "not a dotted IPv4 address" " No.  Exchange name"
+# The FTP client speaks the same language; its failure line keeps its prefix
+# and exit status.
+out=$(LC_ALL=C LANGUAGE=pl "$ftp" --help)
+[[ $out == "Sposób użycia: norvane-ftp "* ]] || fail "Polish norvane-ftp --help: $out"
+for lang in pl en; do
+  status=0
+  err=$(LC_ALL=C LANGUAGE=$lang "$ftp" -x 2>&1 >/dev/null) || status=$?
+  expected="norvane-ftp: unknown option -x (see --help)"
+  [[ $lang == pl ]] && expected="norvane-ftp: nieznana opcja -x (zobacz --help)"
+  [[ $status == 2 && $err == "$expected" ]] || fail "LANGUAGE=$lang norvane-ftp -x: $status $err"
+done
 
 echo "package checks passed"

@@ -129,6 +129,9 @@ private Q_SLOTS:
                                             << QStringLiteral("530 Login incorrect.");
         QTest::newRow("control characters shown plain") << QByteArray("fake_ftp_client: bad\x1b[2J") << 1
                                                         << QStringLiteral("bad?[2J");
+        // The client's Polish: at most 200 letters, never half of one.
+        QTest::newRow("long Polish reason") << "fake_ftp_client: a" + QString(250, QChar(0x17C)).toUtf8() << 1
+                                            << QStringLiteral("a") + QString(199, QChar(0x17C));
         QTest::newRow("none on success") << QByteArray("fake_ftp_client: done\\n") << 0 << QString();
     }
 

@@ -337,11 +337,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("simArguments");
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("reason");  // the client's own word, in small print under the label
+        QTest::addColumn<QString>("reason");  // the client's own word, in small print under the label, in Polish
         QTest::newRow("login refused") << QStringList{QStringLiteral("--ftp-refuse-login")} << QByteArray()
                                        << QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu "
                                                          "konfiguracyjnego centrali")
-                                       << QStringLiteral("login refused (530)");
+                                       << QStringLiteral("logowanie odrzucone (530)");
         QTest::newRow("transfer refused") << QStringList{QStringLiteral("--ftp-fail-transfer")} << QByteArray()
                                           << QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu "
                                                             "konfiguracyjnego centrali")

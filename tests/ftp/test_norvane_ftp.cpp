@@ -19,12 +19,19 @@ struct Run final
     int exitCode = -1;
     QString out;
     QString err;
+    QByteArray errBytes;
 };
 
 // Runs the tool while our event loop spins, so a QTcpServer here can answer it.
-Run RunFtp(const QStringList& arguments)
+// Under the test's language (English), or `language` when given.
+Run RunFtp(const QStringList& arguments, const QString& language = QString())
 {
     QProcess ftp;
+    if (!language.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LANGUAGE"), language);
+        ftp.setProcessEnvironment(environment);
+    }
     QSignalSpy finished(&ftp, &QProcess::finished);
     ftp.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-ftp")), arguments);
     Run run;
@@ -37,7 +44,8 @@ Run RunFtp(const QStringList& arguments)
     }
     run.exitCode = ftp.exitStatus() == QProcess::NormalExit ? ftp.exitCode() : -1;
     run.out = QString::fromUtf8(ftp.readAllStandardOutput());
-    run.err = QString::fromUtf8(ftp.readAllStandardError());
+    run.errBytes = ftp.readAllStandardError();
+    run.err = QString::fromUtf8(run.errBytes);
     return run;
 }
 
@@ -430,9 +438,140 @@ private Q_SLOTS:
         for (const QString& option : {QStringLiteral("-h"), QStringLiteral("--help")}) {
             const Run run = RunFtp({option});
             QCOMPARE(run.exitCode, 0);
-            QVERIFY(run.out.contains(QStringLiteral("-s:SCRIPT HOST [PORT]")));
+            QVERIFY(run.out.startsWith(QStringLiteral("Usage: norvane-ftp [-p] -s:SCRIPT HOST [PORT]\n")));
             QVERIFY(run.out.contains(QStringLiteral("-p ")));
         }
+        const Run polish = RunFtp({QStringLiteral("--help")}, QStringLiteral("pl"));
+        QCOMPARE(polish.exitCode, 0);
+        QVERIFY2(polish.out.startsWith(QStringLiteral("Sposób użycia: norvane-ftp [-p] -s:SKRYPT HOST [PORT]\n"))
+                     && polish.out.contains(QStringLiteral("  -h, --help  pokaż tę pomoc\n")),
+                 qPrintable(polish.out));
+    }
+
+    // The client speaks the language the rest of the tool speaks: its own
+    // reasons in Polish when Polish is the first language, else in English.
+    // The prefix, the exit status, file names byte for byte and libcurl's
+    // words stay as they are. Placeholders as in failures().
+    void language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("reason");  // the whole line after "norvane-ftp: "
+        const QByteArray login = kUser + "\n" + kPassword + "\n";
+        const QStringList usual{QStringLiteral("-s:@SCRIPT@"), QStringLiteral("127.0.0.1"), QStringLiteral("@PORT@")};
+        const QStringList unknownOption{QStringLiteral("-x"), QStringLiteral("-s:@SCRIPT@"), QStringLiteral("127.0.0.1")};
+
+        QTest::newRow("pl usage") << QStringLiteral("pl") << login << unknownOption << 2
+                                  << QByteArray("nieznana opcja -x (zobacz --help)");
+        QTest::newRow("pl_PL.UTF-8 usage") << QStringLiteral("pl_PL.UTF-8") << login << unknownOption << 2
+                                           << QByteArray("nieznana opcja -x (zobacz --help)");
+        QTest::newRow("pl port") << QStringLiteral("pl") << login
+                                 << QStringList{QStringLiteral("-s:@SCRIPT@"), QStringLiteral("127.0.0.1"),
+                                                QStringLiteral("70000")}
+                                 << 2 << QByteArray("port 70000 nie mieści się w zakresie od 1 do 65535 (zobacz --help)");
+        QTest::newRow("pl missing script") << QStringLiteral("pl") << QByteArray() << usual << 1
+                                           << QByteArray("nie można odczytać skryptu @SCRIPT@");
+        QTest::newRow("pl script line") << QStringLiteral("pl") << QByteArray(login + "binary\nmput @FILE@\n") << usual
+                                        << 1 << QByteArray("wiersz 4 skryptu: nieznane polecenie \"mput\"");
+        QTest::newRow("pl argument to binary") << QStringLiteral("pl") << QByteArray(login + "binary yes\n") << usual
+                                               << 1 << QByteArray("wiersz 3 skryptu: binary nie przyjmuje argumentu");
+        // A name that is not UTF-8 comes back as the bytes it has on disk.
+        QTest::newRow("pl file name not UTF-8") << QStringLiteral("pl") << QByteArray(login + "put \"@DIR@/caf\xe9%2.bin\"\n")
+                                                << usual << 1
+                                                << QByteArray("nie można odczytać pliku @DIR@/caf\xe9%2.bin");
+        QTest::newRow("pl nothing listening") << QStringLiteral("pl") << QByteArray(login + "put @FILE@\n") << usual << 1
+                                              << QByteArray("nie można połączyć się z 127.0.0.1:@PORT@ "
+                                                            "(Couldn't connect to server)");
+        QTest::newRow("en usage") << QStringLiteral("en") << login << unknownOption << 2
+                                  << QByteArray("unknown option -x (see --help)");
+        QTest::newRow("de usage") << QStringLiteral("de") << login << unknownOption << 2
+                                  << QByteArray("unknown option -x (see --help)");
+        // Only the first language counts.
+        QTest::newRow("de then pl") << QStringLiteral("de:pl") << QByteArray(login + "binary\nmput @FILE@\n") << usual
+                                    << 1 << QByteArray("script line 4: unknown command \"mput\"");
+    }
+
+    void language()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, reason);
+        QTemporaryDir local;
+        const QString imagePath = local.filePath(QStringLiteral("WEBCFG.BIN"));
+        QVERIFY(WriteFile(imagePath, "image"));
+        const QString scriptPath = local.filePath(QStringLiteral("upload.txt"));
+        const QString port = ClosedPort();
+        QVERIFY(!port.isEmpty());
+        const auto fill = [&](QByteArray text) {
+            return text.replace("@SCRIPT@", scriptPath.toUtf8())
+                .replace("@FILE@", imagePath.toUtf8())
+                .replace("@DIR@", local.path().toUtf8())
+                .replace("@PORT@", port.toUtf8());
+        };
+        if (!script.isNull())
+            QVERIFY(WriteFile(scriptPath, fill(script)));
+        for (QString& argument : arguments)
+            argument = QString::fromUtf8(fill(argument.toUtf8()));
+
+        const Run run = RunFtp(arguments, language);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.errBytes, "norvane-ftp: " + fill(reason) + "\n");
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+    }
+
+    // Against a server: what it says reaches standard output the same in
+    // both languages; only the client's own words change.
+    void languageAgainstAServer_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("english");  // the reason line, @FILE@ the image
+        QTest::addColumn<QString>("polish");
+        QTest::newRow("login refused") << QByteArray("wrong") << true << QStringLiteral("login refused (530)")
+                                       << QStringLiteral("logowanie odrzucone (530)");
+        QTest::newRow("upload refused") << kPassword << false << QStringLiteral("transfer failed: @FILE@: ")
+                                        << QStringLiteral("przesyłanie nie powiodło się: @FILE@: ");
+    }
+
+    void languageAgainstAServer()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(bool, writable);
+        QFETCH(QString, english);
+        QFETCH(QString, polish);
+        FtpServer server;
+        if (FtpServer::Python().isEmpty())
+            QSKIP("pyftpdlib is not installed");
+        QVERIFY(server.Start(writable));
+
+        QTemporaryDir local;
+        const QString imagePath = local.filePath(QStringLiteral("WEBCFG.BIN"));
+        QVERIFY(WriteFile(imagePath, "image"));
+        const QString scriptPath = local.filePath(QStringLiteral("upload.txt"));
+        QVERIFY(WriteFile(scriptPath, kUser + "\n" + password + "\nput " + imagePath.toUtf8() + "\nbye\n"));
+        const QStringList arguments{QStringLiteral("-p"), QStringLiteral("-s:") + scriptPath,
+                                    QStringLiteral("127.0.0.1"), server.Port()};
+
+        const Run en = RunFtp(arguments, QStringLiteral("en"));
+        const Run pl = RunFtp(arguments, QStringLiteral("pl"));
+        QCOMPARE(en.exitCode, 1);
+        QCOMPARE(pl.exitCode, 1);
+        VerifyOnlyReplies(pl.out);
+        // All but the data port a passive reply offers.
+        const QRegularExpression dataPort(QStringLiteral("\\(\\d+,\\d+,\\d+,\\d+,\\d+,\\d+\\)"));
+        QCOMPARE(QString(pl.out).replace(dataPort, QStringLiteral("(port)")),
+                 QString(en.out).replace(dataPort, QStringLiteral("(port)")));
+        const QString englishLine = QStringLiteral("norvane-ftp: ") + english.replace(QStringLiteral("@FILE@"), imagePath);
+        const QString polishLine = QStringLiteral("norvane-ftp: ") + polish.replace(QStringLiteral("@FILE@"), imagePath);
+        QVERIFY2(en.err.startsWith(englishLine), qPrintable(en.err));
+        QVERIFY2(pl.err.startsWith(polishLine), qPrintable(pl.err));
+        // What follows the client's words is libcurl's and the server's, as they came.
+        QCOMPARE(pl.err.mid(polishLine.size()), en.err.mid(englishLine.size()));
+        QCOMPARE(pl.err.count(QLatin1Char('\n')), 1);
     }
 };
 
