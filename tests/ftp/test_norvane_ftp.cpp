@@ -171,6 +171,36 @@ void VerifyOneLineReason(const Run& run, const QString& reason)
     QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
 }
 
+// A folder for one failure case: the image to upload, where the script goes,
+// and a port nothing listens on, put into a table's text for @FILE@,
+// @SCRIPT@, @DIR@ and @PORT@.
+struct CaseFolder final
+{
+    QTemporaryDir local;
+    QString imagePath = local.filePath(QStringLiteral("WEBCFG.BIN"));
+    QString scriptPath = local.filePath(QStringLiteral("upload.txt"));
+    QString port = ClosedPort();
+
+    bool Ready() const { return WriteFile(imagePath, "image") && !port.isEmpty(); }
+
+    QByteArray Fill(QByteArray text) const
+    {
+        return text.replace("@SCRIPT@", scriptPath.toUtf8())
+            .replace("@FILE@", imagePath.toUtf8())
+            .replace("@DIR@", local.path().toUtf8())
+            .replace("@PORT@", port.toUtf8());
+    }
+    QString Fill(const QString& text) const { return QString::fromUtf8(Fill(text.toUtf8())); }
+
+    // Writes the script, when the case has one, and fills the arguments.
+    bool Prepare(const QByteArray& script, QStringList& arguments) const
+    {
+        for (QString& argument : arguments)
+            argument = Fill(argument);
+        return script.isNull() || WriteFile(scriptPath, Fill(script));
+    }
+};
+
 } // namespace
 
 class TestNorvaneFtp final : public QObject
@@ -377,26 +407,13 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, reason);
-        QTemporaryDir local;
-        const QString imagePath = local.filePath(QStringLiteral("WEBCFG.BIN"));
-        QVERIFY(WriteFile(imagePath, "image"));
-        const QString scriptPath = local.filePath(QStringLiteral("upload.txt"));
-        const QString port = ClosedPort();
-        QVERIFY(!port.isEmpty());
-        const auto fill = [&](QString text) {
-            return text.replace(QStringLiteral("@SCRIPT@"), scriptPath)
-                .replace(QStringLiteral("@FILE@"), imagePath)
-                .replace(QStringLiteral("@DIR@"), local.path())
-                .replace(QStringLiteral("@PORT@"), port);
-        };
-        if (!script.isNull())
-            QVERIFY(WriteFile(scriptPath, fill(QString::fromUtf8(script)).toUtf8()));
-        for (QString& argument : arguments)
-            argument = fill(argument);
+        const CaseFolder folder;
+        QVERIFY(folder.Ready());
+        QVERIFY(folder.Prepare(script, arguments));
 
         const Run run = RunFtp(arguments);
         QCOMPARE(run.exitCode, exitCode);
-        VerifyOneLineReason(run, fill(reason));
+        VerifyOneLineReason(run, folder.Fill(reason));
         QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
     }
 
@@ -500,26 +517,13 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, reason);
-        QTemporaryDir local;
-        const QString imagePath = local.filePath(QStringLiteral("WEBCFG.BIN"));
-        QVERIFY(WriteFile(imagePath, "image"));
-        const QString scriptPath = local.filePath(QStringLiteral("upload.txt"));
-        const QString port = ClosedPort();
-        QVERIFY(!port.isEmpty());
-        const auto fill = [&](QByteArray text) {
-            return text.replace("@SCRIPT@", scriptPath.toUtf8())
-                .replace("@FILE@", imagePath.toUtf8())
-                .replace("@DIR@", local.path().toUtf8())
-                .replace("@PORT@", port.toUtf8());
-        };
-        if (!script.isNull())
-            QVERIFY(WriteFile(scriptPath, fill(script)));
-        for (QString& argument : arguments)
-            argument = QString::fromUtf8(fill(argument.toUtf8()));
+        const CaseFolder folder;
+        QVERIFY(folder.Ready());
+        QVERIFY(folder.Prepare(script, arguments));
 
         const Run run = RunFtp(arguments, language);
         QCOMPARE(run.exitCode, exitCode);
-        QCOMPARE(run.errBytes, "norvane-ftp: " + fill(reason) + "\n");
+        QCOMPARE(run.errBytes, "norvane-ftp: " + folder.Fill(reason) + "\n");
         QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
     }
 
