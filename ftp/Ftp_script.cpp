@@ -69,6 +69,7 @@ bool ParseFtpScript(const std::string& text, FtpScript& script, std::string& rea
 {
     script = FtpScript();
     std::vector<std::string> lines;
+    std::string passwordLine;  // as written: blanks belong to a password
     std::size_t start = 0;
     // A BOM from a Windows editor would otherwise become part of the user name.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -77,7 +78,13 @@ bool ParseFtpScript(const std::string& text, FtpScript& script, std::string& rea
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        lines.push_back(Trim(text.substr(start, end - start)));
+        std::string line = text.substr(start, end - start);
+        if (lines.size() == 1) {
+            passwordLine = line;
+            if (!passwordLine.empty() && passwordLine.back() == '\r')
+                passwordLine.pop_back();
+        }
+        lines.push_back(Trim(line));
         start = end + 1;
     }
 
@@ -91,7 +98,7 @@ bool ParseFtpScript(const std::string& text, FtpScript& script, std::string& rea
         return false;
     }
     script.user = lines[0];
-    script.password = lines[1];
+    script.password = passwordLine;
 
     for (std::size_t i = 2; i < lines.size(); ++i) {
         const std::string& line = lines[i];

@@ -269,10 +269,11 @@ private Q_SLOTS:
         QVERIFY(WriteFile(local.filePath(QStringLiteral("notes.txt")), text));
         const QString imagePath = local.filePath(QStringLiteral("my dir/web config.bin"));
         QVERIFY(WriteFile(imagePath, image));
-        // LF line ends, blanks around lines, blank lines, upper case, and ascii
-        // that must not turn the text's line ends around.
+        // LF line ends, blanks around lines (not the password's: they would
+        // be part of it), blank lines, upper case, and ascii that must not
+        // turn the text's line ends around.
         const QString scriptPath = local.filePath(QStringLiteral("upload.txt"));
-        QVERIFY(WriteFile(scriptPath, "  " + kUser + " \n\t" + kPassword + "\n\n  ASCII\nput "
+        QVERIFY(WriteFile(scriptPath, "  " + kUser + " \n" + kPassword + "\n\n  ASCII\nput "
                                           + local.filePath(QStringLiteral("notes.txt")).toUtf8() + "  \n\nPut \""
                                           + imagePath.toUtf8() + "\"\n"));
 
@@ -298,6 +299,9 @@ private Q_SLOTS:
                                         << QStringLiteral("login refused (530)");
         QTest::newRow("empty password") << QByteArray() << true << 1 << QStringLiteral("530")
                                         << QStringLiteral("login refused (530)");
+        // Blanks belong to the password: sent as written, so this one is wrong.
+        QTest::newRow("blanks kept") << " " + kPassword + " " << true << 1 << QStringLiteral("530")
+                                     << QStringLiteral("login refused (530)");
     }
 
     void login()
