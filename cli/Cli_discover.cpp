@@ -1,4 +1,5 @@
 #include "Cli_common.h"
+#include "Csv_cell.h"
 #include "Cli_network.h"
 
 #include "Discovery_reply.h"
@@ -36,19 +37,6 @@ QString ShownText(const QByteArray& bytes)
     QString text = DecodeDeviceText(bytes);
     while (text.endsWith(QLatin1Char(' ')))
         text.chop(1);
-    return text;
-}
-
-// One CSV cell: quoted when it holds a separator, a quote or a line end
-// (quotes doubled), and kept text in a spreadsheet when it would otherwise
-// start a formula.
-QString CsvCell(QString text)
-{
-    if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front()))
-        text.prepend(QLatin1Char('\''));
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\r'))
-        || text.contains(QLatin1Char('\n')))
-        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     return text;
 }
 

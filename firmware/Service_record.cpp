@@ -1,12 +1,16 @@
 #include "Service_record.h"
 
+#include "Csv_cell.h"
 #include "Firmware_image.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,27 +18,6 @@ const QString kFileName = QStringLiteral("service-record.csv");
 const QString kOk = QStringLiteral("ok");
 const QString kFailed = QStringLiteral("failed");
 constexpr qint64 kTailBytes = 256 * 1024;
-
-// RFC 4180 quoting. A cell that a spreadsheet would take for a formula (names
-// come from the network) is opened with an apostrophe so it stays text.
-QString Cell(QString text)
-{
-    if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front()))
-        text.prepend(QLatin1Char('\''));
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
-        || text.contains(QLatin1Char('\r'))) {
-        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
-}
-
-QString Uncell(const QString& cell)
-{
-    return cell.startsWith(QLatin1Char('\'')) && cell.size() > 1 && QStringLiteral("=+-@\t\r").contains(cell.at(1))
-               ? cell.mid(1)
-               : cell;
-}
 
 // Splits one CSV record; false when a quote is left open.
 bool SplitCells(const QString& line, QStringList& cells)
@@ -58,13 +41,13 @@ bool SplitCells(const QString& line, QStringList& cells)
         } else if (c == QLatin1Char('"')) {
             quoted = true;
         } else if (c == QLatin1Char(',')) {
-            cells << Uncell(cell);
+            cells << CsvUncell(cell);
             cell.clear();
         } else {
             cell += c;
         }
     }
-    cells << Uncell(cell);
+    cells << CsvUncell(cell);
     return !quoted;
 }
 
@@ -91,6 +74,31 @@ QStringList Records(const QString& text)
     return records;
 }
 
+// Where the first whole record of a tail that begins mid-line starts. The
+// cut may fall inside a quoted cell, where a line break is no record's end:
+// a record starts on a line that begins with its time, and the right start
+// is the first from which every record reads.
+qsizetype FirstWholeRecord(const QString& tail)
+{
+    static const QRegularExpression recordStart(QStringLiteral("\n(?=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)"));
+    constexpr int kTries = 16;
+    qsizetype first = -1;
+    QRegularExpressionMatchIterator it = recordStart.globalMatch(tail);
+    for (int tries = 0; it.hasNext() && tries < kTries; ++tries) {
+        const qsizetype at = it.next().capturedEnd();
+        if (first < 0)
+            first = at;
+        const QStringList records = Records(tail.mid(at));
+        const bool allRead = std::all_of(records.begin(), records.end(), [](const QString& record) {
+            ServiceEntry entry;
+            return ServiceRecord::Parse(record, entry);
+        });
+        if (allRead)
+            return at;
+    }
+    return first < 0 ? tail.size() : first;
+}
+
 } // namespace
 
 ServiceRecord::ServiceRecord() : path_(QDir(DefaultFolder()).filePath(kFileName)) {}
@@ -115,13 +123,13 @@ QString ServiceRecord::Line(const ServiceEntry& e)
     // zones still sort and compare.
     const QDateTime stamp = e.time.toOffsetFromUtc(e.time.offsetFromUtc());
     const QStringList cells{stamp.toString(Qt::ISODate),
-                            Cell(e.exchange),
-                            Cell(e.ip),
-                            Cell(e.mac),
-                            Cell(e.firmwareVersion),
-                            Cell(e.firmwareSha256),
+                            CsvCell(e.exchange),
+                            CsvCell(e.ip),
+                            CsvCell(e.mac),
+                            CsvCell(e.firmwareVersion),
+                            CsvCell(e.firmwareSha256),
                             e.ok ? kOk : kFailed,
-                            Cell(QString(e.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))),
+                            CsvCell(QString(e.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))),
                             QString::number(e.durationMs / 1000.0, 'f', 1)};
     return cells.join(QLatin1Char(','));
 }
@@ -187,9 +195,10 @@ QList<ServiceEntry> ServiceRecord::Last(int count) const
         return entries;
     const qint64 start = std::max<qint64>(0, file.size() - kTailBytes);
     file.seek(start);
-    QStringList records = Records(QString::fromUtf8(file.readAll()));
-    if (start > 0 && !records.isEmpty())
-        records.removeFirst();  // begins mid-line
+    QString tail = QString::fromUtf8(file.readAll());
+    if (start > 0)
+        tail.remove(0, FirstWholeRecord(tail));  // begins mid-line
+    const QStringList records = Records(tail);
     for (const QString& record : records) {
         ServiceEntry entry;
         if (Parse(record, entry))

@@ -45,6 +45,9 @@ private Q_SLOTS:
         QTest::newRow("formula") << QStringLiteral("=HYPERLINK(\"x\")") << QStringLiteral("+1");
         QTest::newRow("at and minus") << QStringLiteral("@SUM(A1)") << QStringLiteral("-2");
         QTest::newRow("Polish and empty") << QStringLiteral("Łódź ąę") << QString();
+        // A Polish spreadsheet splits at semicolons; tabs and CRs split too.
+        QTest::newRow("semicolon") << QStringLiteral("Biuro; parter") << QStringLiteral("a;b");
+        QTest::newRow("tab and CR") << QStringLiteral("A\tB\rC") << QStringLiteral("\t=1");
     }
 
     void roundTrip()
@@ -57,6 +60,10 @@ private Q_SLOTS:
             const QString bare = cell.startsWith(QLatin1Char('"')) ? cell.mid(1) : cell;
             QVERIFY2(bare.isEmpty() || !QStringLiteral("=+-@").contains(bare.front()), qPrintable(line));
         }
+        // Any cell holding a separator of some reader is quoted.
+        const QString afterTime = line.mid(line.indexOf(QLatin1Char(',')) + 1);
+        if (name.contains(QRegularExpression(QStringLiteral("[,;\"\t\r\n]"))))
+            QVERIFY2(afterTime.startsWith(QLatin1Char('"')), qPrintable(line));
         ServiceEntry back;
         QVERIFY(ServiceRecord::Parse(line, back));
         QCOMPARE(back.exchange, name);
@@ -107,6 +114,39 @@ private Q_SLOTS:
         QCOMPARE(record.Last(10).size(), 3);
         QVERIFY(record.Append(Entry(QStringLiteral("F"), true, QStringLiteral("ok"))));
         QCOMPARE(record.Last(1).front().exchange, QStringLiteral("F"));
+    }
+
+    // `history` reads only the file's tail; when the tail begins inside a
+    // quoted cell that holds line breaks, it still finds whole records.
+    void tailBeginsInsideQuotes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("service-record.csv"));
+        const QString name = QString(900, QLatin1Char('x')) + QStringLiteral("\n\"a\"\n") + QString(900, QLatin1Char('y'));
+        constexpr int kEntries = 200;  // well past the tail that is read
+        constexpr qint64 kTail = 256 * 1024;
+        QByteArray bytes;
+        for (int pad = 0; pad < 4000; pad += 7) {
+            bytes = ServiceRecord::Header().toUtf8() + "\r\n";
+            for (int i = 0; i < kEntries; ++i) {
+                ServiceEntry e = Entry(name + QString::number(i), true,
+                                       i == 0 ? QString(pad, QLatin1Char('p')) : QStringLiteral("ok"));
+                bytes += ServiceRecord::Line(e).toUtf8() + "\r\n";
+            }
+            // Inside quotes where the tail starts: an odd number of quotes before.
+            if (bytes.left(bytes.size() - kTail).count('"') % 2 == 1)
+                break;
+        }
+        QVERIFY(bytes.left(bytes.size() - kTail).count('"') % 2 == 1);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        const QList<ServiceEntry> last = ServiceRecord(path).Last(5);
+        QCOMPARE(last.size(), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(last[i].exchange, name + QString::number(kEntries - 5 + i));
     }
 
     void unwritableFolder()
