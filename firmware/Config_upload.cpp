@@ -55,6 +55,12 @@ bool ConfigUpload::PrepareImage(FirmwareImage& firmware)
     imageComplete_ = firmware.CopyConfigPart(image) && image.flush();
     image.close();
     imageComplete_ = imageComplete_ && image.error() == QFileDevice::NoError;
+    if (!imageComplete_) {
+        // A full disk, or no run to upload from: nothing may leave half made.
+        Cleanup();
+        uploadRunning = false;
+        return false;
+    }
     return true;
 }
 

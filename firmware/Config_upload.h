@@ -74,14 +74,13 @@ public:
     ~ConfigUpload() override;
 
     // Writes the configuration part of the programming run's firmware to
-    // the image file. False (and nothing to show) when the file cannot be
-    // made, or while an upload is under way: there is only ever one.
+    // the image file. False (and nothing left behind) when the file cannot
+    // be made whole, or while an upload is under way: there is only ever one.
     bool PrepareImage(FirmwareImage& firmware);
     // Runs the client against `host` (a dotted IPv4 address) for the image
     // prepared last; finished() reports the end. The image is deleted then.
-    // An image that did not come out whole (the firmware file changed since
-    // it was chosen, or the disk took less) ends with the general error
-    // before anything is sent. Ignored while a client runs.
+    // Without a whole image it ends with the general error before anything
+    // is sent. Ignored while a client runs.
     void Run(const QString& host, const Client& client);
     // The last prepared image holds the whole configuration part.
     bool ImageComplete() const { return imageComplete_; }

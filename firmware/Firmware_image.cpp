@@ -19,6 +19,11 @@ FirmwareResult SizeWrong(bool headerRead)
     return {false, FirmwareSizeErrorText(), FirmwareSizeCaption(), headerRead};
 }
 
+FirmwareResult Changed()
+{
+    return {false, FirmwareChangedText(), FirmwareChangedCaption(), true};
+}
+
 // A directory opens on some systems; it is not a firmware file.
 bool OpenRegularFile(QFile& file)
 {
@@ -73,11 +78,12 @@ FirmwareResult FirmwareImage::OpenForProgramming(const QString& path)
     run_ = {};
     Snapshot snapshot;
     const FirmwareResult result = Read(path, &snapshot);
+    // Cut short or grown since it was chosen: say that, not "wrong size".
     if (!result.ok)
-        return result;
+        return HasChosenFile() && result.headerRead ? Changed() : result;
     // Changed since it was chosen (and shown): the user has to choose again.
     if (HasChosenFile() && snapshot.sha256 != chosen_.sha256)
-        return SizeWrong(true);
+        return Changed();
     if (!HasChosenFile())
         chosen_ = snapshot;
     run_ = std::move(snapshot);
@@ -104,20 +110,11 @@ int FirmwareImage::ReadProgramChunk(char* buffer, int count)
     return static_cast<int>(n);
 }
 
-bool FirmwareImage::RunFileUnchanged() const
-{
-    if (!runOpen_)
-        return false;
-    QFile file(run_.path);
-    if (!OpenRegularFile(file) || file.size() != run_.bytes.size())
-        return false;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return hash.addData(&file) && file.atEnd() && hash.result() == run_.sha256;
-}
-
 bool FirmwareImage::CopyConfigPart(QIODevice& output)
 {
-    if (!RunFileUnchanged())
+    // The copy the program was written from, whatever has become of the
+    // file since (a USB stick pulled after programming).
+    if (!runOpen_ || run_.sha256 != chosen_.sha256)
         return false;
     const qint64 start = qint64{kHeaderSize} + run_.programSize;
     qint64 written = 0;

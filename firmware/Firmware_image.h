@@ -37,6 +37,15 @@ inline QString FirmwareSizeCaption()
 {
     return QCoreApplication::translate("FirmwareImage", "Firmware nieprawidłowy");
 }
+inline QString FirmwareChangedText()
+{
+    return QCoreApplication::translate("FirmwareImage",
+                                       "Plik Firmware Centrali zmienił się od chwili wybrania. Wybierz go ponownie.");
+}
+inline QString FirmwareChangedCaption()
+{
+    return QCoreApplication::translate("FirmwareImage", "Firmware zmieniony");
+}
 
 // A firmware file (.nvf): a 15-byte little-endian header (3 reserved bytes,
 // major and minor version, program size, configuration size), the program
@@ -46,10 +55,10 @@ inline QString FirmwareSizeCaption()
 //
 // The bytes sent are the bytes chosen: when a file is chosen its whole
 // content is read into memory together with its SHA-256 (firmware files are
-// small). The programming run reads its chunks from that copy, and before the
-// configuration part leaves for the exchange the file on disk must still
-// hold exactly those bytes. A file replaced, cut short or removed after it
-// was chosen therefore never reaches the exchange half old and half new.
+// small). A run reads the file again and must find exactly those bytes; the
+// program chunks and then the configuration part come from that copy, so
+// what is uploaded belongs to what was programmed even when the file is
+// replaced or its USB stick pulled once programming has begun.
 class FirmwareImage final
 {
     Q_DECLARE_TR_FUNCTIONS(FirmwareImage)
@@ -81,14 +90,11 @@ public:
     bool SeekProgramStart();
     // Up to `count` bytes of the run from its position; 0 at the end.
     int ReadProgramChunk(char* buffer, int count);
-    // Copies the run's configuration part to `output` in blocks of up to
-    // 1024 bytes. False, with nothing written, when the file on disk no
-    // longer holds the bytes the run was read from; false as well when a
-    // block is not written whole, so that the count written is exactly the
-    // announced size on success.
+    // Copies the run's configuration part (from memory) to `output` in
+    // blocks of up to 1024 bytes. False, with nothing written, without a run
+    // of the chosen file; false as well when a block is not written whole, so
+    // that the count written is exactly the announced size on success.
     bool CopyConfigPart(QIODevice& output);
-    // Whether the file the run was read from still holds the same bytes.
-    bool RunFileUnchanged() const;
 
     // The chosen file (after a successful validation or opening).
     bool HasChosenFile() const { return !chosen_.sha256.isEmpty(); }

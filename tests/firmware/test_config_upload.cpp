@@ -211,7 +211,8 @@ private Q_SLOTS:
 
     void firmwareChangedOnDisk()
     {
-        // Read for the run, then changed under it before the upload.
+        // Read for the run, then changed under it before the upload: the
+        // configuration part of what was read still goes up, whole.
         QFETCH(int, change);
         UploadRig rig;
         if (change == 0)
@@ -220,12 +221,14 @@ private Q_SLOTS:
             QVERIFY(FirmwareFixture::Write(rig.path, FirmwareFixture::Random(rig.fixture.Bytes().size(), 78)));
         else
             QVERIFY(QFile::remove(rig.path));
-        QVERIFY(rig.Upload());
-        QVERIFY(!rig.upload.ImageComplete());
-        QCOMPARE(rig.upload.labelKonf, UploadFailedText());
-        QVERIFY(!rig.upload.uploadSucceeded && !rig.upload.uploadRunning);
-        QVERIFY(rig.Recorded().isEmpty());  // the client never ran
-        QVERIFY(!QFileInfo::exists(rig.image_));
+        QVERIFY(rig.upload.PrepareImage(rig.image));
+        QFile image(rig.upload.ImagePath());
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        QVERIFY(image.readAll() == rig.fixture.config);
+        QSignalSpy done(&rig.upload, &ConfigUpload::finished);
+        rig.upload.Run(QStringLiteral("127.0.0.1"), rig.client);
+        QVERIFY(done.count() > 0 || done.wait(10000));
+        QVERIFY(rig.upload.uploadSucceeded);
     }
 
     void oneUploadAtATime()

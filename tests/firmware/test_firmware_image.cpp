@@ -165,15 +165,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("cut short") << 0 << FirmwareSizeErrorText();
-        QTest::newRow("same size, other bytes") << 1 << FirmwareSizeErrorText();
+        QTest::newRow("cut short") << 0 << FirmwareChangedText();
+        QTest::newRow("same size, other bytes") << 1 << FirmwareChangedText();
         QTest::newRow("removed") << 2 << FirmwareOpenErrorText();
     }
 
     void changedAfterChoice()
     {
-        // The bytes sent are the bytes chosen: a file changed after it was
-        // chosen neither feeds the run nor its configuration upload.
+        // The bytes sent are the bytes chosen: a run already read keeps its
+        // program and its configuration part whatever happens to the file; a
+        // new run refuses a file that differs from the choice, and says so.
         QFETCH(int, change);
         QFETCH(QString, message);
         FirmwareFixture fixture;
@@ -196,9 +197,7 @@ private Q_SLOTS:
                  QString::fromLatin1(QCryptographicHash::hash(fixture.Bytes(), QCryptographicHash::Sha256).toHex()));
         QCOMPARE(image.ChosenFileSize(), fixture.Bytes().size());
         QVERIFY(image.OpenForProgramming(path).ok);
-        QVERIFY(image.RunFileUnchanged());
         QVERIFY(changeIt());
-        QVERIFY(!image.RunFileUnchanged());
 
         QVERIFY(image.SeekProgramStart());
         QByteArray program(48, '\0');
@@ -207,8 +206,8 @@ private Q_SLOTS:
         QCOMPARE(program, fixture.program);
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QVERIFY(!image.CopyConfigPart(out));
-        QVERIFY(out.data().isEmpty());
+        QVERIFY(image.CopyConfigPart(out));
+        QCOMPARE(out.data(), fixture.config);
 
         // Starting a run again reads the file again, and refuses what differs
         // from the choice.
@@ -216,6 +215,10 @@ private Q_SLOTS:
         QVERIFY(!again.ok);
         QCOMPARE(again.text, message);
         QVERIFY(!image.IsOpen());
+        QBuffer none;
+        none.open(QIODevice::WriteOnly);
+        QVERIFY(!image.CopyConfigPart(none));  // no run, nothing to upload
+        QVERIFY(none.data().isEmpty());
     }
 
     void tooBigToHold()
