@@ -163,6 +163,12 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
             break;
         }
     });
+    QObject::connect(&flow, &UpdateFlow::strangerAnswered, [&](const QString& ip, const QByteArray& mac) {
+        if (Verbose())
+            PrintLine(Cli::tr("another device answers under the exchange's name: %1 (MAC %2); it is not the "
+                              "exchange that restarted and gets nothing")
+                          .arg(ip, Printable(QString::fromLatin1(mac))));
+    });
     QObject::connect(&flow, &UpdateFlow::loaderLocked, [&] {
         PrintLine(Cli::tr("Boot loader %1 answered; programming ...")
                       .arg(QString::asprintf("%02X%02X", state.loaderId[0], state.loaderId[1])));
@@ -245,9 +251,6 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
                             "configuration interface is not"));
     case Failure::ImageNotWritten:
         return Fail(Cli::tr("cannot write the configuration image to a temporary file"));
-    case Failure::FileChanged:
-        return Fail(Cli::tr("%1 (the firmware file changed on disk after it was read; nothing was uploaded)")
-                        .arg(upload.labelKonf));
     case Failure::Upload:
         return Fail(upload.failureReason.isEmpty() ? upload.labelKonf
                                                    : QStringLiteral("%1: %2").arg(upload.labelKonf, upload.failureReason));

@@ -78,7 +78,12 @@ struct Found final
     QString ip;
     QByteArray mac;
     QString why;  // when nothing was found: no network, or which port answers need
+    QString conflict;  // several devices answer under the name: who
 };
+
+// How long the search listens on once an exchange has answered, for a
+// second device under the same name (queries go out every second).
+constexpr int kConflictGraceMs = 1500;
 
 bool FindExchange(const Settings& settings, const std::function<bool(const QByteArray&)>& matches, int waitMs,
                   Found* found)
@@ -90,23 +95,37 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
         return false;
     }
     const ListaUrzadzen& list = discovery.list;
+    const auto matching = [&] {
+        QList<int> rows;
+        for (int i = 0; i < list.Count(); ++i) {
+            if (matches(list.Name(i)))
+                rows << i;
+        }
+        return rows;
+    };
     discovery.service.Start();
-    const bool ok = Await(
-        [&] {
-            for (int i = 0; i < list.Count(); ++i) {
-                if (matches(list.Name(i))) {
-                    *found = {list.Name(i), list.Ip(i), list.Mac(i), QString()};
-                    return true;
-                }
-            }
-            return Interrupted() || discovery.service.NoNetwork();
-        },
-        waitMs, &discovery.service, &DiscoveryService::devicesChanged);
+    bool ok = Await([&] { return !matching().isEmpty() || Interrupted() || discovery.service.NoNetwork(); }, waitMs,
+                    &discovery.service, &DiscoveryService::devicesChanged);
+    // The first answer may be a stranger's: one more round of queries shows
+    // whether another device answers under the same name.
+    if (ok && !matching().isEmpty() && !Interrupted())
+        Await([] { return Interrupted(); }, kConflictGraceMs);
     discovery.service.Stop();
     found->why = discovery.WhyNothing();
-    if (discovery.service.NoNetwork())
+    if (discovery.service.NoNetwork() || Interrupted())
         return false;
-    return ok && !Interrupted();
+    const QList<int> rows = matching();
+    ok = !rows.isEmpty();
+    if (rows.size() > 1) {
+        QStringList senders;
+        for (const int row : rows)
+            senders << Cli::tr("%1 (MAC %2)").arg(list.Ip(row), Printable(QString::fromLatin1(list.Mac(row))));
+        found->conflict = senders.join(QStringLiteral(", "));
+        return false;
+    }
+    if (ok)
+        *found = {list.Name(rows.first()), list.Ip(rows.first()), list.Mac(rows.first()), QString(), QString()};
+    return ok;
 }
 
 int SendRestart(const Settings& settings, const QString& ip)
@@ -162,9 +181,15 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
     const Settings& settings = run.context.settings;
     PrintLine(Cli::tr("Looking for the exchange \"%1\" ...").arg(Printable(label)));
     Found found;
-    if (!FindExchange(settings, matches, run.waitMs, &found))
-        return Interrupted() ? Fail(Cli::tr("interrupted"), 130)
-                             : Fail(Cli::tr("no exchange named \"%1\" answered; %2").arg(Printable(label), found.why));
+    if (!FindExchange(settings, matches, run.waitMs, &found)) {
+        if (Interrupted())
+            return Fail(Cli::tr("interrupted"), 130);
+        if (!found.conflict.isEmpty())
+            return Fail(Cli::tr("several devices answer under the name \"%1\": %2; nothing was restarted. Pin the "
+                                "exchanges' network with --interface NAME")
+                            .arg(Printable(label), found.conflict));
+        return Fail(Cli::tr("no exchange named \"%1\" answered; %2").arg(Printable(label), found.why));
+    }
     outcome->name = ShownExchangeName(found.key);
     outcome->ip = found.ip;
     outcome->mac = QString::fromLatin1(found.mac);
@@ -174,6 +199,7 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
     plan.ip = found.ip;
     plan.restartPort = settings.restartPort;
     plan.key = ExchangeKey(found.key);
+    plan.mac = found.mac;
     plan.client = UploadClient(settings);
     plan.loaderWaitMs = run.waitMs;
     plan.runWaitMs = run.runMs;
@@ -219,8 +245,10 @@ QList<QByteArray> DiscoverAll(const Settings& settings, int waitMs, QString* why
     Await([&] { return Interrupted() || discovery.service.NoNetwork(); }, waitMs);
     discovery.service.Stop();
     QList<QByteArray> keys;
-    for (int i = 0; i < discovery.list.Count(); ++i)
-        keys << discovery.list.Name(i);
+    for (int i = 0; i < discovery.list.Count(); ++i) {
+        if (!keys.contains(discovery.list.Name(i)))  // two devices under one name: asked about once
+            keys << discovery.list.Name(i);
+    }
     if (keys.isEmpty())
         *why = discovery.WhyNothing();
     return keys;

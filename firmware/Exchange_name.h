@@ -26,3 +26,32 @@ bool IsExchange(const QByteArray& listName, const QString& key);
 // The first row of the list (in its order) that is the exchange with this
 // key, or -1.
 int FindExchangeRow(const ListaUrzadzen& list, const QString& key);
+
+// Whether two MAC texts name the same device: letter case and the
+// separators (":" or "-") do not count; an empty text matches only an empty
+// one.
+bool SameMac(const QByteArray& a, const QByteArray& b);
+
+// The exchange a person chose, taken from its row before any question: the
+// list keeps moving while a message box is open, so what the answer acts on
+// is found again by these, never by the row number asked about.
+struct ChosenExchange final
+{
+    QString key;
+    QString ip;
+    QByteArray mac;
+
+    bool IsValid() const { return !key.isEmpty(); }
+    // "CENTRALA A" as a person reads it.
+    QString Shown() const { return ShownExchangeName(key); }
+};
+
+// The exchange of row `row` (which must exist).
+ChosenExchange ExchangeAt(const ListaUrzadzen& list, int row);
+
+// Where the chosen exchange is now: its row (same key and MAC), or -1.
+int FindChosenRow(const ListaUrzadzen& list, const ChosenExchange& chosen);
+
+// What became of a chosen exchange while the person was asked.
+enum class ChosenCheck { Same, Gone, Moved };
+ChosenCheck CheckChosen(const ListaUrzadzen& list, const ChosenExchange& chosen, int* row = nullptr);

@@ -127,16 +127,33 @@ void UpdateFlow::SendRun()
     session_.SendRun();
 }
 
-void UpdateFlow::FindAgain(const QString& key)
+void UpdateFlow::FindAgain(const QString& key, const QByteArray& mac)
 {
     key_ = key;
+    mac_ = mac;
+    strangers_.clear();
     foundIp_.clear();
     SetStep(Step::FindingAgain);
 }
 
 bool UpdateFlow::CheckFound()
 {
-    const int row = FindExchangeRow(list_, key_);
+    int row = -1;
+    for (int i = 0; i < list_.Count() && row < 0; ++i) {
+        if (!IsExchange(list_.Name(i), key_))
+            continue;
+        if (SameMac(list_.Mac(i), mac_)) {
+            row = i;
+            continue;
+        }
+        // Someone else answers under this name: the configuration and the
+        // FTP login never go to it.
+        const QString sender = list_.Ip(i) + QLatin1Char(' ') + QString::fromLatin1(list_.Mac(i));
+        if (!strangers_.contains(sender)) {
+            strangers_ << sender;
+            Q_EMIT strangerAnswered(list_.Ip(i), list_.Mac(i));
+        }
+    }
     if (row < 0)
         return false;
     foundIp_ = list_.Ip(row);
@@ -221,7 +238,7 @@ void UpdateFlow::OnRunAcknowledged()
         End(Failure::None);
         return;
     }
-    FindAgain(plan_.key);
+    FindAgain(plan_.key, plan_.mac);
     repeatTimer_.start(kRestartPollMs);
     Arm(plan_.findWaitMs);
     CheckFound();
@@ -232,10 +249,7 @@ void UpdateFlow::OnUploadFinished()
     Q_EMIT uploadFinished(upload_.uploadSucceeded);
     if (!going_ || step_ != Step::Uploading)
         return;
-    if (!upload_.ImageComplete())
-        End(Failure::FileChanged);
-    else
-        End(upload_.uploadSucceeded ? Failure::None : Failure::Upload);
+    End(upload_.uploadSucceeded ? Failure::None : Failure::Upload);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -53,7 +54,6 @@ public:
         RunUnanswered,    // the program is written; Run was not acknowledged
         NotFoundAgain,    // the exchange did not answer discovery after Run
         ImageNotWritten,  // the configuration part could not be put in a file
-        FileChanged,      // the firmware file changed on disk since it was read
         Upload,           // Upload() says why
         Stopped,
     };
@@ -84,8 +84,11 @@ public:
     // 4. Tells the loader to start the program.
     void SendRun();
 
-    // 5. Looks for the exchange with `key` in the list (ExchangeKey).
-    void FindAgain(const QString& key);
+    // 5. Looks for the restarted exchange in the list: its key (ExchangeKey)
+    // and its MAC address must both match. The address may have changed
+    // (DHCP); another device answering under the name is never taken, only
+    // reported (strangerAnswered).
+    void FindAgain(const QString& key, const QByteArray& mac);
     // Looks once; true when the list holds it, with its address in FoundIp.
     bool CheckFound();
     const QString& FoundIp() const { return foundIp_; }
@@ -105,7 +108,8 @@ public:
         Step last = Step::Uploading;    // Restarting, Starting or Uploading
         QString ip;                     // the exchange: restart, upload
         std::uint16_t restartPort = 80;
-        QString key;                    // found again by this key after Run
+        QString key;                    // found again by this key and MAC after Run
+        QByteArray mac;
         ConfigUpload::Client client;
         int restartWaitMs = 10000;
         int loaderWaitMs = 60000;
@@ -136,6 +140,9 @@ Q_SIGNALS:
     void programmingEnded(bool succeeded);
     void runAcknowledged();
     void exchangeFound(const QString& ip);
+    // While looking: another device answers under the exchange's name (told
+    // once per sender); it is not taken.
+    void strangerAnswered(const QString& ip, const QByteArray& mac);
     void uploadFinished(bool succeeded);
     // Go() has ended.
     void finished(UpdateFlow::Failure failure);
@@ -166,6 +173,8 @@ private:
     bool going_ = false;
     bool lockReported_ = false;
     QString key_;
+    QByteArray mac_;
+    QStringList strangers_;  // told already
     QString foundIp_;
     Plan plan_;
 };

@@ -196,10 +196,6 @@
         <translation>nie można zapisać obrazu konfiguracji do pliku tymczasowego</translation>
     </message>
     <message>
-        <source>%1 (the firmware file changed on disk after it was read; nothing was uploaded)</source>
-        <translation>%1 (plik firmware zmienił się na dysku po odczytaniu; nic nie wysłano)</translation>
-    </message>
-    <message>
         <source>Shows the last update attempts of the service record.</source>
         <translation>Pokazuje ostatnie próby aktualizacji z historii serwisowej.</translation>
     </message>
@@ -608,6 +604,18 @@ Ustawienia: %1
         <source>--settings needs a file name</source>
         <translation>--settings wymaga nazwy pliku</translation>
     </message>
+    <message>
+        <source>another device answers under the exchange&apos;s name: %1 (MAC %2); it is not the exchange that restarted and gets nothing</source>
+        <translation>pod nazwą centrali odpowiada inne urządzenie: %1 (MAC %2); to nie jest ponownie uruchomiona centrala i nic nie dostanie</translation>
+    </message>
+    <message>
+        <source>%1 (MAC %2)</source>
+        <translation>%1 (MAC %2)</translation>
+    </message>
+    <message>
+        <source>several devices answer under the name &quot;%1&quot;: %2; nothing was restarted. Pin the exchanges&apos; network with --interface NAME</source>
+        <translation>pod nazwą &quot;%1&quot; odpowiada kilka urządzeń: %2; niczego nie uruchomiono ponownie. Wskaż sieć central opcją --interface NAZWA</translation>
+    </message>
 </context>
 <context>
     <name>ConfigUpload</name>
@@ -678,6 +686,14 @@ Ustawienia: %1
     </message>
     <message>
         <source>%1 bajtów</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plik Firmware Centrali zmienił się od chwili wybrania. Wybierz go ponownie.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firmware zmieniony</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

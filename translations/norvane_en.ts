@@ -95,6 +95,14 @@
         <source>%1 bajtów</source>
         <translation>%1 bytes</translation>
     </message>
+    <message>
+        <source>Plik Firmware Centrali zmienił się od chwili wybrania. Wybierz go ponownie.</source>
+        <translation>The exchange firmware file has changed since it was chosen. Choose it again.</translation>
+    </message>
+    <message>
+        <source>Firmware zmieniony</source>
+        <translation>Firmware changed</translation>
+    </message>
 </context>
 <context>
     <name>Network</name>
@@ -252,10 +260,6 @@ Please wait...</translation>
         <translation>Interrupted: the window was closed during the update</translation>
     </message>
     <message>
-        <source>Aktualizowana centrala: &quot;%1&quot;</source>
-        <translation>Updating exchange &quot;%1&quot;</translation>
-    </message>
-    <message>
         <source>Centrale dostępne w sieci:</source>
         <translation>Exchanges on the network:</translation>
     </message>
@@ -272,12 +276,6 @@ Click the &apos;Finish&apos; button to close the application.</translation>
     <message>
         <source>&amp;Zakończ</source>
         <translation>&amp;Finish</translation>
-    </message>
-    <message>
-        <source>Trwa aktualizacja programu centrali.<byte value="xd"/>
-Aktualizowana centrala: &quot;%1&quot;</source>
-        <translation>Updating the exchange program.<byte value="xd"/>
-Exchange being updated: &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Trwa aktualizacja programu centrali.<byte value="xd"/>
@@ -300,10 +298,6 @@ Exchange being updated: unnamed</translation>
     <message>
         <source>Przerwano: powrót po zaprogramowaniu, interfejs konfiguracyjny nie zaktualizowany</source>
         <translation>Interrupted: went back after programming, configuration interface not updated</translation>
-    </message>
-    <message>
-        <source>Wybrano centralę &quot;%1&quot; do aktualizacji oprogramowania</source>
-        <translation>Exchange &quot;%1&quot; was chosen for the firmware update</translation>
     </message>
     <message>
         <source>Wybór centrali</source>
@@ -462,10 +456,6 @@ UWAGA! W trakcie aktualizacji nie odłączaj centrali.</source>
 WARNING! Do not disconnect the exchange during the update.</translation>
     </message>
     <message>
-        <source>Centrala &quot;%1&quot; przygotowana do aktualizacji</source>
-        <translation>Exchange &quot;%1&quot; is ready for the update</translation>
-    </message>
-    <message>
         <source>Centrala %1 przygotowana do aktualizacji</source>
         <translation>Exchange %1 is ready for the update</translation>
     </message>
@@ -476,6 +466,40 @@ WARNING! Do not disconnect the exchange during the update.</translation>
     <message>
         <source>Trwa wyszukiwanie...</source>
         <translation>Searching...</translation>
+    </message>
+    <message>
+        <source>Pod nazwą &quot;%1&quot; odpowiada też inne urządzenie (%2, MAC %3); program go pomija.</source>
+        <translation>Another device also answers under the name &quot;%1&quot; (%2, MAC %3); it is ignored.</translation>
+    </message>
+    <message>
+        <source>Aktualizowana centrala: &quot;%1&quot; (%2)</source>
+        <translation>Updating exchange &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>Trwa aktualizacja programu centrali.<byte value="xd"/>
+Aktualizowana centrala: &quot;%1&quot; (%2)</source>
+        <translation>Updating the exchange program.<byte value="xd"/>
+Exchange being updated: &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>Wybrano centralę &quot;%1&quot; (%2) do aktualizacji oprogramowania</source>
+        <translation>Exchange &quot;%1&quot; (%2) was chosen for the firmware update</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; (%2) nie odpowiada już w sieci. Nie wysłano polecenia ponownego uruchomienia.</source>
+        <translation>Exchange &quot;%1&quot; (%2) no longer answers on the network. The restart command was not sent.</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; zmieniła adres z %2 na %3. Nie wysłano polecenia ponownego uruchomienia; wybierz ją jeszcze raz.</source>
+        <translation>Exchange &quot;%1&quot; changed its address from %2 to %3. The restart command was not sent; choose it again.</translation>
+    </message>
+    <message>
+        <source>Błąd</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; (%2) przygotowana do aktualizacji</source>
+        <translation>Exchange &quot;%1&quot; (%2) is ready for the update</translation>
     </message>
 </context>
 <context>

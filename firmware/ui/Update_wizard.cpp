@@ -68,6 +68,16 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
             LabelFigures->setText(figures_.TextPolish());
     });
     connect(&flow_, &UpdateFlow::runAcknowledged, this, &TUpdateWizardPage::OnRunAcknowledged);
+    // Another device answers under the chosen name: said where the search
+    // is shown, and never taken for the exchange.
+    connect(&flow_, &UpdateFlow::strangerAnswered, this, [this](const QString& ip, const QByteArray& mac) {
+        if (Notebook->currentIndex() != PageSearch || ButtonNext->isEnabled())
+            return;
+        LabelWyszInterfejsHint->setText(tr("Pod nazwą \"%1\" odpowiada też inne urządzenie (%2, MAC %3); "
+                                           "program go pomija.")
+                                            .arg(selectedName, ip, QString::fromLatin1(mac)));
+        LabelWyszInterfejsHint->show();
+    });
     connect(&flow_, &UpdateFlow::uploadFinished, this, &TUpdateWizardPage::OnUploadFinished);
     // The restart command is out (or dropped): Reset may be used again, and
     // the firewall countdown starts.
@@ -133,15 +143,19 @@ void TUpdateWizardPage::ButtonNextClick()
         flow_.SendRun();
         AlphaImageCentralaWyszukiwanie->show();
         ShowExchangeChoice(!Chosen());
-        LabelAktualizowanaCentrala->setText(Chosen() ? tr("Aktualizowana centrala: \"%1\"").arg(selectedName)
-                                                     : tr("Centrale dostępne w sieci:"));
+        if (Chosen())
+            SetTextWithName(LabelAktualizowanaCentrala,
+                            tr("Aktualizowana centrala: \"%1\" (%2)").arg(QStringLiteral("%1"), restartedIp),
+                            selectedName);
+        else
+            LabelAktualizowanaCentrala->setText(tr("Centrale dostępne w sieci:"));
         LabelWyszInterfejsHint->hide();
         break;
     case PageSearch:
         StartConfigUpload(UploadHost());
         break;
     case PageUpload:
-        if (walkIndex + 1 < walkKeys.size()) {
+        if (walkIndex + 1 < walk.size()) {
             NextInWalk();
             return;
         }
@@ -168,8 +182,8 @@ void TUpdateWizardPage::StartProgrammingRun()
         context_.prompter().Ask(opened.text, opened.caption, Prompter::Icon::Error, Prompter::Ok, Prompter::Ok);
     } else {
         session_.labelProgramming =
-            Chosen() ? tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\"")
-                           .arg(selectedName)
+            Chosen() ? tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\" (%2)")
+                           .arg(selectedName, restartedIp)
                      : tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: bez nazwy");
         ProgressBarProgramming->setMaximum(static_cast<int>(std::min<std::uint32_t>(firmware_.programSize, INT32_MAX)));
         // A new run ends an attempt still open (programmed, then back again).
@@ -244,8 +258,7 @@ void TUpdateWizardPage::ButtonResetClick()
 {
     if (context_.list.Count() == 0)
         return;
-    const auto keyOf = [this](int row) { return ExchangeKey(context_.list.Name(row)); };
-    if (walkKeys.isEmpty()) {
+    if (walk.isEmpty()) {
         QList<int> rows;
         for (const QModelIndex& index : DrawGridReset->selectionModel()->selectedRows())
             if (index.row() < context_.list.Count())
@@ -253,16 +266,16 @@ void TUpdateWizardPage::ButtonResetClick()
         std::sort(rows.begin(), rows.end());
         if (rows.size() > 1) {
             for (const int row : rows)
-                walkKeys << keyOf(row);
+                walk << ExchangeAt(context_.list, row);
             walkIndex = 0;
         }
     }
     int r = -1;
-    if (!walkKeys.isEmpty()) {
-        r = FindExchangeRow(context_.list, walkKeys[walkIndex]);
+    if (!walk.isEmpty()) {
+        r = FindChosenRow(context_.list, walk[walkIndex]);
         if (r < 0) {
             // Gone from the network: the rest is chosen by hand.
-            walkKeys.clear();
+            walk.clear();
             ShowWalk();
             return;
         }
@@ -276,22 +289,42 @@ void TUpdateWizardPage::ButtonResetClick()
     }
     if (r >= context_.list.Count())
         return;
-    selectedKey = keyOf(r);
-    selectedName = selectedKey.section(QLatin1Char(' '), 0, 0).left(31);
+    // Everything the answer acts on is taken now: the list keeps changing
+    // while the question is open.
+    const ChosenExchange chosen = ExchangeAt(context_.list, r);
+    selectedKey = chosen.key;
+    selectedName = chosen.Shown();
+    restartedIp = chosen.ip;
+    selectedMac = QString::fromLatin1(chosen.mac);
     const Prompter::Button answer = context_.prompter().Ask(
-        tr("Wybrano centralę \"%1\" do aktualizacji oprogramowania").arg(selectedName),
+        tr("Wybrano centralę \"%1\" (%2) do aktualizacji oprogramowania").arg(selectedName, chosen.ip),
         tr("Wybór centrali"), Prompter::Icon::Question, Prompter::Ok | Prompter::Cancel, Prompter::Ok);
     if (answer != Prompter::Ok) {
-        walkKeys.clear();  // the walk ends; one exchange at a time from here
+        walk.clear();  // the walk ends; one exchange at a time from here
         ShowWalk();
         return;
     }
     ShowWalk();
-    if (!flow_.SendRestart(context_.list.Ip(r), context_.settings.restartPort))
+    int row = -1;
+    switch (CheckChosen(context_.list, chosen, &row)) {
+    case ChosenCheck::Same:
+        break;
+    case ChosenCheck::Gone:
+        context_.prompter().Ask(tr("Centrala \"%1\" (%2) nie odpowiada już w sieci. Nie wysłano polecenia "
+                                   "ponownego uruchomienia.")
+                                    .arg(selectedName, chosen.ip),
+                                tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
         return;
-    restartedIp = context_.list.Ip(r);
-    selectedMac = QString::fromLatin1(context_.list.Mac(r));
-    context_.list.MarkExpired(r);
+    case ChosenCheck::Moved:
+        context_.prompter().Ask(tr("Centrala \"%1\" zmieniła adres z %2 na %3. Nie wysłano polecenia ponownego "
+                                   "uruchomienia; wybierz ją jeszcze raz.")
+                                    .arg(selectedName, chosen.ip, context_.list.Ip(row)),
+                                tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
+        return;
+    }
+    if (!flow_.SendRestart(chosen.ip, context_.settings.restartPort))
+        return;
+    context_.list.MarkExpired(row);
     // The row goes in the next pass, not at the next query: until then the
     // grid would offer the restarted exchange for a second restart.
     context_.discovery.RequestPass();
@@ -331,6 +364,7 @@ void TUpdateWizardPage::TimerWizzardTimer()
         if (flow_.CheckFound()) {
             selectedIp = flow_.FoundIp();
             LabelWyszukiwanieInterfejs->setText(tr("Wykryto centralę."));
+            LabelWyszInterfejsHint->setText(FoundHintText());
             LabelWyszInterfejsHint->show();
             AlphaImageCentralaWyszukiwanie->hide();
             ButtonNext->setEnabled(true);
@@ -357,7 +391,8 @@ void TUpdateWizardPage::OnRunAcknowledged()
     if (Notebook->currentIndex() != PageProgramming)
         return;
     Notebook->setCurrentIndex(PageSearch);
-    flow_.FindAgain(selectedKey);  // nothing to find without a chosen exchange
+    // Nothing to find without a chosen exchange.
+    flow_.FindAgain(selectedKey, selectedMac.toLatin1());
     UpdateWizardPage();
     // The status-bar notice is due at once if the network has been silent.
     context_.discovery.RequestPass();
@@ -395,8 +430,13 @@ void TUpdateWizardPage::StartConfigUpload(const QString& host)
     if (upload_.uploadRunning)
         return;  // one upload at a time
     AlphaImageWWWStatus->SetIconIndex(-1);
-    if (!flow_.PrepareUpload())
-        return;  // no image file: nothing to upload, the wizard stays on page 5
+    if (!flow_.PrepareUpload()) {
+        // No image file (a full or unwritable temporary folder): nothing
+        // was sent, the wizard stays on page 5 to try again.
+        context_.prompter().Ask(UploadPrepareFailedText(), tr("Błąd"), Prompter::Icon::Error, Prompter::Ok,
+                                Prompter::Ok);
+        return;
+    }
     BeginAttempt();  // a repeated upload is an attempt of its own
     ServiceEntry& entry = attempt_.Entry();
     entry.ip = host;
@@ -422,7 +462,7 @@ void TUpdateWizardPage::OnUploadFinished()
 
 void TUpdateWizardPage::ShowWalk()
 {
-    if (walkKeys.size() < 2) {
+    if (walk.size() < 2) {
         Label7->setText(tr("Aktualizacja oprogramowania centrali Norvane"));
         Label7->setToolTip(QString());
         return;
@@ -430,9 +470,9 @@ void TUpdateWizardPage::ShowWalk()
     SetTextWithName(Label7,
                     tr("Aktualizacja centrali %1 z %2: %3")
                         .arg(walkIndex + 1)
-                        .arg(walkKeys.size())
+                        .arg(walk.size())
                         .arg(QStringLiteral("%1")),
-                    ShownExchangeName(walkKeys[walkIndex]));
+                    walk[walkIndex].Shown());
 }
 
 // The exchange before is done: the next one of the walk is restarted from page 2.

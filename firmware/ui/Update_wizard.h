@@ -6,6 +6,7 @@
 #include "Alphabutton.h"
 #include "Alphaimage.h"
 #include "Discovery_service.h"
+#include "Exchange_name.h"
 #include "Firmware_image.h"
 #include "Lista_urzadzen.h"
 #include "Programming_session.h"
@@ -108,11 +109,13 @@ public:
     QString selectedKey;
     QString selectedName;
     QString selectedIp;
-    // Several rows chosen on page 2: their names, updated one after the
-    // other; `walkIndex` is the one under way.
-    QStringList walkKeys;
+    // Several rows chosen on page 2, updated one after the other (each
+    // found again by name and MAC); `walkIndex` is the one under way.
+    QList<ChosenExchange> walk;
     int walkIndex = 0;
-    QString selectedMac;  // of the exchange restarted for the update
+    // The chosen exchange's MAC and address when it was chosen; the update
+    // finds it again by name and MAC.
+    QString selectedMac;
     QString restartedIp;
     // Where update attempts are recorded (the user's service record).
     QString serviceRecordPath = ServiceRecord().Path();
@@ -211,6 +214,10 @@ private:
     void SetWaitCursor(bool on);
     bool Chosen() const { return !selectedKey.isEmpty(); }
     QString UploadHost() const;
+    static QString FoundHintText()
+    {
+        return tr("Kliknij 'Dalej' aby rozpocząć aktualizację interfejsu konfiguracyjnego centrali.");
+    }
 
     UpdateWizardContext context_;
     FirmwareImage firmware_;

@@ -23,7 +23,7 @@ namespace {
 constexpr int kFtpProgressMax = 40;
 constexpr int kPageHeight = PageGeometry::kPageHeight;
 // LabelWyszukiwanie on page 2 under LabelZnaleziono once the loader has answered.
-constexpr QRect kPreparedLabel(12, 195, 352, 40);
+constexpr QRect kPreparedLabel(12, 190, 352, 40);
 using namespace NorvaneIcons;
 
 // One or two lines of smaller print, for a detail under a label.
@@ -155,8 +155,10 @@ void TUpdateWizardPage::BuildPages()
     Banner(p, kPageHeight, 7);
     ButtonReset = MakeButton(tr("&Reset"), p, QRect(278, 150, 75, 25));
     connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
-    LabelZnaleziono = MakeBold(QString(), p, QRect(12, 178, 352, 16), Qt::AlignHCenter);
-    LabelZnaleziono->setWordWrap(false);
+    // Beside the Reset button (disabled once the loader answered), up to three lines
+    // of room: the exchange's whole name and its address.
+    LabelZnaleziono = MakeBold(QString(), p, QRect(12, 147, 262, 40), Qt::AlignLeft | Qt::AlignVCenter);
+    LabelZnaleziono->setWordWrap(true);
     LabelZnaleziono->hide();
     LabelWyszukiwanie = WizardLabel(tr("Wyszukiwanie centrali..."), p, kSearchingLabel);
     LabelWyszukiwanie->hide();
@@ -196,9 +198,7 @@ void TUpdateWizardPage::BuildPages()
     // top right corner, clear of the grid.
     LabelAktualizowanaCentrala = WizardLabel(QString(), p, QRect(12, 2, 312, 16), false);
     LabelWyszukiwanieInterfejs = MakeBold(QString(), p, QRect(12, 20, 312, 16), Qt::AlignHCenter);
-    LabelWyszInterfejsHint = WizardLabel(tr("Kliknij 'Dalej' aby rozpocząć aktualizację interfejsu "
-                                                      "konfiguracyjnego centrali."),
-                                       p, QRect(12, 40, 352, 30));
+    LabelWyszInterfejsHint = WizardLabel(FoundHintText(), p, QRect(12, 40, 352, 30));
     AlphaImageCentralaWyszukiwanie = Picture(p, {330, 2}, kSearchFirst, {32, 32});
     Animate(AlphaImageCentralaWyszukiwanie);
     DrawGrid = MakeGrid(p, QRect(12, 38, 341, 85), context_.gridModel, "DrawGrid");
@@ -308,12 +308,9 @@ void TUpdateWizardPage::UpdateWizardPage()
             LabelWyszukiwanie->setText(LabelText(tr(
                 "Kliknij 'Dalej' aby przejść do aktualizacji oprogramowania centrali.\r\nUWAGA! W trakcie "
                 "aktualizacji nie odłączaj centrali.")));
-            if (Chosen())
-                SetTextWithName(LabelZnaleziono, tr("Centrala \"%1\" przygotowana do aktualizacji"),
-                                selectedName);
-            else
-                SetTextWithName(LabelZnaleziono, tr("Centrala %1 przygotowana do aktualizacji"),
-                                tr("BEZ NAZWY"));
+            LabelZnaleziono->setText(
+                Chosen() ? tr("Centrala \"%1\" (%2) przygotowana do aktualizacji").arg(selectedName, restartedIp)
+                         : tr("Centrala %1 przygotowana do aktualizacji").arg(tr("BEZ NAZWY")));
             LabelZnaleziono->show();
             AlphaImageCentralaReset->hide();
             exchangePrepared = true;

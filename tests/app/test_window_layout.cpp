@@ -8,6 +8,7 @@
 #include "Scripted_prompter.h"
 #include "Sim_process.h"
 #include "Dialog_prompter.h"
+#include "Form_parts.h"
 #include "Unitmain.h"
 #include "Translations.h"
 #include "Unitrestart.h"
@@ -234,12 +235,13 @@ private Q_SLOTS:
             w.Notebook->setCurrentIndex(page);
             w.selectedKey = QString::fromLatin1(kWideName);
             w.selectedName = w.selectedKey;
+            w.restartedIp = kWideIp;
             w.LabelWersjaFirmware->setText(QStringLiteral("255.255"));
             w.LabelRozmiarProgram->setText(FirmwareImage::SizeText(4294967295u));
             w.LabelRozmiarInterjejsKonf->setText(FirmwareImage::SizeText(4294967295u));
             w.Session().labelProgramming =
-                TUpdateWizardPage::tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\"")
-                    .arg(w.selectedName);
+                TUpdateWizardPage::tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\" (%2)")
+                    .arg(w.selectedName, w.restartedIp);
             if (state == QLatin1String("prepared")) {
                 h.globals.bootLoaderState.loaderId = {0x12, 0x34};
                 w.LabelWyszukiwanie->show();
@@ -255,9 +257,13 @@ private Q_SLOTS:
                 w.ShowExchangeChoice(byHand);
                 w.AlphaImageCentralaWyszukiwanie->setVisible(state != QLatin1String("found"));
                 w.LabelWyszInterfejsHint->setVisible(state == QLatin1String("found"));
-                w.LabelAktualizowanaCentrala->setText(
-                    byHand ? TUpdateWizardPage::tr("Centrale dostępne w sieci:")
-                           : TUpdateWizardPage::tr("Aktualizowana centrala: \"%1\"").arg(w.selectedName));
+                if (byHand)
+                    w.LabelAktualizowanaCentrala->setText(TUpdateWizardPage::tr("Centrale dostępne w sieci:"));
+                else
+                    SetTextWithName(w.LabelAktualizowanaCentrala,
+                                    TUpdateWizardPage::tr("Aktualizowana centrala: \"%1\" (%2)")
+                                        .arg(QStringLiteral("%1"), w.restartedIp),
+                                    w.selectedName);
                 w.EditNazwaCentrali->setText(QString::fromLatin1(kWideName));
                 w.EditIp->setText(kWideIp);
                 f.StatusPanel0->setText(SearchNoticeText());

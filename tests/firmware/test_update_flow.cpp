@@ -41,6 +41,7 @@ struct FlowRig final
         plan.ip = QStringLiteral("127.0.0.2");
         plan.restartPort = sim.RestartPort();
         plan.key = ExchangeKey("CENTRALA 1     ");
+        plan.mac = "00:1A:2B:3C:4D:01";
         plan.client.program = QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-ftp"));
         plan.client.userName = QStringLiteral("ftp");
         plan.client.password = QStringLiteral("quillbext");
@@ -144,6 +145,7 @@ private Q_SLOTS:
         QTest::newRow("run unanswered") << QStringList{QStringLiteral("--lose-run-reply")} << 0
                                         << int(Failure::RunUnanswered) << int(Step::Starting);
         QTest::newRow("another name") << QStringList{} << 2 << int(Failure::NotFoundAgain) << int(Step::FindingAgain);
+        QTest::newRow("another MAC") << QStringList{} << 3 << int(Failure::NotFoundAgain) << int(Step::FindingAgain);
         QTest::newRow("login refused") << QStringList{QStringLiteral("--ftp-refuse-login")} << 0
                                        << int(Failure::Upload) << int(Step::Uploading);
     }
@@ -170,6 +172,9 @@ private Q_SLOTS:
         } else if (change == 2) {
             // Letter case makes another exchange.
             rig.plan.key = ExchangeKey("Centrala 1     ");
+        } else if (change == 3) {
+            // The same name from another device is not the exchange.
+            rig.plan.mac = "00:1A:2B:3C:4D:99";
         }
         QCOMPARE(int(rig.GoToEnd()), failure);
         QCOMPARE(rig.steps.last(), Step::Failed);
@@ -182,6 +187,25 @@ private Q_SLOTS:
         if (failure == int(Failure::Upload))
             QVERIFY(!rig.flow.Upload().uploadSucceeded && !rig.flow.Upload().failureReason.isEmpty());
         QVERIFY(rig.Uploads().isEmpty());
+    }
+
+    void strangerUnderTheNameGetsNothing()
+    {
+        // Another device answers under the exchange's name (and goes on
+        // answering while the exchange restarts): it is reported, never
+        // taken, and no FTP login reaches it.
+        FlowRig rig({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:99,127.0.0.5")});
+        QVERIFY(rig.started);
+        QTcpServer strangerFtp;
+        QVERIFY(strangerFtp.listen(QHostAddress(QStringLiteral("127.0.0.5")), rig.sim.FtpPort()));
+        QSignalSpy strangers(&rig.flow, &UpdateFlow::strangerAnswered);
+        QCOMPARE(rig.GoToEnd(), Failure::None);
+        QCOMPARE(rig.flow.FoundIp(), QStringLiteral("127.0.0.2"));
+        QVERIFY(!strangers.isEmpty());
+        QCOMPARE(strangers.first().at(0).toString(), QStringLiteral("127.0.0.5"));
+        QCOMPARE(strangers.first().at(1).toByteArray(), QByteArray("00:1A:2B:3C:4D:99"));
+        QVERIFY(!strangerFtp.hasPendingConnections() && !strangerFtp.waitForNewConnection(0));
+        QCOMPARE(rig.Uploads().size(), 1);
     }
 
     void stepByStep()

@@ -2,6 +2,7 @@
 // loopback: restart over TCP, programming, run, the exchange found again,
 // the configuration upload over FTP; and its failures and guards.
 #include "Discovery_reply.h"
+#include "Lista_urzadzen.h"
 #include "Firmware_fixture.h"
 #include "Page_control.h"
 #include "Scripted_prompter.h"
@@ -158,16 +159,19 @@ private Q_SLOTS:
         w.DrawGridReset->setCurrentIndex(w.DrawGridReset->model()->index(0, 1));
         road.prompter->answers = {Prompter::Ok};
         QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+        // The whole name and the address: "CENTRALA 1" and "CENTRALA 2" are
+        // never both "CENTRALA".
         QCOMPARE(road.prompter->asked.last().text,
-                 QStringLiteral("Wybrano centralę \"CENTRALA\" do aktualizacji oprogramowania"));
+                 QStringLiteral("Wybrano centralę \"CENTRALA 1\" (127.0.0.2) do aktualizacji oprogramowania"));
         QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Wybór centrali"));
         QCOMPARE(w.selectedKey, QStringLiteral("CENTRALA 1     "));
-        QCOMPARE(w.selectedName, QStringLiteral("CENTRALA"));
+        QCOMPARE(w.selectedName, QStringLiteral("CENTRALA 1"));
         QVERIFY(w.LabelWyszukiwanie->isVisibleTo(&w));
 
         // The loader answers a repeated query; the page offers Next.
         QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
-        QCOMPARE(w.LabelZnaleziono->text(), QStringLiteral("Centrala \"CENTRALA\" przygotowana do aktualizacji"));
+        QCOMPARE(w.LabelZnaleziono->text(),
+                 QStringLiteral("Centrala \"CENTRALA 1\" (127.0.0.2) przygotowana do aktualizacji"));
         QVERIFY(w.exchangePrepared);
         QByteArrayList connections = road.sim.Query("connections");
         connections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
@@ -178,7 +182,8 @@ private Q_SLOTS:
         QVERIFY(road.Next());
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageProgramming));
         QCOMPARE(LabelText(w.Session().labelProgramming),
-                 QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: \"CENTRALA\""));
+                 QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: \"CENTRALA 1\" "
+                                "(127.0.0.2)"));
         QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
         QCOMPARE(w.ProgressBarProgramming->value(), w.ProgressBarProgramming->maximum());
         QCOMPARE(w.AlphaImageFirmwareStatus->IconIndex(), 7);
@@ -194,7 +199,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
         QVERIFY(!road.form->FormRestart->isVisible());  // a chosen exchange needs no notice
         QVERIFY(!w.DrawGrid->isVisibleTo(&w));
-        QCOMPARE(w.LabelAktualizowanaCentrala->text(), QStringLiteral("Aktualizowana centrala: \"CENTRALA\""));
+        QCOMPARE(w.LabelAktualizowanaCentrala->text(),
+                 QStringLiteral("Aktualizowana centrala: \"CENTRALA 1\" (127.0.0.2)"));
         QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
         QCOMPARE(w.LabelWyszukiwanieInterfejs->text(), QStringLiteral("Wykryto centralę."));
         QCOMPARE(w.selectedIp, QStringLiteral("127.0.0.2"));
@@ -294,6 +300,83 @@ private Q_SLOTS:
         QVERIFY(entries[0].ok && entries[1].ok);
     }
 
+    void resetActsOnWhatWasAsked_data()
+    {
+        // What happens to the list while the Reset question is open.
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("warning");  // empty: the chosen exchange restarts
+        QTest::newRow("row before appears") << 0 << QString();
+        QTest::newRow("row before expires") << 1 << QString();
+        QTest::newRow("chosen row leaves")
+            << 2 << QStringLiteral("Centrala \"CENTRALA 2\" (127.0.0.3) nie odpowiada już w sieci. Nie wysłano "
+                                   "polecenia ponownego uruchomienia.");
+        QTest::newRow("chosen row moves")
+            << 3 << QStringLiteral("Centrala \"CENTRALA 2\" zmieniła adres z 127.0.0.3 na 127.0.0.7. Nie wysłano "
+                                   "polecenia ponownego uruchomienia; wybierz ją jeszcze raz.");
+    }
+
+    void resetActsOnWhatWasAsked()
+    {
+        // The question box runs its own event loop and discovery goes on
+        // meanwhile: the answer acts on the exchange asked about, found
+        // again by name and MAC, never on whatever row now has its number.
+        QFETCH(int, change);
+        QFETCH(QString, warning);
+        Road road({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 2,00:1A:2B:3C:4D:02,127.0.0.3")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        ListaUrzadzen& list = road.globals.listaUrzadzen;
+        QVERIFY(road.ToRestartPage());
+        QTRY_COMPARE_WITH_TIMEOUT(list.Count(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonReset->isEnabled(), 10000);
+        w.DrawGridReset->setCurrentIndex(w.DrawGridReset->model()->index(1, 1));  // CENTRALA 2
+        const auto rowOf = [&](const char* name) {
+            for (int i = 0; i < list.Count(); ++i)
+                if (list.Name(i).startsWith(name))
+                    return i;
+            return -1;
+        };
+        road.prompter->answers = {Prompter::Ok, Prompter::Ok};
+        road.prompter->whileOpen = [&](const ScriptedPrompter::Asked&) {
+            road.prompter->whileOpen = nullptr;  // the first question only
+            switch (change) {
+            case 0:
+                list.AddOrUpdate("A-OBCA         ", QStringLiteral("127.0.0.9"), "00:1A:2B:3C:4D:09");
+                break;
+            case 1:
+                list.MarkExpired(rowOf("CENTRALA 1"));
+                break;
+            case 2:
+                list.MarkExpired(rowOf("CENTRALA 2"));
+                break;
+            default:
+                list.AddOrUpdate(list.Name(rowOf("CENTRALA 2")), QStringLiteral("127.0.0.7"), "00:1A:2B:3C:4D:02");
+                break;
+            }
+            QTest::qWait(5);  // the tick moves on: a marked row goes at the next pass
+            list.ExpireOld();
+            road.form->RefreshDeviceGrids();
+        };
+        QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+        QCOMPARE(road.prompter->asked.first().text,
+                 QStringLiteral("Wybrano centralę \"CENTRALA 2\" (127.0.0.3) do aktualizacji oprogramowania"));
+        if (warning.isEmpty()) {
+            QCOMPARE(road.prompter->asked.size(), 1);
+            QCOMPARE(w.restartedIp, QStringLiteral("127.0.0.3"));
+            QCOMPARE(w.selectedMac, QStringLiteral("00:1A:2B:3C:4D:02"));
+            QTRY_VERIFY_WITH_TIMEOUT(road.sim.Query("connections").join('\n').contains("connection 127.0.0.3 "), 5000);
+            QVERIFY(!road.sim.Query("connections").join('\n').contains("connection 127.0.0.2 "));
+            if (change == 0)
+                QVERIFY(rowOf("CENTRALA 1") >= 0 && rowOf("A-OBCA") >= 0);  // only the restarted row goes
+        } else {
+            QCOMPARE(road.prompter->asked.size(), 2);
+            QCOMPARE(road.prompter->asked.last().text, warning);
+            QCOMPARE(road.prompter->asked.last().icon, Prompter::Icon::Warning);
+            QVERIFY(road.globals.tcpConn.IsIdle());  // nothing queued, nothing sent
+            QVERIFY(!road.sim.Query("connections").join('\n').contains("connection "));
+        }
+    }
+
     void exchangeResetByHand()
     {
         // The exchange's own reset button put it into its loader: nothing is
@@ -383,18 +466,19 @@ private Q_SLOTS:
         QVERIFY(w.EditIp->text().isEmpty());
     }
 
-    void firmwareChangedBeforeUpload_data()
+    void firmwareChangedAfterProgramming_data()
     {
         QTest::addColumn<int>("change");
         QTest::newRow("cut short") << 0;
         QTest::newRow("same size, other bytes") << 1;
-        QTest::newRow("removed") << 2;
+        QTest::newRow("stick pulled") << 2;
     }
 
-    void firmwareChangedBeforeUpload()
+    void firmwareChangedAfterProgramming()
     {
-        // The file is changed on disk after programming: the exchange gets
-        // the program that was chosen, and no configuration part at all.
+        // The file changes on disk, or goes, once the program is written: the
+        // configuration part that belongs to that program still goes up,
+        // from the copy the program came from.
         QFETCH(int, change);
         Road road({QStringLiteral("--loader")});
         QVERIFY(road.started);
@@ -410,10 +494,11 @@ private Q_SLOTS:
         QVERIFY(road.Next());
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
-        QCOMPARE(w.LabelKonf->text(), QStringLiteral("Wystąpił błąd podczas aktualizacji interfejsu konfiguracyjnego centrali"));
-        QCOMPARE(w.AlphaImageWWWStatus->IconIndex(), 6);
-        QVERIFY(w.ButtonPrev->isEnabled() && !w.ButtonNext->isEnabled());
-        QVERIFY(Uploads(road.sim).isEmpty());
+        QCOMPARE(w.LabelKonf->text(), QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
+        const QByteArrayList uploads = Uploads(road.sim);
+        QCOMPARE(uploads.size(), 1);
+        const QByteArray sha = QCryptographicHash::hash(road.fixture.config, QCryptographicHash::Sha256).toHex();
+        QVERIFY2(uploads[0].endsWith(" 3000 " + sha), uploads[0].constData());
         road.sim.Command("save");
         QFile record(road.recordPath);
         QVERIFY(record.open(QIODevice::ReadOnly));
@@ -431,8 +516,9 @@ private Q_SLOTS:
         QVERIFY(FirmwareFixture::Write(road.firmwarePath, FirmwareFixture::Random(road.fixture.Bytes().size(), 34)));
         road.prompter->answers = {Prompter::Ok};
         QVERIFY(road.Next());
-        QCOMPARE(road.prompter->asked.last().text, QStringLiteral("Plik Firmware Centrali ma nieporawidłowy rozmiar lub format"));
-        QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Firmware nieprawidłowy"));
+        QCOMPARE(road.prompter->asked.last().text,
+                 QStringLiteral("Plik Firmware Centrali zmienił się od chwili wybrania. Wybierz go ponownie."));
+        QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Firmware zmieniony"));
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageWarning));
         const QByteArrayList stats = road.sim.Query("stats");
         QVERIFY(std::any_of(stats.begin(), stats.end(), [](const QByteArray& l) { return l.contains("chunks=0 "); }));

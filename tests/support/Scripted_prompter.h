@@ -2,8 +2,12 @@
 
 #include "Prompter.h"
 
+#include <QEventLoop>
 #include <QList>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
 
 // Answers message boxes and file dialogs from a script and remembers what was
 // asked, so tests can check the exact texts.
@@ -24,10 +28,27 @@ public:
     QList<QString> openAnswers;   // paths for the open dialog; empty = cancel
     QList<QString> saveAnswers;
 
+    // Runs while "the box is open", inside an event loop of its own as a
+    // real message box has: sockets, timers and the device list keep moving,
+    // and a test may change the world before the answer comes.
+    std::function<void(const Asked&)> whileOpen;
+
     Button Ask(const QString& text, const QString& caption, Icon icon, int buttons, Button defaultButton) override
     {
         asked.append({text, caption, icon, buttons, defaultButton});
-        return answers.isEmpty() ? defaultButton : answers.takeFirst();
+        const Button answer = answers.isEmpty() ? defaultButton : answers.takeFirst();
+        if (whileOpen) {
+            QEventLoop open;
+            const Asked question = asked.last();
+            // A copy: the hook may replace itself.
+            const std::function<void(const Asked&)> hook = whileOpen;
+            QTimer::singleShot(0, &open, [&] {
+                hook(question);
+                open.quit();
+            });
+            open.exec();
+        }
+        return answer;
     }
     QString OpenFile(const FileDialog&) override { return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst(); }
     QString SaveFile(const FileDialog&) override { return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst(); }
