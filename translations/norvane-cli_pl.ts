@@ -608,6 +608,12 @@ Ustawienia: %1
         <source>--settings needs a file name</source>
         <translation>--settings wymaga nazwy pliku</translation>
     </message>
+    <message>
+        <source>Guide: %1
+</source>
+        <translation>Przewodnik: %1
+</translation>
+    </message>
 </context>
 <context>
     <name>ConfigUpload</name>

@@ -17,6 +17,7 @@ public:
         Icon icon;
         int buttons;
         Button defaultButton;
+        QString helpTopic;  // the guide's section the message offers; empty: none
     };
 
     QList<Asked> asked;
@@ -28,6 +29,13 @@ public:
     {
         asked.append({text, caption, icon, buttons, defaultButton});
         return answers.isEmpty() ? defaultButton : answers.takeFirst();
+    }
+    Button AskWithHelp(const QString& text, const QString& caption, Icon icon, int buttons, Button defaultButton,
+                       const QString& topic) override
+    {
+        const Button answer = Ask(text, caption, icon, buttons, defaultButton);
+        asked.last().helpTopic = topic;
+        return answer;
     }
     QString OpenFile(const FileDialog&) override { return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst(); }
     QString SaveFile(const FileDialog&) override { return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst(); }
