@@ -27,7 +27,7 @@ public:
 
     Button Ask(const QString& text, const QString& caption, Icon icon, int buttons, Button defaultButton) override
     {
-        asked.append({text, caption, icon, buttons, defaultButton});
+        asked.append({text, caption, icon, buttons, defaultButton, QString()});
         return answers.isEmpty() ? defaultButton : answers.takeFirst();
     }
     Button AskWithHelp(const QString& text, const QString& caption, Icon icon, int buttons, Button defaultButton,
