@@ -2,9 +2,11 @@
 // terminal, over the same libraries as the window.
 #include "Cli_common.h"
 #include "Cli_network.h"
+#include "Guide.h"
 #include "Translations.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <functional>
@@ -67,7 +69,10 @@ int main(int argc, char* argv[])
         const QString where = settingsPath.isEmpty()
                                   ? Cli::tr("\nSettings: no settings file found; every setting has its default.\n")
                                   : Cli::tr("\nSettings: %1\n").arg(settingsPath);
-        std::fputs((Usage() + where).toUtf8().constData(), stdout);
+        // The technician's guide, in the language of this help.
+        const QString guide = Cli::tr("Guide: %1\n").arg(QDir::toNativeSeparators(
+            Guide::Page(Guide::FolderBesideProgram(), Guide::Language())));
+        std::fputs((Usage() + where + guide).toUtf8().constData(), stdout);
         return 0;
     }
     if (arguments.isEmpty())

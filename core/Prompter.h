@@ -26,6 +26,15 @@ public:
     // the box is closed without a choice).
     virtual Button Ask(const QString& text, const QString& caption, Icon icon, int buttons,
                        Button defaultButton) = 0;
+    // The same message with a help button beside the others: it opens the
+    // technician's guide at `topic` (one of GuideTopic's ids) and leaves the
+    // message open. A prompter without such a button shows the plain message.
+    virtual Button AskWithHelp(const QString& text, const QString& caption, Icon icon, int buttons,
+                               Button defaultButton, const QString& topic)
+    {
+        Q_UNUSED(topic);
+        return Ask(text, caption, icon, buttons, defaultButton);
+    }
     // Return the chosen path, or an empty string when the user cancels.
     virtual QString OpenFile(const FileDialog& dialog) = 0;
     virtual QString SaveFile(const FileDialog& dialog) = 0;

@@ -11,6 +11,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools
   libsndfile1-dev libcurl4-openssl-dev
   sox libsox-fmt-mp3 pulseaudio python3-pyftpdlib
+  python3-markdown
   xvfb xauth xdg-utils iproute2 util-linux fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev
   clang libclang-rt-14-dev

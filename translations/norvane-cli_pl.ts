@@ -616,6 +616,12 @@ Ustawienia: %1
         <source>several devices answer under the name &quot;%1&quot;: %2; nothing was restarted. Pin the exchanges&apos; network with --interface NAME</source>
         <translation>pod nazwą &quot;%1&quot; odpowiada kilka urządzeń: %2; niczego nie uruchomiono ponownie. Wskaż sieć central opcją --interface NAZWA</translation>
     </message>
+    <message>
+        <source>Guide: %1
+</source>
+        <translation>Przewodnik: %1
+</translation>
+    </message>
 </context>
 <context>
     <name>ConfigUpload</name>

@@ -237,6 +237,20 @@ Go back and repeat the firmware update</translation>
         <source>Program serwisowy centrali Norvane</source>
         <translation>Norvane Exchange Service Program</translation>
     </message>
+    <message>
+        <source>Pomoc</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Przewodnik technika (F1)</source>
+        <translation>Technician&apos;s guide (F1)</translation>
+    </message>
+    <message>
+        <source>Nie znaleziono przewodnika technika. Powinien być w folderze:<byte value="xd"/>
+%1</source>
+        <translation>The technician&apos;s guide was not found. It belongs in the folder:<byte value="xd"/>
+%1</translation>
+    </message>
 </context>
 <context>
     <name>TFormRestart</name>

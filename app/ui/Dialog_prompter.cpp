@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTranslator>
 
 namespace {
@@ -36,6 +37,12 @@ QMessageBox::Icon ToStandard(Prompter::Icon icon)
 Prompter::Button DialogPrompter::Ask(const QString& text, const QString& caption, Icon icon, int buttons,
                                      Button defaultButton)
 {
+    return AskWithHelp(text, caption, icon, buttons, defaultButton, QString());
+}
+
+Prompter::Button DialogPrompter::AskWithHelp(const QString& text, const QString& caption, Icon icon, int buttons,
+                                             Button defaultButton, const QString& topic)
+{
     QMessageBox box(ToStandard(icon), caption, QString(), QMessageBox::NoButton, owner_);
     // Texts may carry names from the network: never read them as markup.
     box.setTextFormat(Qt::PlainText);
@@ -45,7 +52,23 @@ Prompter::Button DialogPrompter::Ask(const QString& text, const QString& caption
             box.addButton(ToStandard(b));
     }
     box.setDefaultButton(ToStandard(defaultButton));
-    switch (box.exec()) {
+    QAbstractButton* help = nullptr;
+    if (!topic.isEmpty() && openHelp_) {
+        help = box.addButton(QMessageBox::Help);
+        // Escape keeps meaning what it meant without the help button.
+        const Button escape = (buttons & No) ? No : (buttons & Cancel) ? Cancel : Ok;
+        if (buttons & escape)
+            box.setEscapeButton(ToStandard(escape));
+    }
+    // Every button of a message box closes it: after help the same box
+    // shows again, until the user answers.
+    for (;;) {
+        box.exec();
+        if (help == nullptr || box.clickedButton() != help)
+            break;
+        openHelp_(topic);
+    }
+    switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok: return Ok;
     case QMessageBox::Yes: return Yes;
     case QMessageBox::No: return No;

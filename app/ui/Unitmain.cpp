@@ -3,6 +3,7 @@
 #include "Dialog_prompter.h"
 #include "Discovery_reply.h"
 #include "Form_parts.h"
+#include "Guide.h"
 #include "Icon_set.h"
 #include "Link_label.h"
 #include "Page_control.h"
@@ -24,6 +25,7 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -49,8 +51,9 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                               | Qt::MSWindowsFixedSizeDialogHint),
-      prompter(std::make_unique<DialogPrompter>(this)),
+      prompter(std::make_unique<DialogPrompter>(this, [this](const QString& topic) { OpenGuide(topic); })),
       openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      guideFolder(Guide::FolderBesideProgram()),
       globals_(globals),
       settingsFile_(IniFile::Load(settingsPath)),
       settings_(Settings::FromIni(settingsFile_)),
@@ -100,6 +103,7 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
     BuildAboutPage();
     PageControl->setCurrentWidget(TabSheetAbout);
     ShowSettingsFile(settingsPath);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, &TFormMain::HelpContents);
 
     FormCreate();
 }
@@ -270,6 +274,12 @@ void TFormMain::BuildAboutPage()
     LabelHistoria->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabelHistoria->setToolTip(QDir::toNativeSeparators(ServiceRecord().Path()));
     connect(LabelHistoria, &LinkLabel::clicked, this, &TFormMain::LabelHistoriaClick);
+    LabelPomoc = new LinkLabel(tr("Pomoc"), TabSheetAbout);
+    LabelPomoc->setObjectName(QStringLiteral("LabelPomoc"));
+    LabelPomoc->setGeometry(221, 212, 140, 16);
+    LabelPomoc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelPomoc->setToolTip(tr("Przewodnik technika (F1)"));
+    connect(LabelPomoc, &LinkLabel::clicked, this, [this] { OpenGuide(); });
     AddBanner(TabSheetAbout, AlphaImageList, kSheetHeight, 39);
     AddPicture(TabSheetAbout, AlphaImageList, {296, 40}, NorvaneIcons::kService, {64, 64})
         ->setObjectName(QStringLiteral("AlphaImage42"));
@@ -378,4 +388,36 @@ void TFormMain::LabelHistoriaClick()
 void TFormMain::LabelUaktualnienieFirmwareClick()
 {
     openUrl(QUrl(QStringLiteral("http://%1/telekomunikacja/norvane/pobieranie--pl.php").arg(MakerHost())));
+}
+
+void TFormMain::OpenGuide(const QString& topic)
+{
+    // The window's language, or the other one when only that is installed.
+    QString language = Guide::Language();
+    const QString other = language == QStringLiteral("pl") ? QStringLiteral("en") : QStringLiteral("pl");
+    if (!Guide::Installed(guideFolder, language) && Guide::Installed(guideFolder, other))
+        language = other;
+    if (!Guide::Installed(guideFolder, language)) {
+        prompter->Ask(tr("Nie znaleziono przewodnika technika. Powinien być w folderze:\r\n%1")
+                          .arg(QDir::toNativeSeparators(QDir(guideFolder).filePath(Guide::Language()))),
+                      ApplicationTitle(), Prompter::Icon::Information, Prompter::Ok, Prompter::Ok);
+        return;
+    }
+    QString page = Guide::Page(guideFolder, language, topic);
+    if (!QFileInfo(page).isFile())
+        page = Guide::Page(guideFolder, language);
+    openUrl(QUrl::fromLocalFile(page));
+}
+
+void TFormMain::HelpContents()
+{
+    QWidget* const tab = PageControl->currentWidget();
+    if (tab == TabSheetUpdate)
+        OpenGuide(GuideTopic::kUpdate);
+    else if (tab == TabSheetWave)
+        OpenGuide(GuideTopic::kVoice);
+    else if (tab == TabSheetDiscoverer)
+        OpenGuide(GuideTopic::kFinding);
+    else
+        OpenGuide();
 }

@@ -58,6 +58,8 @@ public:
     // The seams: dialogs and the browser. Tests replace both.
     std::unique_ptr<Prompter> prompter;
     std::function<void(const QUrl&)> openUrl;
+    // The folder the technician's guide is read from (tests point it elsewhere).
+    QString guideFolder;
 
     const int appVersionMajor = 1;
     const int appVersionMinor = 1;
@@ -70,6 +72,11 @@ public:
     void LabelUaktualnienieFirmwareClick();
     // Opens the folder of the service record, made first when missing.
     void LabelHistoriaClick();
+    // The technician's guide in the window's language, at a section
+    // (GuideTopic) or at its start; says so when it is not installed.
+    void OpenGuide(const QString& topic = QString());
+    // F1: the guide's section on the tab page in front.
+    void HelpContents();
 
     QString StatusText() const;
     DiscoveryService& Discovery() { return *discovery_; }
@@ -127,6 +134,7 @@ public:
     QLabel* LabelSettingsFile = nullptr;  // which settings file was read, in small print
     LinkLabel* LabelUaktualnienie = nullptr;
     LinkLabel* LabelHistoria = nullptr;
+    LinkLabel* LabelPomoc = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

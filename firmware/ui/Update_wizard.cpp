@@ -6,6 +6,7 @@
 #include "Exchange_name.h"
 #include "Firewall_ports.h"
 #include "Form_parts.h"
+#include "Guide.h"
 #include "Icon_set.h"
 #include "Unitrestart.h"
 
@@ -108,7 +109,8 @@ void TUpdateWizardPage::ButtonNextClick()
     case PageFile: {
         const FirmwareResult result = firmware_.ValidateFirmwareFile(EditFirmware->text());
         if (!result.ok) {
-            context_.prompter().Ask(result.text, result.caption, Prompter::Icon::Error, Prompter::Ok, Prompter::Ok);
+            context_.prompter().AskWithHelp(result.text, result.caption, Prompter::Icon::Error, Prompter::Ok,
+                                            Prompter::Ok, GuideTopic::kFirmwareFile);
             break;
         }
         LabelWersjaFirmware->setText(firmware_.VersionText());
@@ -179,7 +181,8 @@ void TUpdateWizardPage::StartProgrammingRun()
     session_.ForgetRun();
     const FirmwareResult opened = firmware_.OpenForProgramming(EditFirmware->text());
     if (!opened.ok) {
-        context_.prompter().Ask(opened.text, opened.caption, Prompter::Icon::Error, Prompter::Ok, Prompter::Ok);
+        context_.prompter().AskWithHelp(opened.text, opened.caption, Prompter::Icon::Error, Prompter::Ok,
+                                        Prompter::Ok, GuideTopic::kFirmwareFile);
     } else {
         session_.labelProgramming =
             Chosen() ? tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\" (%2)")
@@ -342,13 +345,14 @@ void TUpdateWizardPage::TimerWizzardTimer()
             if (firewallCountdown >= 0)
                 ++firewallCountdown;
             if (firewallCountdown == kFirewallTick)
-                context_.prompter().Ask(tr("Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program "
-                                           "Firewall blokuje komunikację z programem serwisowym. Sprawdź ustawienia "
-                                           "Firewall na swoim komputerze.")
-                                            + QStringLiteral("\r\n\r\n")
-                                            + FirewallPortsText(context_.discovery.Socket(), context_.bootLoader),
-                                        tr("Błąd komunikacji"), Prompter::Icon::Information,
-                                        Prompter::Ok, Prompter::Ok);
+                context_.prompter().AskWithHelp(
+                    tr("Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program "
+                       "Firewall blokuje komunikację z programem serwisowym. Sprawdź ustawienia "
+                       "Firewall na swoim komputerze.")
+                        + QStringLiteral("\r\n\r\n")
+                        + FirewallPortsText(context_.discovery.Socket(), context_.bootLoader),
+                    tr("Błąd komunikacji"), Prompter::Icon::Information, Prompter::Ok, Prompter::Ok,
+                    GuideTopic::kFirewallNotice);
         } else {
             firewallCountdown = -1;
         }

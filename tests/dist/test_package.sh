@@ -21,7 +21,10 @@ for path in /usr/bin/norvane-service /usr/bin/norvane-cli /usr/bin/norvane-ftp \
             /usr/share/icons/hicolor/64x64/apps/pl.norvane.service.png \
             /usr/share/icons/hicolor/128x128/apps/pl.norvane.service.png \
             /usr/share/man/man1/norvane-cli.1.gz /usr/share/man/man1/norvane-ftp.1.gz \
-            /usr/share/bash-completion/completions/norvane-cli; do
+            /usr/share/bash-completion/completions/norvane-cli \
+            /usr/share/doc/norvane-service/guide/pl/index.html /usr/share/doc/norvane-service/guide/en/index.html \
+            /usr/share/doc/norvane-service/guide/pl/topics/firewall-notice.html \
+            /usr/share/doc/norvane-service/guide/en/topics/firewall-notice.html; do
   grep -qx "$path" "$work/contents" || fail "$path missing from the package"
 done
 # Nothing of the developers' tools or tests ships.
@@ -43,6 +46,16 @@ export XDG_CONFIG_HOME=$work/home XDG_CONFIG_DIRS=$work/etc
 help=$("$work/root/usr/bin/norvane-cli" --help)
 [[ $help == *"Usage: norvane-cli"* ]] || fail "norvane-cli --help: $help"
 [[ $help == *"no settings file found"* ]] || fail "settings line: $help"
+# --help names the guide where the package put it, in the help's language.
+guide=$(sed -n 's/^Guide: //p' <<<"$help")
+[[ $guide == "$work/root/usr/share/doc/norvane-service/guide/en/index.html" ]] || fail "guide line: $help"
+# Each language's pictures came along.
+for lang in pl en; do
+  for picture in $(grep -o 'src="pictures/[^"]*"' "$work/root/usr/share/doc/norvane-service/guide/$lang/index.html" \
+                   | sed 's/^src="//; s/"$//'); do
+    [[ -f $work/root/usr/share/doc/norvane-service/guide/$lang/$picture ]] || fail "$lang guide: $picture missing"
+  done
+done
 mkdir -p "$work/home/norvane"
 printf '[Net]\r\nDiscoveryPort=30304\r\n' >"$work/home/norvane/norvane-service.INI"
 help=$("$work/root/usr/bin/norvane-cli" --help)
@@ -56,6 +69,8 @@ out=$(LC_ALL=C LANGUAGE=en "$ftp" --help)
 cli=$work/root/usr/bin/norvane-cli
 out=$(LC_ALL=C LANGUAGE=pl "$cli" discover --help)
 [[ $out == "Sposób użycia: "*"norvane-cli discover [opcje]"* ]] || fail "Polish discover --help: $out"
+out=$(LC_ALL=C LANGUAGE=pl "$cli" --help)
+[[ $out == *"Przewodnik: $work/root/usr/share/doc/norvane-service/guide/pl/index.html"* ]] || fail "Polish guide line: $out"
 for lang in en de; do
   out=$(LC_ALL=C LANGUAGE=$lang "$cli" discover --help)
   [[ $out == "Usage: "*"norvane-cli discover [options]"* ]] || fail "LANGUAGE=$lang discover --help: $out"

@@ -4,6 +4,7 @@
 #include "Discovery_reply.h"
 #include "Lista_urzadzen.h"
 #include "Firmware_fixture.h"
+#include "Guide.h"
 #include "Page_control.h"
 #include "Scripted_prompter.h"
 #include "Service_record.h"
@@ -519,6 +520,7 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.last().text,
                  QStringLiteral("Plik Firmware Centrali zmienił się od chwili wybrania. Wybierz go ponownie."));
         QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Firmware zmieniony"));
+        QCOMPARE(road.prompter->asked.last().helpTopic, GuideTopic::kFirmwareFile);  // the box offers the guide
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageWarning));
         const QByteArrayList stats = road.sim.Query("stats");
         QVERIFY(std::any_of(stats.begin(), stats.end(), [](const QByteArray& l) { return l.contains("chunks=0 "); }));
@@ -642,6 +644,7 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.size(), before + 1);
         QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Błąd komunikacji"));
         QCOMPARE(road.prompter->asked.last().icon, Prompter::Icon::Information);
+        QCOMPARE(road.prompter->asked.last().helpTopic, GuideTopic::kFirewallNotice);
         QVERIFY(road.prompter->asked.last().text.startsWith(
             QStringLiteral("Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall")));
         // ... and names the local ports a firewall rule has to let in.

@@ -21,6 +21,7 @@ public:
         Icon icon;
         int buttons;
         Button defaultButton;
+        QString helpTopic;  // the guide's section the message offers; empty: none
     };
 
     QList<Asked> asked;
@@ -35,7 +36,7 @@ public:
 
     Button Ask(const QString& text, const QString& caption, Icon icon, int buttons, Button defaultButton) override
     {
-        asked.append({text, caption, icon, buttons, defaultButton});
+        asked.append({text, caption, icon, buttons, defaultButton, QString()});
         const Button answer = answers.isEmpty() ? defaultButton : answers.takeFirst();
         if (whileOpen) {
             QEventLoop open;
@@ -48,6 +49,13 @@ public:
             });
             open.exec();
         }
+        return answer;
+    }
+    Button AskWithHelp(const QString& text, const QString& caption, Icon icon, int buttons, Button defaultButton,
+                       const QString& topic) override
+    {
+        const Button answer = Ask(text, caption, icon, buttons, defaultButton);
+        asked.last().helpTopic = topic;
         return answer;
     }
     QString OpenFile(const FileDialog&) override { return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst(); }
