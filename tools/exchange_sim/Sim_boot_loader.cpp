@@ -178,6 +178,10 @@ void SimBootLoader::Handle(const unsigned char* request, ssize_t length, const s
     const bool second = secondId_ != 0 && Accepts(secondId_, to, code, length);
     if ((!first && !second) || Chance(faults_.dropRequests))
         return;
+    if (first && code == kRun && lostRuns_ < faults_.loseRuns) {
+        ++lostRuns_;
+        return;
+    }
 
     if (first) {
         quint16 status = 0;

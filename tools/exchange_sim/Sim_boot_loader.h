@@ -33,6 +33,7 @@ struct SimLoaderFaults final
     bool neverComplete = false;
     bool loseRunReply = false;   // the run command is taken, its answer lost
     qint64 stopAfterChunks = 0;  // 0: never
+    qint64 loseRuns = 0;         // the first N run commands never arrive
     quint32 seed = 1;
 };
 
@@ -142,4 +143,5 @@ private:
     qint64 resends_ = 0;
     qint64 queries_ = 0;
     qint64 runs_ = 0;
+    qint64 lostRuns_ = 0;
 };

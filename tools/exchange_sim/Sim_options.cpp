@@ -143,6 +143,8 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
                                            QStringLiteral("Never set the complete bit."));
     const QCommandLineOption loseRunReply(QStringLiteral("lose-run-reply"),
                                           QStringLiteral("Take the run command, but lose its acknowledgement."));
+    const QCommandLineOption loseRuns(QStringLiteral("lose-runs"),
+                                      QStringLiteral("The first N run commands never arrive."), QStringLiteral("n"));
     const QCommandLineOption stopAfterChunks(QStringLiteral("stop-after-chunks"),
                                              QStringLiteral("Stop answering after N new chunks."),
                                              QStringLiteral("n"));
@@ -180,7 +182,7 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
     parser.addOptions({listen, discoveryPort, exchangeOption, count, loaderOption, loaderAddress, loaderPort, group,
                        loaderId, secondLoaderId, programSize, record, seed, dropRequests, dropReplies,
                        duplicateReplies, lateReplies, lateMs, resendAfter, errorOnChunk, errorStatus, notInLoaderMode,
-                       neverComplete, loseRunReply, stopAfterChunks, restartPort, noRestart, backAfter, ftpPort, ftpUser,
+                       neverComplete, loseRunReply, loseRuns, stopAfterChunks, restartPort, noRestart, backAfter, ftpPort, ftpUser,
                        ftpPassword, ftpDir, ftpRefuseLogin, ftpFailTransfer, ftpPython, ftpEach});
     parser.process(app);
     const auto bad = [&parser](const QCommandLineOption& option) {
@@ -227,6 +229,8 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
         return bad(errorStatus);
     if (parser.isSet(stopAfterChunks) && !ParseCount(parser.value(stopAfterChunks), 1, &faults.stopAfterChunks))
         return bad(stopAfterChunks);
+    if (parser.isSet(loseRuns) && !ParseCount(parser.value(loseRuns), 1, &faults.loseRuns))
+        return bad(loseRuns);
     faults.notInLoaderMode = parser.isSet(notInLoaderMode);
     faults.neverComplete = parser.isSet(neverComplete);
     faults.loseRunReply = parser.isSet(loseRunReply);

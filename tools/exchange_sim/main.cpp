@@ -158,8 +158,9 @@ void Control(const QString& line, Simulation& simulation)
             return;
         }
     } else if (command == QLatin1String("mac")) {
-        const QByteArray name = line.section(QLatin1Char(' '), 1, 1).toLatin1();
-        const QByteArray mac = line.section(QLatin1Char(' '), 2).toLatin1();
+        // The MAC is the last word; the name, blanks and all, is what lies between.
+        const QByteArray name = line.section(QLatin1Char(' '), 1, -2).toLatin1();
+        const QByteArray mac = line.section(QLatin1Char(' '), -1).toLatin1();
         for (SimExchange& exchange : exchanges) {
             if (exchange.name == name)
                 exchange.mac = mac;
