@@ -35,11 +35,7 @@ void OnSignal(int signal)
 } // namespace
 
 namespace {
-QString& LastFailureText()
-{
-    static QString text;
-    return text;
-}
+
 } // namespace
 
 void PrintNotice(const QString& text)
@@ -50,7 +46,6 @@ void PrintNotice(const QString& text)
 
 int Fail(const QString& reason, int code)
 {
-    LastFailureText() = reason;
     PrintNotice(reason);
     return code;
 }
@@ -60,15 +55,7 @@ int FailFirmware(const FirmwareResult& result)
     return Fail(QStringLiteral("%1 (%2)").arg(result.text, result.caption));
 }
 
-QString LastFailure()
-{
-    return LastFailureText();
-}
 
-void ClearLastFailure()
-{
-    LastFailureText().clear();
-}
 
 void PrintLine(const QString& text)
 {

@@ -36,9 +36,6 @@ int Fail(const QString& reason, int code = 1);
 // A firmware file that cannot be used: "<text> (<caption>)", the window's
 // message box in one line.
 int FailFirmware(const FirmwareResult& result);
-// The reason of the latest Fail(), for the service record and the fleet table.
-QString LastFailure();
-void ClearLastFailure();
 
 // A number with `decimals` places as the tool's language writes it: a
 // decimal comma under Polish, a point otherwise.
@@ -129,18 +126,20 @@ struct LoaderTimes final
 // Finds a boot loader (querying for up to `waitLoader`), programs the open
 // firmware's program part and starts the new program. Prints progress;
 // returns 0, or the exit code after printing the reason.
-int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times);
+class ServiceAttempt;
+int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times,
+                  ServiceAttempt* attempt = nullptr, QString* text = nullptr);
 // --chunk-timeout and --run-timeout, shared by program and update.
 QCommandLineOption ChunkTimeoutOption();
 QCommandLineOption RunTimeoutOption();
 
-class ServiceAttempt;
 // An attempt with the open firmware in the user's service record, started now.
 ServiceAttempt StartAttempt(const FirmwareImage& image, const QString& name, const QString& ip, const QString& mac = {});
-// Ends `attempt` from a command's exit code (the text: `okText`, or the
-// latest failure) and records it; a record that cannot be written is a
-// warning on standard error, never a failed command. Returns `code`.
-int FinishAttempt(ServiceAttempt& attempt, int code, const QString& okText);
+// Ends `attempt`, when the road has not ended it already, with the exit
+// code and the words the command ended with; a record that cannot be
+// written is a warning on standard error, never a failed command. Returns
+// `code`.
+int FinishAttempt(ServiceAttempt& attempt, int code, const QString& text);
 
 int CommandDiscover(const CliContext& context);
 int CommandRestart(const CliContext& context);

@@ -72,8 +72,9 @@ int CommandProgram(const CliContext& context)
 
     // Which exchange answers the loader is not known here: the record gets no name or address.
     ServiceAttempt attempt = StartAttempt(image, QString(), QString());
-    return FinishAttempt(attempt, ProgramLoader(context.settings, image, {timeout, waitMs, runMs, {}}),
-                         Cli::tr("The exchange is starting firmware %1.").arg(image.VersionText()));
+    QString text;
+    const int code = ProgramLoader(context.settings, image, {timeout, waitMs, runMs, {}}, &attempt, &text);
+    return FinishAttempt(attempt, code, text);
 }
 
 QCommandLineOption ChunkTimeoutOption()
@@ -89,7 +90,8 @@ QCommandLineOption RunTimeoutOption()
             QStringLiteral("ms"), QStringLiteral("5000")};
 }
 
-int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times)
+int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times, ServiceAttempt* attempt,
+                  QString* text)
 {
     UpdateFlow::Plan plan;
     plan.first = UpdateFlow::Step::WaitingForLoader;
@@ -99,5 +101,9 @@ int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTi
     FlowRun run;
     run.chunkTimeout = times.chunkTimeout;
     run.runLostHint = times.runLostHint;
-    return RunUpdateFlow(settings, image, plan, run);
+    run.attempt = attempt;
+    const int code = RunUpdateFlow(settings, image, plan, run);
+    if (text != nullptr)
+        *text = run.text;
+    return code;
 }

@@ -9,6 +9,7 @@
 #include "Tick_clock.h"
 #include "Transfer_figures.h"
 #include "Udp_boot_loader.h"
+#include "Update_failure.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -96,7 +97,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     UdpBootLoader socket;
     BootLoaderState state;
     ListaUrzadzen list(clock);
-    UpdateFlow flow({tcp, socket, state, image, list, clock});
+    UpdateFlow flow({tcp, socket, state, image, list, clock, run.attempt});
     ProgrammingSession& session = flow.Session();
     session.chunkTimeout = run.chunkTimeout;
 
@@ -120,10 +121,6 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
             return;
         }
         discovery = std::move(opened);
-        QObject::connect(&discovery->service, &DiscoveryService::devicesChanged, &flow, [&] {
-            if (flow.CurrentStep() == Step::FindingAgain)
-                flow.CheckFound();
-        });
         QObject::connect(&discovery->service, &DiscoveryService::noNetworkChanged, &flow, [&](bool none) {
             if (none)
                 flow.Stop(Failure::NotFoundAgain);
@@ -143,7 +140,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         switch (step) {
         case Step::WaitingForLoader:
             if (plan.first == Step::Restarting)
-                PrintLine(Cli::tr("Restart command sent to %1.").arg(plan.ip));
+                PrintLine(Cli::tr("Restart command sent to %1.").arg(plan.exchange.ip));
             PrintLine(Cli::tr("Firmware %1: program part %2, looking for a boot loader at %3:%4 ...")
                           .arg(image.VersionText(), FirmwareImage::SizeText(image.programSize),
                                settings.bootLoaderAddress)
@@ -157,7 +154,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         case Step::Uploading:
             PrintLine(Cli::tr("Uploading the configuration interface (%1) to %2 ...")
                           .arg(FirmwareImage::SizeText(image.configSize),
-                               plan.first == Step::Uploading ? plan.ip : flow.FoundIp()));
+                               plan.first == Step::Uploading ? plan.exchange.ip : flow.FoundIp()));
             break;
         default:
             break;
@@ -168,6 +165,9 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
             PrintLine(Cli::tr("another device answers under the exchange's name: %1 (MAC %2); it is not the "
                               "exchange that restarted and gets nothing")
                           .arg(ip, Printable(QString::fromLatin1(mac))));
+    });
+    QObject::connect(&flow, &UpdateFlow::recordNotWritten, [](const QString& error) {
+        PrintNotice(Cli::tr("warning: the service record was not written: %1").arg(error));
     });
     QObject::connect(&flow, &UpdateFlow::loaderLocked, [&] {
         PrintLine(Cli::tr("Boot loader %1 answered; programming ...")
@@ -214,48 +214,46 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         discovery->service.Stop();
     run.foundIp = flow.FoundIp();
 
+    const auto failed = [&run](const QString& text, int code = 1) {
+        run.text = text;
+        return Fail(text, code);
+    };
     if (Interrupted())
-        return Fail(Cli::tr("interrupted"), 130);
-    ConfigUpload& upload = flow.Upload();
-    switch (flow.LastFailure()) {
+        return failed(Cli::tr("interrupted"), 130);
+    const Failure failure = flow.LastFailure();
+    switch (failure) {
     case Failure::None:
         if (plan.last == Step::Restarting)
-            PrintLine(Cli::tr("Restart command sent to %1.").arg(plan.ip));
+            run.text = Cli::tr("Restart command sent to %1.").arg(plan.exchange.ip);
         else if (plan.last == Step::Starting)
-            PrintLine(Cli::tr("The exchange is starting firmware %1.").arg(image.VersionText()));
+            run.text = Cli::tr("The exchange is starting firmware %1.").arg(image.VersionText());
         else
-            PrintLine(upload.labelKonf);
+            run.text = flow.Upload().labelKonf;
+        PrintLine(run.text);
         return 0;
+    // What only the terminal knows adds to these: the address, the port,
+    // the interface.
     case Failure::RestartNotTaken:
-        return Fail(Cli::tr("the exchange at %1:%2 did not take the restart command")
-                        .arg(plan.ip)
-                        .arg(plan.restartPort));
+        return failed(Cli::tr("the exchange at %1:%2 did not take the restart command")
+                          .arg(plan.exchange.ip)
+                          .arg(plan.restartPort));
     case Failure::NoNetwork:
-        return Fail(NoNetworkText(settings));
+        return failed(NoNetworkText(settings));
     case Failure::NoLoader:
-        return Fail(Cli::tr("no boot loader answered at %1:%2; is the exchange in its boot loader? %3")
-                        .arg(settings.bootLoaderAddress)
-                        .arg(settings.bootLoaderPort)
-                        .arg(BootLoaderPortHint(socket)));
-    case Failure::Programming:
-        return Fail(session.Why().replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
+        return failed(Cli::tr("no boot loader answered at %1:%2; is the exchange in its boot loader? %3")
+                          .arg(settings.bootLoaderAddress)
+                          .arg(settings.bootLoaderPort)
+                          .arg(BootLoaderPortHint(socket)));
     case Failure::RunUnanswered:
-        // The command may have arrived and only its answer got lost.
-        return Fail(Cli::tr("the program was written, but the loader did not acknowledge the run command; "
-                            "the exchange may already be running the new firmware")
-                    + run.runLostHint);
+        return failed(UpdateFailureText(failure, flow) + run.runLostHint);
     case Failure::NotFoundAgain:
         if (!discoveryError.isEmpty())
             Fail(discoveryError);
-        return Fail(Cli::tr("the exchange did not come back after the update; its program is written, its "
-                            "configuration interface is not"));
-    case Failure::ImageNotWritten:
-        return Fail(Cli::tr("cannot write the configuration image to a temporary file"));
-    case Failure::Upload:
-        return Fail(upload.failureReason.isEmpty() ? upload.labelKonf
-                                                   : QStringLiteral("%1: %2").arg(upload.labelKonf, upload.failureReason));
+        return failed(UpdateFailureText(failure, flow));
     case Failure::Stopped:
         break;
+    default:
+        return failed(UpdateFailureText(failure, flow));
     }
-    return Fail(Cli::tr("interrupted"), 130);
+    return failed(Cli::tr("interrupted"), 130);
 }

@@ -13,8 +13,12 @@ struct FlowRun final
     int chunkTimeout = ProgrammingSession::kChunkTimeoutMs;
     // Added to the failure when Run goes unanswered (how to finish by hand).
     QString runLostHint;
+    // The service-record line the road begins (unless open already) and ends.
+    ServiceAttempt* attempt = nullptr;
     // Out: where the exchange answered again after Run.
     QString foundIp;
+    // Out: the words the run ended with (printed on failure).
+    QString text;
 };
 
 // Takes the steps of `plan` one after the other with an UpdateFlow, printing

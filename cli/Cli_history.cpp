@@ -55,18 +55,16 @@ ServiceAttempt StartAttempt(const FirmwareImage& image, const QString& name, con
     static const SystemTickClock clock;
     ServiceAttempt attempt(clock);
     attempt.Begin(image, name, ip, mac);
-    ClearLastFailure();
     return attempt;
 }
 
-int FinishAttempt(ServiceAttempt& attempt, int code, const QString& okText)
+int FinishAttempt(ServiceAttempt& attempt, int code, const QString& text)
 {
+    if (!attempt.IsOpen())
+        return code;  // the road wrote its line
     const bool ok = code == 0;
-    QString text = ok ? okText : LastFailure();
-    if (!ok && text.isEmpty())
-        text = Cli::tr("failed (exit code %1)").arg(code);
     QString error;
-    if (!attempt.End(ok, text, &error))
+    if (!attempt.End(ok, !ok && text.isEmpty() ? Cli::tr("failed (exit code %1)").arg(code) : text, &error))
         PrintNotice(Cli::tr("warning: the service record was not written: %1").arg(error));
     return code;
 }

@@ -6,6 +6,7 @@
 #include "Exchange_name.h"
 #include "Firmware_image.h"
 #include "Service_record.h"
+#include "Update_walk.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -133,20 +134,21 @@ int SendRestart(const Settings& settings, const QString& ip)
     FirmwareImage none;
     UpdateFlow::Plan plan;
     plan.first = plan.last = UpdateFlow::Step::Restarting;
-    plan.ip = ip;
+    plan.exchange.ip = ip;
     plan.restartPort = settings.restartPort;
     FlowRun run;
     return RunUpdateFlow(settings, none, plan, run);
 }
 
-int Upload(const Settings& settings, FirmwareImage& image, const QString& ip)
+int Upload(const Settings& settings, FirmwareImage& image, const QString& ip, ServiceAttempt& attempt)
 {
     UpdateFlow::Plan plan;
     plan.first = plan.last = UpdateFlow::Step::Uploading;
-    plan.ip = ip;
+    plan.exchange.ip = ip;
     plan.client = UploadClient(settings);
     FlowRun run;
-    return RunUpdateFlow(settings, image, plan, run);
+    run.attempt = &attempt;
+    return FinishAttempt(attempt, RunUpdateFlow(settings, image, plan, run), run.text);
 }
 
 // What one exchange's update needs besides the exchange.
@@ -160,76 +162,69 @@ struct UpdateRun final
     int runMs = 5000;
 };
 
-// Where an exchange's update ended.
-struct UpdateOutcome final
-{
-    QString name;
-    QString ip;
-    QString mac;
-    int code = 0;
-    QString text;
-    qint64 ms = 0;
-};
-
 // The whole road for one exchange: find it (by `matches`), restart it into
 // its boot loader, program it, start it, find it again and upload its
-// configuration interface. Prints as it goes; the outcome holds the exit code
-// and the text the user saw last.
+// configuration interface. Prints as it goes; returns the exit code, with
+// `result` telling how it ended and the words the user read last.
 int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<bool(const QByteArray&)>& matches,
-                UpdateOutcome* outcome)
+                ServiceAttempt& attempt, UpdateWalk::Result* result)
 {
     const Settings& settings = run.context.settings;
+    const auto failed = [result](const QString& text, int code = 1) {
+        result->text = text;
+        return Fail(text, code);
+    };
     PrintLine(Cli::tr("Looking for the exchange \"%1\" ...").arg(Printable(label)));
     Found found;
     if (!FindExchange(settings, matches, run.waitMs, &found)) {
         if (Interrupted())
-            return Fail(Cli::tr("interrupted"), 130);
+            return failed(Cli::tr("interrupted"), 130);
         if (!found.conflict.isEmpty())
-            return Fail(Cli::tr("several devices answer under the name \"%1\": %2; nothing was restarted. Pin the "
-                                "exchanges' network with --interface NAME")
-                            .arg(Printable(label), found.conflict));
-        return Fail(Cli::tr("no exchange named \"%1\" answered; %2").arg(Printable(label), found.why));
+            return failed(Cli::tr("several devices answer under the name \"%1\": %2; nothing was restarted. Pin the "
+                                  "exchanges' network with --interface NAME")
+                              .arg(Printable(label), found.conflict));
+        return failed(Cli::tr("no exchange named \"%1\" answered; %2").arg(Printable(label), found.why));
     }
-    outcome->name = ShownExchangeName(found.key);
-    outcome->ip = found.ip;
-    outcome->mac = QString::fromLatin1(found.mac);
+    result->name = ShownExchangeName(found.key);
+    result->ip = found.ip;
+    ServiceEntry& entry = attempt.Entry();
+    entry.exchange = result->name;
+    entry.ip = found.ip;
+    entry.mac = QString::fromLatin1(found.mac);
     PrintLine(Cli::tr("Found it at %1.").arg(found.ip));
 
     UpdateFlow::Plan plan;
-    plan.ip = found.ip;
+    plan.exchange = {ExchangeKey(found.key), found.ip, found.mac};
     plan.restartPort = settings.restartPort;
-    plan.key = ExchangeKey(found.key);
-    plan.mac = found.mac;
     plan.client = UploadClient(settings);
     plan.loaderWaitMs = run.waitMs;
     plan.runWaitMs = run.runMs;
     plan.findWaitMs = run.waitMs;
     FlowRun flowRun;
     flowRun.chunkTimeout = run.chunkTimeout;
-    flowRun.runLostHint = Cli::tr(". To finish, upload its configuration interface: %1")
+    flowRun.runLostHint = Cli::tr(" To finish, upload its configuration interface: %1")
                               .arg(UploadCommand(run.context, run.file, found.ip));
+    flowRun.attempt = &attempt;
     const int code = RunUpdateFlow(settings, run.image, plan, flowRun);
     if (!flowRun.foundIp.isEmpty())
-        outcome->ip = flowRun.foundIp;
+        result->ip = flowRun.foundIp;
+    result->text = flowRun.text;
     return code;
 }
 
 // One exchange's update with its line in the service record.
-UpdateOutcome UpdateExchange(const UpdateRun& run, const QString& label,
-                             const std::function<bool(const QByteArray&)>& matches)
+UpdateWalk::Result UpdateExchange(const UpdateRun& run, const QString& label,
+                                  const std::function<bool(const QByteArray&)>& matches, int* code)
 {
-    UpdateOutcome outcome;
-    outcome.name = label;
+    UpdateWalk::Result result;
+    result.name = label;
+    // Begun before the search: an exchange that does not answer has its line too.
     ServiceAttempt attempt = StartAttempt(run.image, label, QString());
-    const int code = UpdateSteps(run, label, matches, &outcome);
-    ServiceEntry& entry = attempt.Entry();
-    entry.exchange = outcome.name;
-    entry.ip = outcome.ip;
-    entry.mac = outcome.mac;
-    outcome.code = FinishAttempt(attempt, code, UploadSucceededText());
-    outcome.text = entry.text;
-    outcome.ms = entry.durationMs;
-    return outcome;
+    *code = FinishAttempt(attempt, UpdateSteps(run, label, matches, attempt, &result), result.text);
+    result.ok = *code == 0;
+    result.text = attempt.Entry().text;
+    result.ms = attempt.Entry().durationMs;
+    return result;
 }
 
 // The exchanges that answer one discovery pass of `waitMs`, in the order
@@ -271,7 +266,7 @@ QString Seconds(qint64 ms)
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-void PrintTable(const QList<UpdateOutcome>& outcomes)
+void PrintTable(const QList<UpdateWalk::Result>& outcomes)
 {
     const QString name = Cli::tr("NAME");
     const QString ip = Cli::tr("IP");
@@ -279,7 +274,7 @@ void PrintTable(const QList<UpdateOutcome>& outcomes)
     int nameWidth = static_cast<int>(name.size());
     int ipWidth = static_cast<int>(ip.size());
     const int timeWidth = std::max(5, static_cast<int>(time.size()));
-    for (const UpdateOutcome& o : outcomes) {
+    for (const UpdateWalk::Result& o : outcomes) {
         nameWidth = std::max(nameWidth, static_cast<int>(Printable(o.name).size()));
         ipWidth = std::max(ipWidth, static_cast<int>(o.ip.size()));
     }
@@ -289,14 +284,14 @@ void PrintTable(const QList<UpdateOutcome>& outcomes)
                   .arg(ip, -ipWidth)
                   .arg(time, timeWidth)
                   .arg(Cli::tr("RESULT")));
-    for (const UpdateOutcome& o : outcomes) {
-        QString result = o.code == 0 ? Cli::tr("ok") : Cli::tr("FAILED: %1").arg(o.text);
-        if (o.code < 0)
+    for (const UpdateWalk::Result& o : outcomes) {
+        QString result = o.ok ? Cli::tr("ok") : Cli::tr("FAILED: %1").arg(o.text);
+        if (!o.started)
             result = Cli::tr("not started");
         PrintLine(QStringLiteral("%1  %2  %3  %4")
                       .arg(Printable(o.name), -nameWidth)
                       .arg(o.ip.isEmpty() ? QStringLiteral("-") : o.ip, -ipWidth)
-                      .arg(o.code < 0 ? QStringLiteral("-") : Seconds(o.ms), timeWidth)
+                      .arg(!o.started ? QStringLiteral("-") : Seconds(o.ms), timeWidth)
                       .arg(Printable(result).simplified()));
     }
 }
@@ -334,7 +329,7 @@ int CommandUpload(const CliContext& context)
         return FailFirmware(opened);
     QuitOnInterrupt();
     ServiceAttempt attempt = StartAttempt(image, QString(), ip);
-    return FinishAttempt(attempt, Upload(context.settings, image, ip), UploadSucceededText());
+    return Upload(context.settings, image, ip, attempt);
 }
 
 int CommandUpdate(const CliContext& context)
@@ -403,8 +398,9 @@ int CommandUpdate(const CliContext& context)
     // One exchange by name: the plain update.
     if (!everyOne && names.size() == 1) {
         const QString name = names.first();
-        return UpdateExchange(run, name, [&](const QByteArray& key) { return ShownExchangeName(key) == name; })
-            .code;
+        int code = 0;
+        UpdateExchange(run, name, [&](const QByteArray& key) { return ShownExchangeName(key) == name; }, &code);
+        return code;
     }
 
     // Several: one after the other, the boot loader takes one at a time.
@@ -424,33 +420,34 @@ int CommandUpdate(const CliContext& context)
             && !Confirm(Cli::tr("Update all %1 with firmware %2?").arg(keys.size()).arg(image.VersionText())))
             return Fail(Cli::tr("nothing updated"), 1);
     }
-    const int count = everyOne ? static_cast<int>(keys.size()) : static_cast<int>(names.size());
-    QList<UpdateOutcome> outcomes;
-    bool stopped = false;
-    for (int i = 0; i < count; ++i) {
-        const QString label = everyOne ? ShownExchangeName(keys[i]) : names[i];
-        if (stopped || Interrupted()) {
-            UpdateOutcome skipped;
-            skipped.name = label;
-            skipped.code = -1;
-            outcomes << skipped;
-            continue;
+    QStringList labels = names;
+    if (everyOne) {
+        labels.clear();
+        for (const QByteArray& key : keys)
+            labels << ShownExchangeName(key);
+    }
+    UpdateWalk walk(labels);
+    walk.stopOnError = line.IsSet(stopOnError);
+    while (!walk.Done()) {
+        const int i = walk.Index();
+        if (Interrupted()) {
+            walk.Abandon();
+            break;
         }
-        PrintLine(Cli::tr("== %1 of %2: %3 ==").arg(i + 1).arg(count).arg(Printable(label)));
+        PrintLine(Cli::tr("== %1 of %2: %3 ==").arg(i + 1).arg(walk.Count()).arg(Printable(walk.Label())));
         std::function<bool(const QByteArray&)> matches;
         if (everyOne)
             matches = [key = ExchangeKey(keys[i])](const QByteArray& name) { return IsExchange(name, key); };
         else
-            matches = [label](const QByteArray& name) { return ShownExchangeName(name) == label; };
-        outcomes << UpdateExchange(run, label, matches);
-        if (outcomes.last().code != 0 && line.IsSet(stopOnError))
-            stopped = true;
+            matches = [label = walk.Label()](const QByteArray& name) { return ShownExchangeName(name) == label; };
+        int code = 0;
+        walk.Next(UpdateExchange(run, walk.Label(), matches, &code));
     }
+    const QList<UpdateWalk::Result>& outcomes = walk.Results();
     PrintTable(outcomes);
     if (Interrupted())
         return 130;
-    const auto failed = std::count_if(outcomes.begin(), outcomes.end(), [](const UpdateOutcome& o) { return o.code != 0; });
-    if (failed > 0)
-        return Fail(Cli::tr("%1 of %2 exchange(s) not updated").arg(failed).arg(count));
+    if (const int failed = walk.Failed(); failed > 0)
+        return Fail(Cli::tr("%1 of %2 exchange(s) not updated").arg(failed).arg(walk.Count()));
     return 0;
 }

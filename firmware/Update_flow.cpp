@@ -1,6 +1,6 @@
 #include "Update_flow.h"
 
-#include "Exchange_name.h"
+#include "Update_failure.h"
 
 #include <algorithm>
 
@@ -12,6 +12,7 @@ UpdateFlow::UpdateFlow(const UpdateFlowParts& parts, QObject* parent)
       firmware_(parts.firmware),
       list_(parts.list),
       clock_(parts.clock),
+      attempt_(parts.attempt),
       session_(parts.bootLoader, parts.state, parts.firmware, parts.clock),
       upload_(parts.clock)
 {
@@ -25,9 +26,12 @@ UpdateFlow::UpdateFlow(const UpdateFlowParts& parts, QObject* parent)
     connect(&deadline_, &QTimer::timeout, this, &UpdateFlow::OnDeadline);
     connect(&repeatTimer_, &QTimer::timeout, this, [this] {
         switch (step_) {
+        case Step::Restarting:
         case Step::WaitingForLoader:
-            session_.SendQuery();
-            Q_EMIT loaderQuerySent();
+            if (!state_.LoaderLocked()) {
+                session_.SendQuery();
+                Q_EMIT loaderQuerySent();
+            }
             break;
         case Step::Starting:
             // The command may have got lost on its way: again, until answered.
@@ -50,6 +54,109 @@ void UpdateFlow::SetStep(Step step)
         return;
     step_ = step;
     Q_EMIT stepChanged(step);
+}
+
+void UpdateFlow::WaitAt(Gate gate)
+{
+    gate_ = gate;
+    Q_EMIT gateReached(gate);
+}
+
+// ---------------------------------------------------------------------------
+// The road
+
+void UpdateFlow::Go(const Plan& plan)
+{
+    if (going_)
+        Stop();
+    plan_ = plan;
+    going_ = true;
+    gate_ = Gate::None;
+    failure_ = Failure::None;
+    foundIp_.clear();
+    session_.ForgetRun();
+    const ChosenExchange& exchange = plan.exchange;
+    // The command line's road starts for its exchange now; the window's
+    // when the person restarts one, or when programming starts.
+    if (!plan.paced && plan.first != Step::Uploading)
+        BeginAttempt(exchange.Shown(), exchange.ip, exchange.mac);
+    switch (plan.first) {
+    case Step::Restarting:
+        if (!SendRestart(exchange.ip, plan.restartPort)) {
+            End(Failure::RestartNotTaken);
+            return;
+        }
+        Arm(plan.restartWaitMs);
+        break;
+    case Step::WaitingForLoader:
+        LookForLoader();
+        break;
+    case Step::Uploading:
+        UploadTo(exchange.ip);
+        break;
+    default:
+        End(Failure::Stopped);
+        break;
+    }
+}
+
+bool UpdateFlow::Restart(const ChosenExchange& exchange)
+{
+    if (!going_ || !plan_.paced || (step_ != Step::WaitingForLoader && step_ != Step::Restarting)
+        || state_.LoaderLocked())
+        return false;
+    if (!SendRestart(exchange.ip, plan_.restartPort))
+        return false;
+    plan_.exchange = exchange;
+    // One line per exchange restarted: another choice ends the one before.
+    if (attempt_ != nullptr && attempt_->IsOpen())
+        EndAttempt(false, UpdateFailureText(Failure::Stopped, *this));
+    BeginAttempt(exchange.Shown(), exchange.ip, exchange.mac);
+    Arm(plan_.restartWaitMs);
+    return true;
+}
+
+void UpdateFlow::Proceed(const QString& host)
+{
+    if (!going_)
+        return;
+    const Gate gate = gate_;
+    switch (gate) {
+    case Gate::Programming:
+        gate_ = Gate::None;
+        StartProgramming();
+        break;
+    case Gate::Run:
+        gate_ = Gate::None;
+        SendRun();
+        break;
+    case Gate::Upload: {
+        const QString to = !foundIp_.isEmpty() ? foundIp_ : host;
+        if (to.isEmpty())
+            return;
+        gate_ = Gate::None;
+        repeatTimer_.stop();
+        deadline_.stop();
+        UploadTo(to);
+        break;
+    }
+    case Gate::None:
+        // Next again while Run waits for its answer: once more at once.
+        if (step_ == Step::Starting)
+            session_.SendRun();
+        break;
+    }
+}
+
+void UpdateFlow::Stop(Failure why, const QString& text)
+{
+    if (!going_)
+        return;
+    restartTimer_.stop();
+    session_.Timer().stop();
+    if (upload_.uploadRunning)
+        upload_.RequestStop();
+    End(why, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -76,12 +183,20 @@ void UpdateFlow::PollRestart()
         Q_EMIT restartHandedOver(delivered);
         if (going_ && step_ == Step::Restarting) {
             deadline_.stop();
-            if (!delivered)
-                End(Failure::RestartNotTaken);
-            else if (plan_.last == Step::Restarting)
+            if (!delivered) {
+                if (plan_.paced)
+                    Stall(Failure::RestartNotTaken);
+                else
+                    End(Failure::RestartNotTaken);
+            } else if (plan_.last == Step::Restarting) {
                 End(Failure::None);
-            else
+            } else if (plan_.paced) {
+                // The loader's search goes on; from now it has its time.
+                SetStep(Step::WaitingForLoader);
+                Arm(plan_.loaderWaitMs);
+            } else {
                 LookForLoader();
+            }
         }
     }
     tcp_.Poll();
@@ -94,26 +209,23 @@ void UpdateFlow::LookForLoader()
     SetStep(Step::WaitingForLoader);
     session_.SendQuery();
     Q_EMIT loaderQuerySent();
-    if (!going_)
-        return;
-    if (bootLoader_.NoNetwork()) {
+    if (bootLoader_.NoNetwork() && !plan_.paced) {
         End(Failure::NoNetwork);
         return;
     }
     repeatTimer_.start(static_cast<int>(ProgrammingSession::kQueryRepeatMs));
-    Arm(plan_.loaderWaitMs);
-}
-
-void UpdateFlow::RepeatQueryIfDue()
-{
-    if (state_.LoaderLocked() || static_cast<std::int32_t>(clock_.Now() - session_.nextQueryTime) < 0)
-        return;
-    session_.SendQuery();
-    Q_EMIT loaderQuerySent();
+    // A person may take a while to choose the exchange, or to press its
+    // reset button: the window's search has its time once a restart went out.
+    if (!plan_.paced)
+        Arm(plan_.loaderWaitMs);
 }
 
 void UpdateFlow::StartProgramming()
 {
+    repeatTimer_.stop();
+    deadline_.stop();
+    if (attempt_ != nullptr && !attempt_->IsOpen())
+        BeginAttempt(QString(), QString(), QByteArray());  // the loader of an exchange reset by hand
     SetStep(Step::Programming);
     session_.BeginRun();
     // An empty program part is complete before any chunk: no reply will say so.
@@ -125,24 +237,44 @@ void UpdateFlow::SendRun()
 {
     SetStep(Step::Starting);
     session_.SendRun();
+    repeatTimer_.start(std::min(1000, std::max(1, plan_.runWaitMs)));
+    Arm(plan_.runWaitMs);
 }
 
-void UpdateFlow::FindAgain(const QString& key, const QByteArray& mac)
+void UpdateFlow::FindAgain()
 {
-    key_ = key;
-    mac_ = mac;
     strangers_.clear();
     foundIp_.clear();
+    findStart_ = clock_.Now();
     SetStep(Step::FindingAgain);
+    // Without a chosen exchange there is nothing to look for: the person
+    // picks it and says where.
+    if (plan_.exchange.key.isEmpty()) {
+        repeatTimer_.stop();
+        deadline_.stop();
+        if (plan_.paced)
+            WaitAt(Gate::Upload);
+        else
+            End(Failure::NotFoundAgain);
+        return;
+    }
+    repeatTimer_.start(kRestartPollMs);
+    Arm(plan_.findWaitMs);
+    CheckFound();
 }
 
 bool UpdateFlow::CheckFound()
 {
+    if (step_ != Step::FindingAgain || !foundIp_.isEmpty())
+        return !foundIp_.isEmpty();
     int row = -1;
     for (int i = 0; i < list_.Count() && row < 0; ++i) {
-        if (!IsExchange(list_.Name(i), key_))
+        // Only an answer from after Run: a row still in the list from before
+        // the restart is not the exchange back with its new program.
+        if (!IsExchange(list_.Name(i), plan_.exchange.key)
+            || static_cast<std::int32_t>(list_.LastSeen(i) - findStart_) < 0)
             continue;
-        if (SameMac(list_.Mac(i), mac_)) {
+        if (SameMac(list_.Mac(i), plan_.exchange.mac)) {
             row = i;
             continue;
         }
@@ -157,41 +289,39 @@ bool UpdateFlow::CheckFound()
     if (row < 0)
         return false;
     foundIp_ = list_.Ip(row);
+    repeatTimer_.stop();
+    deadline_.stop();
+    if (attempt_ != nullptr && attempt_->IsOpen())
+        attempt_->Entry().ip = foundIp_;
     Q_EMIT exchangeFound(foundIp_);
-    if (going_ && step_ == Step::FindingAgain) {
-        repeatTimer_.stop();
-        deadline_.stop();
-        if (plan_.last == Step::FindingAgain)
-            End(Failure::None);
-        else
-            UploadTo(foundIp_);
-    }
+    if (plan_.last == Step::FindingAgain)
+        End(Failure::None);
+    else if (plan_.paced)
+        WaitAt(Gate::Upload);
+    else
+        UploadTo(foundIp_);
     return true;
-}
-
-bool UpdateFlow::PrepareUpload()
-{
-    if (upload_.uploadRunning)
-        return false;  // one upload at a time
-    if (!upload_.PrepareImage(firmware_))
-        return false;
-    upload_.uploadSucceeded = false;
-    SetStep(Step::Uploading);
-    return true;
-}
-
-void UpdateFlow::RunUpload(const QString& host, const ConfigUpload::Client& client)
-{
-    upload_.Run(host, client);
 }
 
 void UpdateFlow::UploadTo(const QString& host)
 {
-    if (!PrepareUpload()) {
-        End(Failure::ImageNotWritten);
+    if (upload_.uploadRunning)
+        return;  // one upload at a time
+    // A repeated upload is an attempt of its own.
+    if (attempt_ != nullptr && !attempt_->IsOpen())
+        BeginAttempt(plan_.exchange.Shown(), host, plan_.exchange.mac);
+    if (attempt_ != nullptr)
+        attempt_->Entry().ip = host;
+    if (!upload_.PrepareImage(firmware_)) {
+        if (plan_.paced)
+            Stall(Failure::ImageNotWritten);
+        else
+            End(Failure::ImageNotWritten);
         return;
     }
-    RunUpload(host, plan_.client);
+    upload_.uploadSucceeded = false;
+    SetStep(Step::Uploading);
+    upload_.Run(host, plan_.client);
 }
 
 // ---------------------------------------------------------------------------
@@ -202,9 +332,13 @@ void UpdateFlow::OnSessionRefresh()
     if (state_.LoaderLocked() && !lockReported_) {
         lockReported_ = true;
         Q_EMIT loaderLocked();
-        if (going_ && step_ == Step::WaitingForLoader) {
+        if (going_ && (step_ == Step::WaitingForLoader || step_ == Step::Restarting)) {
             repeatTimer_.stop();
             deadline_.stop();
+            if (plan_.paced) {
+                WaitAt(Gate::Programming);
+                return;
+            }
             // Start once the reply handler has returned: it still answers the
             // locking reply with a query, and a run started inside it would
             // have its first chunk's answer overtaken by that query.
@@ -218,13 +352,12 @@ void UpdateFlow::OnSessionRefresh()
     Q_EMIT programmingEnded(session_.Succeeded());
     if (!going_ || step_ != Step::Programming || !session_.Finished())
         return;
-    if (!session_.Succeeded()) {
+    if (!session_.Succeeded())
         End(Failure::Programming);
-        return;
-    }
-    SendRun();
-    repeatTimer_.start(std::min(1000, plan_.runWaitMs));
-    Arm(plan_.runWaitMs);
+    else if (plan_.paced)
+        WaitAt(Gate::Run);
+    else
+        SendRun();
 }
 
 void UpdateFlow::OnRunAcknowledged()
@@ -234,14 +367,10 @@ void UpdateFlow::OnRunAcknowledged()
         return;
     repeatTimer_.stop();
     deadline_.stop();
-    if (plan_.last == Step::Starting) {
+    if (plan_.last == Step::Starting)
         End(Failure::None);
-        return;
-    }
-    FindAgain(plan_.key, plan_.mac);
-    repeatTimer_.start(kRestartPollMs);
-    Arm(plan_.findWaitMs);
-    CheckFound();
+    else
+        FindAgain();
 }
 
 void UpdateFlow::OnUploadFinished()
@@ -249,35 +378,18 @@ void UpdateFlow::OnUploadFinished()
     Q_EMIT uploadFinished(upload_.uploadSucceeded);
     if (!going_ || step_ != Step::Uploading)
         return;
-    End(upload_.uploadSucceeded ? Failure::None : Failure::Upload);
-}
-
-// ---------------------------------------------------------------------------
-// Straight through
-
-void UpdateFlow::Go(const Plan& plan)
-{
-    plan_ = plan;
-    going_ = true;
-    failure_ = Failure::None;
-    switch (plan.first) {
-    case Step::Restarting:
-        if (!SendRestart(plan.ip, plan.restartPort)) {
-            End(Failure::RestartNotTaken);
-            return;
-        }
-        Arm(plan.restartWaitMs);
-        break;
-    case Step::WaitingForLoader:
-        LookForLoader();
-        break;
-    case Step::Uploading:
-        UploadTo(plan.ip);
-        break;
-    default:
-        End(Failure::Stopped);
-        break;
+    if (upload_.uploadSucceeded) {
+        End(Failure::None);
+        return;
     }
+    if (!plan_.paced) {
+        End(Failure::Upload);
+        return;
+    }
+    // The person may go back and try again: the line of this try is written.
+    EndAttempt(false, UpdateFailureText(Failure::Upload, *this));
+    SetStep(Step::FindingAgain);
+    gate_ = Gate::Upload;
 }
 
 void UpdateFlow::Arm(int ms)
@@ -292,41 +404,93 @@ void UpdateFlow::OnDeadline()
     switch (step_) {
     case Step::Restarting:
         restartTimer_.stop();
-        End(Failure::RestartNotTaken);
+        tcp_.Drop();
+        if (plan_.paced)
+            Stall(Failure::RestartNotTaken);
+        else
+            End(Failure::RestartNotTaken);
         break;
     case Step::WaitingForLoader:
-        End(Failure::NoLoader);
+        if (plan_.paced)
+            Stall(Failure::NoLoader);
+        else
+            End(Failure::NoLoader);
         break;
     case Step::Starting:
-        End(Failure::RunUnanswered);
+        if (plan_.paced && plan_.last != Step::Starting) {
+            // Only the answer may have got lost: the exchange may already
+            // run the new program, so look for it.
+            repeatTimer_.stop();
+            Q_EMIT stalled(Failure::RunUnanswered);
+            FindAgain();
+        } else {
+            End(Failure::RunUnanswered);
+        }
         break;
     case Step::FindingAgain:
-        End(Failure::NotFoundAgain);
+        if (plan_.paced) {
+            // The person picks it by hand and says where.
+            repeatTimer_.stop();
+            Q_EMIT stalled(Failure::NotFoundAgain);
+            WaitAt(Gate::Upload);
+        } else {
+            End(Failure::NotFoundAgain);
+        }
         break;
     default:
         break;
     }
 }
 
-void UpdateFlow::Stop(Failure why)
+// A paced road's restart or loader search ran out of time: its line is
+// written, and the search for a loader goes on (the person may press the
+// exchange's reset button, or choose again).
+void UpdateFlow::Stall(Failure why)
 {
-    if (!going_)
-        return;
-    restartTimer_.stop();
-    session_.Timer().stop();
-    if (upload_.uploadRunning)
-        upload_.RequestStop();
-    End(why);
+    EndAttempt(false, UpdateFailureText(why, *this));
+    if (why == Failure::RestartNotTaken || why == Failure::NoLoader) {
+        SetStep(Step::WaitingForLoader);
+        if (!repeatTimer_.isActive())
+            repeatTimer_.start(static_cast<int>(ProgrammingSession::kQueryRepeatMs));
+    } else if (why == Failure::ImageNotWritten) {
+        SetStep(Step::FindingAgain);
+        gate_ = Gate::Upload;
+    }
+    Q_EMIT stalled(why);
 }
 
-void UpdateFlow::End(Failure why)
+void UpdateFlow::End(Failure why, const QString& text)
 {
     failure_ = why;
     going_ = false;
+    gate_ = Gate::None;
     repeatTimer_.stop();
     deadline_.stop();
+    if (why == Failure::None) {
+        QString done = UploadSucceededText();
+        if (plan_.last == Step::Restarting)
+            done = RestartSentText(plan_.exchange.ip);
+        else if (plan_.last == Step::Starting)
+            done = ProgramStartedText(firmware_);
+        EndAttempt(true, done);
+    } else {
+        EndAttempt(false, text.isEmpty() ? UpdateFailureText(why, *this) : text);
+    }
     SetStep(why == Failure::None ? Step::Done : Step::Failed);
     Q_EMIT finished(why);
+}
+
+void UpdateFlow::BeginAttempt(const QString& exchange, const QString& ip, const QByteArray& mac)
+{
+    if (attempt_ != nullptr)
+        attempt_->Begin(firmware_, exchange, ip, QString::fromLatin1(mac));
+}
+
+void UpdateFlow::EndAttempt(bool ok, const QString& text)
+{
+    QString error;
+    if (attempt_ != nullptr && !attempt_->End(ok, text, &error))
+        Q_EMIT recordNotWritten(error);
 }
 
 ConfigUpload::Client UploadClient(const Settings& settings)

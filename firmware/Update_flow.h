@@ -2,9 +2,11 @@
 
 #include "Boot_loader_globals.h"
 #include "Config_upload.h"
+#include "Exchange_name.h"
 #include "Firmware_image.h"
 #include "Lista_urzadzen.h"
 #include "Programming_session.h"
+#include "Service_record.h"
 #include "Settings.h"
 #include "Tcp_conn.h"
 #include "Tick_clock.h"
@@ -19,7 +21,9 @@
 
 // What an update works with: the window passes its globals, the command
 // line its own. `list` is where the exchange is found again; whoever owns it
-// keeps discovery running while the flow looks.
+// keeps discovery running while the flow looks. `attempt`, when given, gets
+// the road's line in the service record: begun when the road starts for an
+// exchange (unless the face began it earlier), ended once with the road.
 struct UpdateFlowParts final
 {
     TCP_Conn& tcp;
@@ -28,15 +32,20 @@ struct UpdateFlowParts final
     FirmwareImage& firmware;
     ListaUrzadzen& list;
     const TickClock& clock;
+    ServiceAttempt* attempt = nullptr;
 };
 
 // One exchange's update, the road from the restart command to the uploaded
 // configuration interface: the restart command (its connection tried again
 // on every 100 ms poll until made), the boot loader found by queries, the
-// program part written, Run, the restarted exchange found again by its key,
-// and the upload. Each step is a call, and signals tell what came of it: the
-// window takes one step per page as the user presses Next; Go() takes them
-// one after the other by itself, for the command line.
+// program part written, Run (sent again until answered), the restarted
+// exchange found again by its name and MAC address, and the upload.
+//
+// Go() runs the road. The command line lets it run straight through; the
+// window's plan is paced: the road waits at a gate wherever a person
+// decides (the restart is asked for with Restart(), each Next is Proceed()),
+// and a time limit there is a setback the road recovers from (stalled())
+// instead of its end.
 class UpdateFlow final : public QObject
 {
     Q_OBJECT
@@ -44,7 +53,7 @@ class UpdateFlow final : public QObject
 
 public:
     enum class Step { Idle, Restarting, WaitingForLoader, Programming, Starting, FindingAgain, Uploading, Done, Failed };
-    // Why Go() ended; None when every step of its plan went through.
+    // Why the road ended or stalled; None when every step of its plan went through.
     enum class Failure {
         None,
         RestartNotTaken,  // no connection to the exchange, or the command could not be sent
@@ -57,73 +66,63 @@ public:
         Upload,           // Upload() says why
         Stopped,
     };
+    // Where a paced road waits for Proceed().
+    enum class Gate { None, Programming, Run, Upload };
     Q_ENUM(Step)
     Q_ENUM(Failure)
+    Q_ENUM(Gate)
     static constexpr int kRestartPollMs = 100;
 
-    explicit UpdateFlow(const UpdateFlowParts& parts, QObject* parent = nullptr);
-    ~UpdateFlow() override;
-
-    // 1. The restart command to ip:port. False when the connection cannot
-    // even be set up (nothing is sent then). Otherwise the poll runs until
-    // nothing waits to be sent: restartHandedOver tells whether it went out.
-    bool SendRestart(const QString& ip, std::uint16_t port);
-    void PollRestart();  // one 100 ms poll (the timer's)
-    QTimer& RestartTimer() { return restartTimer_; }
-
-    // 2. The boot loader: forget the one locked and ask again.
-    void LookForLoader();
-    // Asks again once the last query has waited its 500 ms unanswered
-    // (the window's timer ticks every 250 ms).
-    void RepeatQueryIfDue();
-    bool LoaderLocked() const { return state_.LoaderLocked(); }
-
-    // 3. A programming run over the firmware file opened for it.
-    void StartProgramming();
-
-    // 4. Tells the loader to start the program.
-    void SendRun();
-
-    // 5. Looks for the restarted exchange in the list: its key (ExchangeKey)
-    // and its MAC address must both match. The address may have changed
-    // (DHCP); another device answering under the name is never taken, only
-    // reported (strangerAnswered).
-    void FindAgain(const QString& key, const QByteArray& mac);
-    // Looks once; true when the list holds it, with its address in FoundIp.
-    bool CheckFound();
-    const QString& FoundIp() const { return foundIp_; }
-
-    // 6. The configuration part to the FTP server: first into its image
-    // file (false when it cannot be made, or while an upload runs: nothing is
-    // reported then), then the client against `host`; uploadFinished tells
-    // the outcome.
-    bool PrepareUpload();
-    void RunUpload(const QString& host, const ConfigUpload::Client& client);
-
-    // The command line's way: the steps from `first` to `last` without a
-    // pause, each given its time; finished() reports the end.
+    // The road for one exchange: from `first` to `last`, each step given its time.
     struct Plan final
     {
         Step first = Step::Restarting;  // Restarting, WaitingForLoader or Uploading
         Step last = Step::Uploading;    // Restarting, Starting or Uploading
-        QString ip;                     // the exchange: restart, upload
+        // The exchange: restarted at its address, found again by its key
+        // and MAC, its configuration uploaded to where it is found (an
+        // upload-only plan: to its address).
+        ChosenExchange exchange;
         std::uint16_t restartPort = 80;
-        QString key;                    // found again by this key and MAC after Run
-        QByteArray mac;
         ConfigUpload::Client client;
+        // The window's way: gates, Restart() on the person's word, and
+        // time limits that stall instead of ending the road.
+        bool paced = false;
         int restartWaitMs = 10000;
-        int loaderWaitMs = 60000;
+        int loaderWaitMs = 60000;  // from the restart command's hand-over
         int runWaitMs = 5000;
         int findWaitMs = 60000;
     };
-    void Go(const Plan& plan);
-    // Ends Go() with `why` (an interrupt, or no network to look on).
-    void Stop(Failure why = Failure::Stopped);
-    Failure LastFailure() const { return failure_; }
 
+    explicit UpdateFlow(const UpdateFlowParts& parts, QObject* parent = nullptr);
+    ~UpdateFlow() override;
+
+    void Go(const Plan& plan);
+    // A paced road waiting for a loader: the person chose `exchange` and
+    // agreed to restart it. False when nothing could be sent (the road
+    // waits on).
+    bool Restart(const ChosenExchange& exchange);
+    // A paced road goes on from its gate. At the upload gate, `host` is
+    // where the configuration goes when the exchange was not found again
+    // by the road (it was chosen by hand); a chosen exchange found again
+    // goes to its address.
+    void Proceed(const QString& host = QString());
+    // Ends the road with `why`; an open service-record line ends with
+    // `text` (an interrupt, the window closing, the person going back).
+    void Stop(Failure why = Failure::Stopped, const QString& text = QString());
+
+    bool Going() const { return going_; }
+    Gate WaitingAt() const { return gate_; }
     Step CurrentStep() const { return step_; }
+    Failure LastFailure() const { return failure_; }
+    const Plan& CurrentPlan() const { return plan_; }
+    bool LoaderLocked() const { return state_.LoaderLocked(); }
+    // Where the exchange answered again after Run.
+    const QString& FoundIp() const { return foundIp_; }
     ProgrammingSession& Session() { return session_; }
+    const ProgrammingSession& Session() const { return session_; }
     ConfigUpload& Upload() { return upload_; }
+    const ConfigUpload& Upload() const { return upload_; }
+    QTimer& RestartTimer() { return restartTimer_; }
 
 Q_SIGNALS:
     void stepChanged(UpdateFlow::Step step);
@@ -144,18 +143,36 @@ Q_SIGNALS:
     // once per sender); it is not taken.
     void strangerAnswered(const QString& ip, const QByteArray& mac);
     void uploadFinished(bool succeeded);
-    // Go() has ended.
+    // A paced road waits for Proceed().
+    void gateReached(UpdateFlow::Gate gate);
+    // A paced road's time limit passed; it goes on where it can (looking
+    // for a loader again, on to finding the exchange, waiting for a host).
+    void stalled(UpdateFlow::Failure why);
+    // The road has ended.
     void finished(UpdateFlow::Failure failure);
+    // The service-record line could not be written.
+    void recordNotWritten(const QString& error);
 
 private:
     void SetStep(Step step);
+    void WaitAt(Gate gate);
+    bool SendRestart(const QString& ip, std::uint16_t port);
+    void PollRestart();
+    void LookForLoader();
+    void StartProgramming();
+    void SendRun();
+    void FindAgain();
+    bool CheckFound();
+    void UploadTo(const QString& host);
     void OnSessionRefresh();
     void OnRunAcknowledged();
     void OnUploadFinished();
     void OnDeadline();
-    void UploadTo(const QString& host);
-    void End(Failure why);
+    void Stall(Failure why);
+    void End(Failure why, const QString& text = QString());
     void Arm(int ms);
+    void BeginAttempt(const QString& exchange, const QString& ip, const QByteArray& mac);
+    void EndAttempt(bool ok, const QString& text);
 
     TCP_Conn& tcp_;
     UdpBootLoader& bootLoader_;
@@ -163,18 +180,19 @@ private:
     FirmwareImage& firmware_;
     ListaUrzadzen& list_;
     const TickClock& clock_;
+    ServiceAttempt* attempt_;
     ProgrammingSession session_;
     ConfigUpload upload_;
     QTimer restartTimer_;
-    QTimer repeatTimer_;  // Go(): queries, then Run, then looks in the list
-    QTimer deadline_;     // Go(): the current step's time is up
+    QTimer repeatTimer_;  // queries, then Run, then looks in the list
+    QTimer deadline_;     // the current step's time is up
     Step step_ = Step::Idle;
+    Gate gate_ = Gate::None;
     Failure failure_ = Failure::None;
     bool going_ = false;
     bool lockReported_ = false;
-    QString key_;
-    QByteArray mac_;
     QStringList strangers_;  // told already
+    std::uint32_t findStart_ = 0;
     QString foundIp_;
     Plan plan_;
 };

@@ -61,6 +61,17 @@ void TCP_Conn::Close()
     connectPending_ = false;
 }
 
+void TCP_Conn::Drop()
+{
+    Close();
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        sendLen_ = 0;
+    }
+    recvLen_ = 0;
+    state = Idle;
+}
+
 bool TCP_Conn::Connect()
 {
     if (connectPending_) {

@@ -37,6 +37,8 @@ public:
     // One step of the state machine.
     void Poll();
     void Close();
+    // Gives up what waits to be sent: closed, both buffers empty, Idle.
+    void Drop();
 
     State state = Idle;
     const QString& Host() const { return host_; }

@@ -184,18 +184,6 @@
         <translation>żaden program ładujący nie odpowiedział pod %1:%2; czy centrala jest w programie ładującym? %3</translation>
     </message>
     <message>
-        <source>the program was written, but the loader did not acknowledge the run command; the exchange may already be running the new firmware</source>
-        <translation>program został zapisany, ale program ładujący nie potwierdził polecenia uruchomienia; centrala może już działać z nowym firmware</translation>
-    </message>
-    <message>
-        <source>the exchange did not come back after the update; its program is written, its configuration interface is not</source>
-        <translation>centrala nie odpowiedziała po aktualizacji; jej program jest zapisany, interfejs konfiguracyjny nie</translation>
-    </message>
-    <message>
-        <source>cannot write the configuration image to a temporary file</source>
-        <translation>nie można zapisać obrazu konfiguracji do pliku tymczasowego</translation>
-    </message>
-    <message>
         <source>Shows the last update attempts of the service record.</source>
         <translation>Pokazuje ostatnie próby aktualizacji z historii serwisowej.</translation>
     </message>
@@ -298,10 +286,6 @@
     <message>
         <source>Found it at %1.</source>
         <translation>Znaleziono ją pod %1.</translation>
-    </message>
-    <message>
-        <source>. To finish, upload its configuration interface: %1</source>
-        <translation>. Aby dokończyć, wyślij jej interfejs konfiguracyjny: %1</translation>
     </message>
     <message>
         <source>%1 [y/N] </source>
@@ -622,6 +606,10 @@ Ustawienia: %1
         <translation>Przewodnik: %1
 </translation>
     </message>
+    <message>
+        <source> To finish, upload its configuration interface: %1</source>
+        <translation> Aby dokończyć, wyślij jej interfejs konfiguracyjny: %1</translation>
+    </message>
 </context>
 <context>
     <name>ConfigUpload</name>
@@ -772,6 +760,37 @@ Wróć i ponów aktualizację oprogramowania</source>
     </message>
     <message>
         <source>%1 / %2 B · %3 KiB/s · pozostało %4 · powtórzone: %5</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UpdateFailure</name>
+    <message>
+        <source>Centrala %1 (port %2) nie przyjęła polecenia ponownego uruchomienia.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program ładujący centrali nie odpowiedział. Sprawdź, czy centrala przeszła w tryb programu ładującego (przytrzymaj przez 10 sek. przycisk RESET w centrali) i czy Firewall przepuszcza odpowiedzi centrali.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program centrali został zapisany, ale program ładujący nie potwierdził polecenia uruchomienia; centrala może już działać z nowym programem.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala nie odpowiedziała w sieci po aktualizacji: jej program jest zapisany, interfejs konfiguracyjny nie.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Przerwano</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Polecenie ponownego uruchomienia wysłane do %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala uruchamia program w wersji %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

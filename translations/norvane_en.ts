@@ -298,10 +298,6 @@ Aktualizowana centrala: bez nazwy</source>
 Exchange being updated: unnamed</translation>
     </message>
     <message>
-        <source>Przerwano: programowanie rozpoczęte ponownie</source>
-        <translation>Interrupted: programming started again</translation>
-    </message>
-    <message>
         <source>Zaprogramowano już centralę. Czy chcesz zaprogramować ją jeszcze raz?</source>
         <translation>The exchange has already been programmed. Do you want to program it again?</translation>
     </message>
@@ -508,12 +504,16 @@ Exchange being updated: &quot;%1&quot; (%2)</translation>
         <translation>Exchange &quot;%1&quot; changed its address from %2 to %3. The restart command was not sent; choose it again.</translation>
     </message>
     <message>
-        <source>Błąd</source>
-        <translation>Error</translation>
-    </message>
-    <message>
         <source>Centrala &quot;%1&quot; (%2) przygotowana do aktualizacji</source>
         <translation>Exchange &quot;%1&quot; (%2) is ready for the update</translation>
+    </message>
+    <message>
+        <source>Jeśli centrala jest na liście, wybierz ją i kliknij &apos;Dalej&apos;. Jeśli jej nie ma, zrestartuj ją przyciskiem &apos;Reset&apos; na panelu centrali lub odłączając zasilanie na kilka sekund.</source>
+        <translation>If the exchange is in the list, choose it and click &apos;Next&apos;. If it is not, restart it with the &apos;Reset&apos; button on its panel or by disconnecting its power for a few seconds.</translation>
+    </message>
+    <message>
+        <source>Aktualizacja oprogramowania</source>
+        <translation>Firmware update</translation>
     </message>
 </context>
 <context>
@@ -681,6 +681,37 @@ Exchange being updated: &quot;%1&quot; (%2)</translation>
     <message>
         <source>%1 / %2 B · %3 KiB/s · pozostało %4 · powtórzone: %5</source>
         <translation>%1 / %2 B · %3 KiB/s · %4 left · resent: %5</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateFailure</name>
+    <message>
+        <source>Centrala %1 (port %2) nie przyjęła polecenia ponownego uruchomienia.</source>
+        <translation>The exchange at %1 (port %2) did not take the restart command.</translation>
+    </message>
+    <message>
+        <source>Program ładujący centrali nie odpowiedział. Sprawdź, czy centrala przeszła w tryb programu ładującego (przytrzymaj przez 10 sek. przycisk RESET w centrali) i czy Firewall przepuszcza odpowiedzi centrali.</source>
+        <translation>No boot loader answered. Check that the exchange is in its boot loader (hold the RESET button on the exchange for 10 s) and that the firewall lets the exchange&apos;s answers in.</translation>
+    </message>
+    <message>
+        <source>Program centrali został zapisany, ale program ładujący nie potwierdził polecenia uruchomienia; centrala może już działać z nowym programem.</source>
+        <translation>The program was written, but the loader did not acknowledge the run command; the exchange may already be running the new firmware.</translation>
+    </message>
+    <message>
+        <source>Centrala nie odpowiedziała w sieci po aktualizacji: jej program jest zapisany, interfejs konfiguracyjny nie.</source>
+        <translation>The exchange did not come back on the network after the update: its program is written, its configuration interface is not.</translation>
+    </message>
+    <message>
+        <source>Przerwano</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>Polecenie ponownego uruchomienia wysłane do %1.</source>
+        <translation>Restart command sent to %1.</translation>
+    </message>
+    <message>
+        <source>Centrala uruchamia program w wersji %1.</source>
+        <translation>The exchange is starting firmware %1.</translation>
     </message>
 </context>
 <context>

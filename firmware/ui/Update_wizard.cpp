@@ -9,6 +9,7 @@
 #include "Guide.h"
 #include "Icon_set.h"
 #include "Unitrestart.h"
+#include "Update_failure.h"
 
 #include <algorithm>
 #include <QLabel>
@@ -46,20 +47,17 @@ QString LabelText(const QString& text)
 TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget* parent)
     : QWidget(parent),
       context_(context),
-      flow_({context.tcp, context.bootLoader, context.state, firmware_, context.list, context.clock}),
+      flow_({context.tcp, context.bootLoader, context.state, firmware_, context.list, context.clock, &attempt_}),
       session_(flow_.Session()),
       upload_(flow_.Upload())
 {
     BuildPages();
+    SetServiceRecordPath(ServiceRecord().Path());
 
-    // A loader locked, a run ended or failed: the page shows it.
-    const auto refresh = [this] {
-        UpdateWizardPage();
-        if (session_.programmingFailed)
-            EndAttempt(false, session_.Why().replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
-    };
-    connect(&flow_, &UpdateFlow::loaderLocked, this, refresh);
-    connect(&flow_, &UpdateFlow::programmingEnded, this, refresh);
+    // A loader locked, a run ended or failed, a gate reached: the page shows it.
+    connect(&flow_, &UpdateFlow::loaderLocked, this, &TUpdateWizardPage::UpdateWizardPage);
+    connect(&flow_, &UpdateFlow::programmingEnded, this, &TUpdateWizardPage::UpdateWizardPage);
+    connect(&flow_, &UpdateFlow::gateReached, this, &TUpdateWizardPage::UpdateWizardPage);
     connect(&flow_, &UpdateFlow::progressChanged, this, [this](qint64 position, qint64 maximum) {
         ProgressBarProgramming->setMaximum(static_cast<int>(maximum));
         ProgressBarProgramming->setValue(static_cast<int>(position));
@@ -68,7 +66,8 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
         if (figures_.Due(now))
             LabelFigures->setText(figures_.TextPolish());
     });
-    connect(&flow_, &UpdateFlow::runAcknowledged, this, &TUpdateWizardPage::OnRunAcknowledged);
+    connect(&flow_, &UpdateFlow::stepChanged, this, &TUpdateWizardPage::OnStepChanged);
+    connect(&flow_, &UpdateFlow::exchangeFound, this, &TUpdateWizardPage::OnExchangeFound);
     // Another device answers under the chosen name: said where the search
     // is shown, and never taken for the exchange.
     connect(&flow_, &UpdateFlow::strangerAnswered, this, [this](const QString& ip, const QByteArray& mac) {
@@ -76,10 +75,14 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
             return;
         LabelWyszInterfejsHint->setText(tr("Pod nazwą \"%1\" odpowiada też inne urządzenie (%2, MAC %3); "
                                            "program go pomija.")
-                                            .arg(selectedName, ip, QString::fromLatin1(mac)));
+                                            .arg(Restarted().Shown(), ip, QString::fromLatin1(mac)));
         LabelWyszInterfejsHint->show();
     });
     connect(&flow_, &UpdateFlow::uploadFinished, this, &TUpdateWizardPage::OnUploadFinished);
+    connect(&flow_, &UpdateFlow::stalled, this, &TUpdateWizardPage::OnStalled);
+    connect(&flow_, &UpdateFlow::recordNotWritten, this, [this](const QString& error) {
+        Q_EMIT statusTextRequested(tr("Nie zapisano historii serwisowej: %1").arg(error));
+    });
     // The restart command is out (or dropped): Reset may be used again, and
     // the firewall countdown starts.
     connect(&flow_, &UpdateFlow::restartHandedOver, this, [this] {
@@ -96,8 +99,28 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
 
 TUpdateWizardPage::~TUpdateWizardPage()
 {
-    EndAttempt(false, tr("Przerwano: okno zamknięte w trakcie aktualizacji"));
+    flow_.Stop(UpdateFlow::Failure::Stopped, tr("Przerwano: okno zamknięte w trakcie aktualizacji"));
     SetWaitCursor(false);
+}
+
+void TUpdateWizardPage::SetServiceRecordPath(const QString& path)
+{
+    attempt_.record = ServiceRecord(path);
+}
+
+UpdateFlow::Plan TUpdateWizardPage::WindowPlan() const
+{
+    UpdateFlow::Plan plan;
+    plan.first = UpdateFlow::Step::WaitingForLoader;
+    plan.last = UpdateFlow::Step::Uploading;
+    plan.paced = true;
+    plan.restartPort = context_.settings.restartPort;
+    plan.client = UploadClient(context_.settings);
+    plan.restartWaitMs = restartWaitMs;
+    plan.loaderWaitMs = loaderWaitMs;
+    plan.runWaitMs = runWaitMs;
+    plan.findWaitMs = findWaitMs;
+    return plan;
 }
 
 // ---------------------------------------------------------------------------
@@ -121,10 +144,11 @@ void TUpdateWizardPage::ButtonNextClick()
         break;
     }
     case PageVersion:
-        flow_.LookForLoader();
+        flow_.Go(WindowPlan());
         Notebook->setCurrentIndex(PageRestart);
         firewallCountdown = -1;
         selectedKey.clear();
+        handChoice_ = false;
         break;
     case PageRestart:
         Notebook->setCurrentIndex(PageWarning);
@@ -142,13 +166,13 @@ void TUpdateWizardPage::ButtonNextClick()
         if (!Chosen() && context_.formRestart != nullptr)
             context_.formRestart->show();
         RefreshDeviceGrids();
-        flow_.SendRun();
+        flow_.Proceed();  // Run, sent again until answered; Next again sends it at once
         AlphaImageCentralaWyszukiwanie->show();
         ShowExchangeChoice(!Chosen());
         if (Chosen())
             SetTextWithName(LabelAktualizowanaCentrala,
-                            tr("Aktualizowana centrala: \"%1\" (%2)").arg(QStringLiteral("%1"), restartedIp),
-                            selectedName);
+                            tr("Aktualizowana centrala: \"%1\" (%2)").arg(QStringLiteral("%1"), Restarted().ip),
+                            Restarted().Shown());
         else
             LabelAktualizowanaCentrala->setText(tr("Centrale dostępne w sieci:"));
         LabelWyszInterfejsHint->hide();
@@ -157,7 +181,7 @@ void TUpdateWizardPage::ButtonNextClick()
         StartConfigUpload(UploadHost());
         break;
     case PageUpload:
-        if (walkIndex + 1 < walk.size()) {
+        if (walk.Count() > 1 && walk.Index() + 1 < walk.Count()) {
             NextInWalk();
             return;
         }
@@ -182,19 +206,18 @@ void TUpdateWizardPage::StartProgrammingRun()
     const FirmwareResult opened = firmware_.OpenForProgramming(EditFirmware->text());
     if (!opened.ok) {
         context_.prompter().AskWithHelp(opened.text, opened.caption, Prompter::Icon::Error, Prompter::Ok,
-                                        Prompter::Ok, GuideTopic::kFirmwareFile);
+                                        Prompter::Ok,
+                                        opened.text == FirmwareChangedText() ? GuideTopic::kFileChanged
+                                                                             : GuideTopic::kFirmwareFile);
     } else {
         session_.labelProgramming =
             Chosen() ? tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\" (%2)")
-                           .arg(selectedName, restartedIp)
+                           .arg(Restarted().Shown(), Restarted().ip)
                      : tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: bez nazwy");
         ProgressBarProgramming->setMaximum(static_cast<int>(std::min<std::uint32_t>(firmware_.programSize, INT32_MAX)));
-        // A new run ends an attempt still open (programmed, then back again).
-        EndAttempt(false, tr("Przerwano: programowanie rozpoczęte ponownie"));
-        BeginAttempt();
         figures_.Start(context_.clock.Now(), firmware_.programSize);
         LabelFigures->clear();
-        flow_.StartProgramming();
+        flow_.Proceed();  // the loader is locked: the road waits at programming
         AlphaImageFirmwareStatus->SetIconIndex(-1);
         Notebook->setCurrentIndex(PageProgramming);
     }
@@ -220,9 +243,9 @@ void TUpdateWizardPage::ButtonPrevClick()
             if (answer != Prompter::Yes)
                 break;
         }
-        EndAttempt(false, session_.programmingFailed
-                              ? QString()
-                              : tr("Przerwano: powrót po zaprogramowaniu, interfejs konfiguracyjny nie zaktualizowany"));
+        // A failed run has ended the road (and its line) already.
+        flow_.Stop(UpdateFlow::Failure::Stopped,
+                   tr("Przerwano: powrót po zaprogramowaniu, interfejs konfiguracyjny nie zaktualizowany"));
         Notebook->setCurrentIndex(PageVersion);
         break;
     case PageUpload:
@@ -261,28 +284,32 @@ void TUpdateWizardPage::ButtonResetClick()
 {
     if (context_.list.Count() == 0)
         return;
-    if (walk.isEmpty()) {
+    if (walk.Count() < 2) {
         QList<int> rows;
         for (const QModelIndex& index : DrawGridReset->selectionModel()->selectedRows())
             if (index.row() < context_.list.Count())
                 rows << index.row();
         std::sort(rows.begin(), rows.end());
         if (rows.size() > 1) {
-            for (const int row : rows)
-                walk << ExchangeAt(context_.list, row);
-            walkIndex = 0;
+            QStringList labels;
+            QList<ChosenExchange> exchanges;
+            for (const int row : rows) {
+                exchanges << ExchangeAt(context_.list, row);
+                labels << exchanges.last().Shown();
+            }
+            walk = UpdateWalk(labels, exchanges);
         }
     }
     int r = -1;
-    if (!walk.isEmpty()) {
-        r = FindChosenRow(context_.list, walk[walkIndex]);
+    if (walk.Count() > 1) {
+        r = FindChosenRow(context_.list, walk.Exchange());
         if (r < 0) {
             // Gone from the network: the rest is chosen by hand.
-            walk.clear();
+            walk = UpdateWalk();
             ShowWalk();
             return;
         }
-        if (walkIndex > 0)
+        if (walk.Index() > 0)
             DrawGridReset->selectionModel()->setCurrentIndex(DrawGridReset->model()->index(r, 1),
                                                              QItemSelectionModel::ClearAndSelect
                                                                  | QItemSelectionModel::Rows);  // the one under way
@@ -297,13 +324,11 @@ void TUpdateWizardPage::ButtonResetClick()
     const ChosenExchange chosen = ExchangeAt(context_.list, r);
     selectedKey = chosen.key;
     selectedName = chosen.Shown();
-    restartedIp = chosen.ip;
-    selectedMac = QString::fromLatin1(chosen.mac);
     const Prompter::Button answer = context_.prompter().Ask(
         tr("Wybrano centralę \"%1\" (%2) do aktualizacji oprogramowania").arg(selectedName, chosen.ip),
         tr("Wybór centrali"), Prompter::Icon::Question, Prompter::Ok | Prompter::Cancel, Prompter::Ok);
     if (answer != Prompter::Ok) {
-        walk.clear();  // the walk ends; one exchange at a time from here
+        walk = UpdateWalk();  // the walk ends; one exchange at a time from here
         ShowWalk();
         return;
     }
@@ -325,8 +350,10 @@ void TUpdateWizardPage::ButtonResetClick()
                                 tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
         return;
     }
-    if (!flow_.SendRestart(chosen.ip, context_.settings.restartPort))
+    if (!flow_.Restart(chosen))
         return;
+    restartedIp = chosen.ip;
+    selectedMac = QString::fromLatin1(chosen.mac);
     context_.list.MarkExpired(row);
     // The row goes in the next pass, not at the next query: until then the
     // grid would offer the restarted exchange for a second restart.
@@ -341,7 +368,6 @@ void TUpdateWizardPage::TimerWizzardTimer()
     switch (Notebook->currentIndex()) {
     case PageRestart:
         if (!context_.state.LoaderLocked()) {
-            flow_.RepeatQueryIfDue();
             if (firewallCountdown >= 0)
                 ++firewallCountdown;
             if (firewallCountdown == kFirewallTick)
@@ -364,16 +390,6 @@ void TUpdateWizardPage::TimerWizzardTimer()
         else if (AlphaImageProgress->x() != kProgressRest)
             MoveLeft(AlphaImageProgress, kProgressRest);
         break;
-    case PageSearch:
-        if (flow_.CheckFound()) {
-            selectedIp = flow_.FoundIp();
-            LabelWyszukiwanieInterfejs->setText(tr("Wykryto centralę."));
-            LabelWyszInterfejsHint->setText(FoundHintText());
-            LabelWyszInterfejsHint->show();
-            AlphaImageCentralaWyszukiwanie->hide();
-            ButtonNext->setEnabled(true);
-        }
-        break;
     case PageUpload:
         if (upload_.uploadRunning) {
             ProgressBarFtp->setValue(ProgressBarFtp->value() >= ProgressBarFtp->maximum() ? 1
@@ -389,17 +405,71 @@ void TUpdateWizardPage::TimerWizzardTimer()
     }
 }
 
-void TUpdateWizardPage::OnRunAcknowledged()
+// The road moved on by itself: Run answered (or its answer lost), so the
+// exchange is looked for on page 5.
+void TUpdateWizardPage::OnStepChanged(UpdateFlow::Step step)
 {
-    // Only the page that sent the command waits for its answer.
-    if (Notebook->currentIndex() != PageProgramming)
+    if (step != UpdateFlow::Step::FindingAgain || Notebook->currentIndex() != PageProgramming)
         return;
     Notebook->setCurrentIndex(PageSearch);
-    // Nothing to find without a chosen exchange.
-    flow_.FindAgain(selectedKey, selectedMac.toLatin1());
     UpdateWizardPage();
     // The status-bar notice is due at once if the network has been silent.
     context_.discovery.RequestPass();
+}
+
+void TUpdateWizardPage::OnExchangeFound(const QString& ip)
+{
+    selectedIp = ip;
+    if (Notebook->currentIndex() != PageSearch)
+        return;
+    LabelWyszInterfejsHint->setText(FoundHintText());
+    LabelWyszInterfejsHint->show();
+    AlphaImageCentralaWyszukiwanie->hide();
+    UpdateWizardPage();
+}
+
+// A time limit of the road passed: the person hears what to do, and the
+// page offers the way on.
+void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
+{
+    using Failure = UpdateFlow::Failure;
+    QString text = UpdateFailureText(why, flow_);
+    QString topic;
+    switch (why) {
+    case Failure::RestartNotTaken:
+        topic = GuideTopic::kLoaderNotFound;
+        LabelWyszukiwanie->hide();
+        AlphaImageCentralaReset->hide();
+        ButtonReset->setEnabled(context_.list.Count() > 0 && !context_.state.LoaderLocked());
+        break;
+    case Failure::NoLoader:
+        topic = GuideTopic::kLoaderNotFound;
+        break;
+    case Failure::RunUnanswered:
+        return;  // on to page 5: the exchange may already run its new program
+    case Failure::NotFoundAgain:
+        topic = GuideTopic::kNotFoundAgain;
+        text += QStringLiteral("\r\n\r\n")
+                + tr("Jeśli centrala jest na liście, wybierz ją i kliknij 'Dalej'. Jeśli jej nie ma, zrestartuj ją "
+                     "przyciskiem 'Reset' na panelu centrali lub odłączając zasilanie na kilka sekund.");
+        // The choice by hand, as for an exchange reset by its own button.
+        handChoice_ = true;
+        EditNazwaCentrali->clear();
+        EditIp->clear();
+        ShowExchangeChoice(true);
+        LabelAktualizowanaCentrala->setText(tr("Centrale dostępne w sieci:"));
+        LabelWyszInterfejsHint->hide();
+        AlphaImageCentralaWyszukiwanie->hide();
+        UpdateWizardPage();
+        break;
+    case Failure::ImageNotWritten:
+        topic = GuideTopic::kUploadFailed;
+        break;
+    default:
+        break;
+    }
+    context_.prompter().AskWithHelp(text, tr("Aktualizacja oprogramowania"), Prompter::Icon::Warning, Prompter::Ok,
+                                    Prompter::Ok, topic);
 }
 
 // ---------------------------------------------------------------------------
@@ -426,7 +496,7 @@ void TUpdateWizardPage::LabelUaktualnienieFirmwareClick()
 
 QString TUpdateWizardPage::UploadHost() const
 {
-    return Chosen() ? selectedIp : EditIp->text();
+    return ByHand() ? EditIp->text() : selectedIp;
 }
 
 void TUpdateWizardPage::StartConfigUpload(const QString& host)
@@ -434,22 +504,15 @@ void TUpdateWizardPage::StartConfigUpload(const QString& host)
     if (upload_.uploadRunning)
         return;  // one upload at a time
     AlphaImageWWWStatus->SetIconIndex(-1);
-    if (!flow_.PrepareUpload()) {
-        // No image file (a full or unwritable temporary folder): nothing
-        // was sent, the wizard stays on page 5 to try again.
-        context_.prompter().Ask(UploadPrepareFailedText(), tr("Błąd"), Prompter::Icon::Error, Prompter::Ok,
-                                Prompter::Ok);
-        return;
-    }
-    BeginAttempt();  // a repeated upload is an attempt of its own
-    ServiceEntry& entry = attempt_.Entry();
-    entry.ip = host;
-    if (entry.exchange.isEmpty())
-        entry.exchange = EditNazwaCentrali->text();
+    LabelKonfReason->clear();
+    flow_.Proceed(host);
+    if (flow_.CurrentStep() != UpdateFlow::Step::Uploading)
+        return;  // no image file: said by the road's stall, the wizard stays on page 5
+    // An exchange chosen by hand is named as the page shows it.
+    if (attempt_.IsOpen() && attempt_.Entry().exchange.isEmpty())
+        attempt_.Entry().exchange = EditNazwaCentrali->text();
     Notebook->setCurrentIndex(PageUpload);
     UpdateWizardPage();
-    LabelKonfReason->clear();
-    flow_.RunUpload(host, UploadClient(context_.settings));
 }
 
 void TUpdateWizardPage::OnUploadFinished()
@@ -457,57 +520,44 @@ void TUpdateWizardPage::OnUploadFinished()
     LabelKonf->setText(LabelText(upload_.labelKonf));
     LabelKonfReason->setText(upload_.uploadSucceeded ? QString() : upload_.failureReason);
     UpdateWizardPage();
-    if (upload_.uploadSucceeded)
-        EndAttempt(true, UploadSucceededText());
-    else
-        EndAttempt(false, upload_.failureReason.isEmpty() ? upload_.labelKonf
-                                                          : QStringLiteral("%1: %2").arg(upload_.labelKonf, upload_.failureReason));
 }
 
 void TUpdateWizardPage::ShowWalk()
 {
-    if (walk.size() < 2) {
+    if (walk.Count() < 2 || walk.Done()) {
         Label7->setText(tr("Aktualizacja oprogramowania centrali Norvane"));
         Label7->setToolTip(QString());
         return;
     }
     SetTextWithName(Label7,
                     tr("Aktualizacja centrali %1 z %2: %3")
-                        .arg(walkIndex + 1)
-                        .arg(walk.size())
+                        .arg(walk.Index() + 1)
+                        .arg(walk.Count())
                         .arg(QStringLiteral("%1")),
-                    walk[walkIndex].Shown());
+                    walk.Label());
 }
 
 // The exchange before is done: the next one of the walk is restarted from page 2.
 void TUpdateWizardPage::NextInWalk()
 {
-    ++walkIndex;
+    UpdateWalk::Result done;
+    done.name = walk.Label();
+    done.ip = selectedIp.isEmpty() ? restartedIp : selectedIp;
+    done.ok = upload_.uploadSucceeded;
+    done.text = attempt_.Entry().text;
+    done.ms = attempt_.Entry().durationMs;
+    walk.Next(done);
     ProgressBarProgramming->setValue(0);
-    session_.ForgetRun();
     LabelFigures->clear();
-    flow_.LookForLoader();
+    flow_.Go(WindowPlan());
     firewallCountdown = -1;
     selectedKey.clear();
+    handChoice_ = false;
     exchangePrepared = false;
     Notebook->setCurrentIndex(PageRestart);
     ShowWalk();
     UpdateWizardPage();
     ButtonResetClick();
-}
-
-void TUpdateWizardPage::BeginAttempt()
-{
-    attempt_.Begin(firmware_, Chosen() ? ShownExchangeName(selectedKey) : QString(),
-                   Chosen() ? restartedIp : QString(), Chosen() ? selectedMac : QString());
-}
-
-void TUpdateWizardPage::EndAttempt(bool ok, const QString& text)
-{
-    attempt_.record = ServiceRecord(serviceRecordPath);
-    QString error;
-    if (!attempt_.End(ok, text, &error))
-        Q_EMIT statusTextRequested(tr("Nie zapisano historii serwisowej: %1").arg(error));
 }
 
 // ---------------------------------------------------------------------------
@@ -535,7 +585,7 @@ TUpdateWizardPage::CloseQuestion TUpdateWizardPage::CloseQuery() const
 
 void TUpdateWizardPage::CloseAccepted()
 {
-    EndAttempt(false, tr("Przerwano: okno zamknięte w trakcie aktualizacji"));
+    flow_.Stop(UpdateFlow::Failure::Stopped, tr("Przerwano: okno zamknięte w trakcie aktualizacji"));
     upload_.RequestStop();
     session_.Timer().stop();
     SetWaitCursor(false);

@@ -13,6 +13,7 @@
 #include "Service_record.h"
 #include "Transfer_figures.h"
 #include "Update_flow.h"
+#include "Update_walk.h"
 #include "Prompter.h"
 #include "Settings.h"
 #include "Tcp_conn.h"
@@ -110,15 +111,20 @@ public:
     QString selectedName;
     QString selectedIp;
     // Several rows chosen on page 2, updated one after the other (each
-    // found again by name and MAC); `walkIndex` is the one under way.
-    QList<ChosenExchange> walk;
-    int walkIndex = 0;
+    // found again by name and MAC).
+    UpdateWalk walk;
     // The chosen exchange's MAC and address when it was chosen; the update
     // finds it again by name and MAC.
     QString selectedMac;
     QString restartedIp;
     // Where update attempts are recorded (the user's service record).
-    QString serviceRecordPath = ServiceRecord().Path();
+    void SetServiceRecordPath(const QString& path);
+    // The road's time limits: the restart command's connection, the loader
+    // after the restart, Run's answer, the exchange found again.
+    int restartWaitMs = 10000;
+    int loaderWaitMs = 60000;
+    int runWaitMs = 5000;
+    int findWaitMs = 60000;
     bool exchangePrepared = false;
     int firewallCountdown = -1;
     // How long the restart notice may stay open; tests shorten it.
@@ -203,16 +209,19 @@ private:
     void StartProgrammingRun();
     void StartConfigUpload(const QString& host);
     void OnUploadFinished();
-    void OnRunAcknowledged();
-    // One service-record line per attempt: opened when programming (or a
-    // repeated upload) starts, written once when it ends in any way.
+    void OnStepChanged(UpdateFlow::Step step);
+    void OnExchangeFound(const QString& ip);
+    void OnStalled(UpdateFlow::Failure why);
+    UpdateFlow::Plan WindowPlan() const;
     void ShowWalk();
     void NextInWalk();
-    void BeginAttempt();
-    void EndAttempt(bool ok, const QString& text);
     void RefreshDeviceGrids();
     void SetWaitCursor(bool on);
-    bool Chosen() const { return !selectedKey.isEmpty(); }
+    // The exchange this road restarted (none: its loader was reset by hand).
+    const ChosenExchange& Restarted() const { return flow_.CurrentPlan().exchange; }
+    bool Chosen() const { return !Restarted().key.isEmpty(); }
+    // Page 5 waits for the person to pick the exchange and its address.
+    bool ByHand() const { return !Chosen() || handChoice_; }
     QString UploadHost() const;
     static QString FoundHintText()
     {
@@ -221,13 +230,15 @@ private:
 
     UpdateWizardContext context_;
     FirmwareImage firmware_;
+    // The road's line in the service record, written by the road.
+    ServiceAttempt attempt_{context_.clock};
     UpdateFlow flow_;
     ProgrammingSession& session_;
     ConfigUpload& upload_;
     QTimer timerWizzard_;
     bool waitCursor_ = false;
+    bool handChoice_ = false;  // the road could not find the chosen exchange again
     TransferFigures figures_;
-    ServiceAttempt attempt_{context_.clock};
 };
 
 // A text with CR LF line ends as a label shows it.

@@ -309,7 +309,7 @@ void TUpdateWizardPage::UpdateWizardPage()
                 "Kliknij 'Dalej' aby przejść do aktualizacji oprogramowania centrali.\r\nUWAGA! W trakcie "
                 "aktualizacji nie odłączaj centrali.")));
             LabelZnaleziono->setText(
-                Chosen() ? tr("Centrala \"%1\" (%2) przygotowana do aktualizacji").arg(selectedName, restartedIp)
+                Chosen() ? tr("Centrala \"%1\" (%2) przygotowana do aktualizacji").arg(Restarted().Shown(), Restarted().ip)
                          : tr("Centrala %1 przygotowana do aktualizacji").arg(tr("BEZ NAZWY")));
             LabelZnaleziono->show();
             AlphaImageCentralaReset->hide();
@@ -329,9 +329,15 @@ void TUpdateWizardPage::UpdateWizardPage()
     }
     case PageSearch:
         ButtonPrev->setEnabled(false);
-        LabelWyszukiwanieInterfejs->setText(tr("Trwa wyszukiwanie..."));
-        // Only an address the upload may use enables Next.
-        ButtonNext->setEnabled(!Chosen() && IsDottedIPv4(EditIp->text()));
+        // Only an address the upload may use enables Next: the one the
+        // road found the chosen exchange at, or the one picked by hand.
+        if (ByHand() || flow_.FoundIp().isEmpty()) {
+            LabelWyszukiwanieInterfejs->setText(tr("Trwa wyszukiwanie..."));
+            ButtonNext->setEnabled(ByHand() && IsDottedIPv4(EditIp->text()));
+        } else {
+            LabelWyszukiwanieInterfejs->setText(tr("Wykryto centralę."));
+            ButtonNext->setEnabled(true);
+        }
         break;
     case PageUpload:
         if (upload_.uploadSucceeded) {

@@ -216,8 +216,11 @@ private Q_SLOTS:
         QVERIFY(record.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(record.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);  // the header and the attempt
-        QVERIFY2(lines[1].contains(QStringLiteral(",2.05,")) && lines[1].contains(QStringLiteral(",failed,") + reason),
+        // The road's own words, the same as the window's line would hold.
+        QVERIFY2(lines[1].contains(QStringLiteral(",2.05,"))
+                     && lines[1].contains(QStringLiteral(",failed,No boot loader answered.")),
                  qPrintable(lines[1]));
+        QVERIFY2(recorded.err.contains(reason), qPrintable(recorded.err));  // the terminal says where it asked
 
         QFile blocker(dir.filePath(QStringLiteral("blocked")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where the state folder should be

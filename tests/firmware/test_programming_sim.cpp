@@ -368,16 +368,17 @@ private Q_SLOTS:
 
     void commandLineUpdateFileChanged_data()
     {
-        QTest::addColumn<bool>("sameSize");
-        QTest::newRow("cut short") << false;
-        QTest::newRow("same size, other bytes") << true;
+        QTest::addColumn<int>("change");
+        QTest::newRow("cut short") << 0;
+        QTest::newRow("same size, other bytes") << 1;
+        QTest::newRow("stick pulled") << 2;
     }
 
     void commandLineUpdateFileChanged()
     {
-        // The file changes on disk once the program is written: the exchange
-        // keeps the program that was chosen and gets no configuration part.
-        QFETCH(bool, sameSize);
+        // The file changes on disk, or goes, once the program is written:
+        // the configuration part of what was programmed still goes up.
+        QFETCH(int, change);
         UpdateRig rig;
         // Back a second after Run: room to change the file before the upload.
         QVERIFY(rig.Start({}, 1000));
@@ -388,17 +389,19 @@ private Q_SLOTS:
             out += QString::fromUtf8(cli.readAllStandardOutput());
         QVERIFY2(out.contains(QStringLiteral("Programmed ")), qPrintable(out));
         const qint64 size = rig.fixture.Bytes().size();
-        QVERIFY(sameSize ? FirmwareFixture::Write(rig.firmwarePath, FirmwareFixture::Random(static_cast<int>(size), 15))
-                         : QFile::resize(rig.firmwarePath, size - 500));
+        if (change == 0)
+            QVERIFY(QFile::resize(rig.firmwarePath, size - 500));
+        else if (change == 1)
+            QVERIFY(FirmwareFixture::Write(rig.firmwarePath, FirmwareFixture::Random(static_cast<int>(size), 15)));
+        else
+            QVERIFY(QFile::remove(rig.firmwarePath));
         QVERIFY(cli.waitForFinished(60000));
-        out += QString::fromUtf8(cli.readAllStandardOutput());
-        const QString err = QString::fromUtf8(cli.readAllStandardError());
-        QCOMPARE(cli.exitCode(), 1);
-        QVERIFY2(err.contains(QStringLiteral("An error occurred while updating the exchange's configuration interface"))
-                     && err.contains(QStringLiteral("changed on disk")),
-                 qPrintable(err));
-        QVERIFY(!out.contains(QStringLiteral("pomyślnie")));
-        QVERIFY(rig.Uploads().isEmpty());
+        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+        const QByteArrayList uploads = rig.Uploads();
+        QCOMPARE(uploads.size(), 1);
+        const QByteArray sha = QCryptographicHash::hash(rig.fixture.config, QCryptographicHash::Sha256).toHex();
+        QVERIFY2(uploads[0].endsWith(" " + QByteArray::number(rig.fixture.config.size()) + " " + sha),
+                 uploads[0].constData());
         rig.sim.Command("save");
         QFile record(rig.recordPath);
         QVERIFY(record.open(QIODevice::ReadOnly));
@@ -418,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(cli.exitCode(), 1);
         // The failure is one line after the progress lines.
         const QString err = all.trimmed().section(QLatin1Char('\n'), -1);
-        QVERIFY2(err.startsWith(QStringLiteral("norvane-cli: the program was written")), qPrintable(all));
+        QVERIFY2(err.startsWith(QStringLiteral("norvane-cli: The program was written")), qPrintable(all));
         QVERIFY2(err.contains(QStringLiteral("the exchange may already be running the new firmware")), qPrintable(err));
         const QString prefix = QStringLiteral("To finish, upload its configuration interface: ");
         QVERIFY2(err.contains(prefix), qPrintable(err));

@@ -4,10 +4,13 @@
 #include "Discovery_service.h"
 #include "Exchange_name.h"
 #include "Firmware_fixture.h"
+#include "Service_record.h"
 #include "Sim_process.h"
 #include "Update_flow.h"
 
 #include <QCryptographicHash>
+#include <QEventLoop>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -38,10 +41,8 @@ struct FlowRig final
         discovery.Start();
         receiver.Start();
         QObject::connect(&flow, &UpdateFlow::stepChanged, [this](Step step) { steps << step; });
-        plan.ip = QStringLiteral("127.0.0.2");
+        plan.exchange = {ExchangeKey("CENTRALA 1     "), QStringLiteral("127.0.0.2"), "00:1A:2B:3C:4D:01"};
         plan.restartPort = sim.RestartPort();
-        plan.key = ExchangeKey("CENTRALA 1     ");
-        plan.mac = "00:1A:2B:3C:4D:01";
         plan.client.program = QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-ftp"));
         plan.client.userName = QStringLiteral("ftp");
         plan.client.password = QStringLiteral("quillbext");
@@ -50,6 +51,7 @@ struct FlowRig final
 
     ~FlowRig()
     {
+        QObject::disconnect(&flow, nullptr, nullptr, nullptr);
         flow.Stop();
         receiver.Stop();
         discovery.Stop();
@@ -65,6 +67,60 @@ struct FlowRig final
         return finished.first().first().value<Failure>();
     }
 
+    // The window's way: the person restarts the exchange and presses Next
+    // at every gate (at the upload gate after a failed search, with the
+    // address picked by hand). What came of it: "ended X", "stalled X" for
+    // a setback the person hears about and stops at, "upload failed".
+    QString Paced(int waitMs = 30000)
+    {
+        UpdateFlow::Plan paced = plan;
+        paced.first = Step::WaitingForLoader;
+        paced.paced = true;
+        paced.exchange = {};
+        QString outcome;
+        QEventLoop loop;
+        const auto end = [&](const QString& what) {
+            if (outcome.isEmpty())
+                outcome = what;
+            loop.quit();
+        };
+        const QMetaEnum failures = QMetaEnum::fromType<Failure>();
+        QList<QMetaObject::Connection> connections{
+            QObject::connect(&flow, &UpdateFlow::gateReached, &loop,
+                             [&](UpdateFlow::Gate) {
+                                 QTimer::singleShot(0, &loop, [&] { flow.Proceed(QStringLiteral("127.0.0.2")); });
+                             }),
+            QObject::connect(&flow, &UpdateFlow::stalled, &loop,
+                             [&](Failure why) {
+                                 stalls << why;
+                                 // Only these leave the person where a test stops.
+                                 if (why == Failure::RestartNotTaken || why == Failure::NoLoader)
+                                     end(QStringLiteral("stalled ") + QLatin1String(failures.valueToKey(int(why))));
+                             }),
+            QObject::connect(&flow, &UpdateFlow::uploadFinished, &loop,
+                             [&](bool ok) {
+                                 if (!ok)
+                                     end(QStringLiteral("upload failed"));
+                             }),
+            QObject::connect(&flow, &UpdateFlow::finished, &loop,
+                             [&](Failure why) { end(QStringLiteral("ended ") + QLatin1String(failures.valueToKey(int(why)))); }),
+            QObject::connect(&flow, &UpdateFlow::stepChanged, &loop, [&](Step step) {
+                // A paced road that uploaded well waits for a repeat.
+                if (step == Step::Done)
+                    end(QStringLiteral("ended None"));
+            })};
+        QTimer::singleShot(waitMs, &loop, [&] { end(QStringLiteral("no end")); });
+        flow.Go(paced);
+        flow.Restart(plan.exchange);  // the person's Reset
+        if (outcome.isEmpty())
+            loop.exec();
+        for (const auto& c : connections)
+            QObject::disconnect(c);
+        return outcome;
+    }
+
+    QList<ServiceEntry> Record() const { return ServiceRecord(servicePath).Last(10); }
+
     QByteArray Recorded()
     {
         sim.Command("save");
@@ -78,6 +134,7 @@ struct FlowRig final
     FirmwareFixture fixture;
     QString firmwarePath;
     QString recordPath;
+    QString servicePath = dir.filePath(QStringLiteral("service-record.csv"));
     SimProcess sim;
     bool started = false;
     SystemTickClock clock;
@@ -88,10 +145,12 @@ struct FlowRig final
     UdpBroadcast discoverySocket;
     ListaUrzadzen list{clock};
     DiscoveryService discovery{discoverySocket, list, clock};
-    UpdateFlow flow{{tcp, bootLoader, state, image, list, clock}};
+    ServiceAttempt attempt{clock, ServiceRecord(servicePath)};
+    UpdateFlow flow{{tcp, bootLoader, state, image, list, clock, &attempt}};
     BootLoaderReceiver receiver{bootLoader, state, &flow, [this] { flow.Session().OnBootLoaderReply(); }};
     UpdateFlow::Plan plan;
     QList<Step> steps;
+    QList<Failure> stalls;
 };
 
 } // namespace
@@ -130,37 +189,69 @@ private Q_SLOTS:
         QVERIFY(uploads[0].endsWith(" 1500 " + QCryptographicHash::hash(rig.fixture.config, QCryptographicHash::Sha256).toHex()));
     }
 
-    void endsEarly_data()
+    void road_data()
     {
+        // One table of faults, taken straight through (the command line) and
+        // paced (the window): how the road ends, and the service record's
+        // line, the same from either face.
         QTest::addColumn<QStringList>("simArguments");
         QTest::addColumn<int>("change");  // what the plan gets wrong on purpose
-        QTest::addColumn<int>("failure");
-        QTest::addColumn<int>("lastStep");
-        QTest::newRow("restart port closed") << QStringList{} << 1 << int(Failure::RestartNotTaken)
-                                             << int(Step::Restarting);
-        QTest::newRow("never restarts") << QStringList{QStringLiteral("--no-restart")} << 0 << int(Failure::NoLoader)
-                                        << int(Step::WaitingForLoader);
-        QTest::newRow("chunk refused") << QStringList{QStringLiteral("--error-on-chunk"), QStringLiteral("3")} << 0
-                                       << int(Failure::Programming) << int(Step::Programming);
-        QTest::newRow("run unanswered") << QStringList{QStringLiteral("--lose-run-reply")} << 0
-                                        << int(Failure::RunUnanswered) << int(Step::Starting);
-        QTest::newRow("another name") << QStringList{} << 2 << int(Failure::NotFoundAgain) << int(Step::FindingAgain);
-        QTest::newRow("another MAC") << QStringList{} << 3 << int(Failure::NotFoundAgain) << int(Step::FindingAgain);
-        QTest::newRow("login refused") << QStringList{QStringLiteral("--ftp-refuse-login")} << 0
-                                       << int(Failure::Upload) << int(Step::Uploading);
+        QTest::addColumn<bool>("paced");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("recordOk");
+        QTest::addColumn<QString>("recordText");  // contained in the line's text
+        const QString done = QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie");
+        const QString notTaken = QStringLiteral("nie przyjęła polecenia ponownego uruchomienia");
+        const QString noLoader = QStringLiteral("Program ładujący centrali nie odpowiedział");
+        const QString runLost = QStringLiteral("nie potwierdził polecenia uruchomienia");
+        const QString notFound = QStringLiteral("Centrala nie odpowiedziała w sieci po aktualizacji");
+        const QString refused = QStringLiteral("(530)");
+        for (const bool paced : {false, true}) {
+            const auto row = [paced](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name),
+                                                                             paced ? QStringLiteral("window")
+                                                                                   : QStringLiteral("command line"))));
+            };
+            row("straight through") << QStringList{} << 0 << paced << QStringLiteral("ended None") << true << done;
+            row("restart port closed") << QStringList{} << 1 << paced
+                                       << (paced ? QStringLiteral("stalled RestartNotTaken")
+                                                 : QStringLiteral("ended RestartNotTaken"))
+                                       << false << notTaken;
+            row("loader silent") << QStringList{QStringLiteral("--no-restart")} << 0 << paced
+                                 << (paced ? QStringLiteral("stalled NoLoader") : QStringLiteral("ended NoLoader"))
+                                 << false << noLoader;
+            row("chunk refused") << QStringList{QStringLiteral("--error-on-chunk"), QStringLiteral("3")} << 0 << paced
+                                 << QStringLiteral("ended Programming") << false << QStringLiteral("Programming error");
+            // Run is sent again until answered.
+            row("Run lost once") << QStringList{QStringLiteral("--lose-runs"), QStringLiteral("1")} << 0 << paced
+                                 << QStringLiteral("ended None") << true << done;
+            // The window goes on to find the exchange, which runs its new program.
+            row("Run never answered") << QStringList{QStringLiteral("--lose-run-reply")} << 0 << paced
+                                      << (paced ? QStringLiteral("ended None") : QStringLiteral("ended RunUnanswered"))
+                                      << paced << (paced ? done : runLost);
+            // The window lets the person pick it by hand and uploads there.
+            row("not found again") << QStringList{} << 2 << paced
+                                   << (paced ? QStringLiteral("ended None") : QStringLiteral("ended NotFoundAgain"))
+                                   << paced << (paced ? done : notFound);
+            row("login refused") << QStringList{QStringLiteral("--ftp-refuse-login")} << 0 << paced
+                                 << (paced ? QStringLiteral("upload failed") : QStringLiteral("ended Upload")) << false
+                                 << refused;
+        }
     }
 
-    void endsEarly()
+    void road()
     {
         QFETCH(QStringList, simArguments);
         QFETCH(int, change);
-        QFETCH(int, failure);
-        QFETCH(int, lastStep);
+        QFETCH(bool, paced);
+        QFETCH(QString, outcome);
+        QFETCH(bool, recordOk);
+        QFETCH(QString, recordText);
         FlowRig rig(simArguments);
         QVERIFY(rig.started);
         rig.plan.restartWaitMs = 600;
         rig.plan.loaderWaitMs = 1500;
-        rig.plan.runWaitMs = 600;
+        rig.plan.runWaitMs = 1200;
         rig.plan.findWaitMs = 1500;
         if (change == 1) {
             // Nobody listens: the connection is tried again on every poll
@@ -170,23 +261,29 @@ private Q_SLOTS:
             rig.plan.restartPort = closed.serverPort();
             closed.close();
         } else if (change == 2) {
-            // Letter case makes another exchange.
-            rig.plan.key = ExchangeKey("Centrala 1     ");
-        } else if (change == 3) {
             // The same name from another device is not the exchange.
-            rig.plan.mac = "00:1A:2B:3C:4D:99";
+            rig.plan.exchange.mac = "00:1A:2B:3C:4D:99";
         }
-        QCOMPARE(int(rig.GoToEnd()), failure);
-        QCOMPARE(rig.steps.last(), Step::Failed);
-        QCOMPARE(int(rig.steps[rig.steps.size() - 2]), lastStep);
-        if (failure == int(Failure::Programming)) {
+        const QMetaEnum failures = QMetaEnum::fromType<Failure>();
+        const QString came =
+            paced ? rig.Paced() : QStringLiteral("ended ") + QLatin1String(failures.valueToKey(int(rig.GoToEnd())));
+        QCOMPARE(came, outcome);
+
+        const QList<ServiceEntry> entries = rig.Record();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].ok, recordOk);
+        QVERIFY2(entries[0].text.contains(recordText), qPrintable(entries[0].text));
+        QCOMPARE(entries[0].exchange, QStringLiteral("CENTRALA 1"));
+        QCOMPARE(entries[0].mac, QString::fromLatin1(rig.plan.exchange.mac));
+        if (recordOk) {
+            QCOMPARE(entries[0].ip, QStringLiteral("127.0.0.2"));
+            QVERIFY(rig.Recorded() == rig.fixture.program);
+            QCOMPARE(rig.Uploads().size(), 1);
+        } else {
+            QVERIFY(rig.Uploads().isEmpty());
+        }
+        if (outcome == QLatin1String("ended Programming"))
             QVERIFY(rig.flow.Session().Finished() && !rig.flow.Session().Succeeded());
-            QVERIFY2(rig.flow.Session().Why().startsWith(QStringLiteral("Programming error\r\n")),
-                     qPrintable(rig.flow.Session().Why()));
-        }
-        if (failure == int(Failure::Upload))
-            QVERIFY(!rig.flow.Upload().uploadSucceeded && !rig.flow.Upload().failureReason.isEmpty());
-        QVERIFY(rig.Uploads().isEmpty());
     }
 
     void strangerUnderTheNameGetsNothing()
@@ -208,37 +305,47 @@ private Q_SLOTS:
         QCOMPARE(rig.Uploads().size(), 1);
     }
 
-    void stepByStep()
+    void pacedRoadWaitsAtItsGates()
     {
-        // The wizard's way: one call per Next, its own 250 ms tick repeating
-        // queries no sooner than 500 ms apart.
-        FlowRig rig({QStringLiteral("--no-restart")});
+        // The window's road goes nowhere without the person: the loader is
+        // looked for (queries 500 ms apart) until Restart(), and each gate
+        // waits for Proceed().
+        FlowRig rig({});
         QVERIFY(rig.started);
-        ManualTickClock ticks(5000);
-        UpdateFlow flow({rig.tcp, rig.bootLoader, rig.state, rig.image, rig.list, ticks});
-        QSignalSpy queries(&flow, &UpdateFlow::loaderQuerySent);
-        QSignalSpy handedOver(&flow, &UpdateFlow::restartHandedOver);
-        QVERIFY(flow.SendRestart(QStringLiteral("127.0.0.2"), rig.sim.RestartPort()));
-        QCOMPARE(flow.CurrentStep(), Step::Restarting);
-        QVERIFY(flow.RestartTimer().isActive());
-        QVERIFY(handedOver.wait(2000));
-        QVERIFY(handedOver.first().first().toBool());
-        QVERIFY(!flow.RestartTimer().isActive());
-
-        flow.LookForLoader();
-        QCOMPARE(queries.size(), 1);
-        for (const int ms : {250, 249}) {
-            ticks.Advance(static_cast<std::uint32_t>(ms));
-            flow.RepeatQueryIfDue();
-        }
-        QCOMPARE(queries.size(), 1);
-        ticks.Advance(1);
-        flow.RepeatQueryIfDue();
-        QCOMPARE(queries.size(), 2);
-        // Nothing goes on by itself without Go().
+        QSignalSpy queries(&rig.flow, &UpdateFlow::loaderQuerySent);
+        QSignalSpy gates(&rig.flow, &UpdateFlow::gateReached);
+        UpdateFlow::Plan paced = rig.plan;
+        paced.first = Step::WaitingForLoader;
+        paced.paced = true;
+        paced.exchange = {};
+        rig.flow.Go(paced);
+        QCOMPARE(rig.flow.CurrentStep(), Step::WaitingForLoader);
+        QTest::qWait(1200);
+        QVERIFY2(queries.size() >= 2 && queries.size() <= 4, qPrintable(QString::number(queries.size())));
+        QVERIFY(gates.isEmpty());  // the exchange answers discovery, its loader does not
+        QVERIFY(rig.flow.Restart(rig.plan.exchange));
+        QVERIFY(gates.wait(10000));
+        QCOMPARE(gates.last().first().value<UpdateFlow::Gate>(), UpdateFlow::Gate::Programming);
         QTest::qWait(300);
-        QCOMPARE(queries.size(), 2);
-        QCOMPARE(flow.CurrentStep(), Step::WaitingForLoader);
+        QCOMPARE(rig.flow.CurrentStep(), Step::WaitingForLoader);  // nothing is programmed yet
+        QVERIFY(rig.sim.Query("stats").join().contains("chunks=0 "));
+        rig.flow.Proceed();
+        QVERIFY(gates.wait(20000));
+        QCOMPARE(gates.last().first().value<UpdateFlow::Gate>(), UpdateFlow::Gate::Run);
+        QVERIFY(rig.flow.Session().Succeeded());
+        QTest::qWait(300);
+        QCOMPARE(rig.flow.CurrentStep(), Step::Programming);  // Run waits for Next
+        rig.flow.Proceed();
+        QVERIFY(gates.wait(10000));
+        QCOMPARE(gates.last().first().value<UpdateFlow::Gate>(), UpdateFlow::Gate::Upload);
+        QCOMPARE(rig.flow.FoundIp(), QStringLiteral("127.0.0.2"));
+        QVERIFY(rig.Uploads().isEmpty());
+        // Stopped at the gate: the line says so.
+        rig.flow.Stop(Failure::Stopped, QStringLiteral("Przerwano: okno zamknięte"));
+        const QList<ServiceEntry> entries = rig.Record();
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(!entries[0].ok);
+        QCOMPARE(entries[0].text, QStringLiteral("Przerwano: okno zamknięte"));
     }
 
     void sessionSaysHowTheRunEnded()
@@ -260,10 +367,8 @@ private Q_SLOTS:
         UpdateFlow flow({tcp, bootLoader, state, image, list, clock});
         ProgrammingSession& session = flow.Session();
         QVERIFY(!session.Finished() && !session.Succeeded() && !session.Running());
-        QSignalSpy ended(&flow, &UpdateFlow::programmingEnded);
-        flow.StartProgramming();
-        QCOMPARE(ended.size(), 1);
-        QVERIFY(ended.first().first().toBool());
+        session.BeginRun();
+        QVERIFY(session.Finished());
         QVERIFY(session.Succeeded() && session.Why().isEmpty());
         session.ForgetRun();
         QVERIFY(!session.Finished() && !session.Succeeded());

@@ -70,7 +70,7 @@ struct Road final
         form->show();
         page = form->UpdatePage;
         servicePath = dir.filePath(QStringLiteral("service-record.csv"));
-        page->serviceRecordPath = servicePath;
+        page->SetServiceRecordPath(servicePath);
     }
 
     QList<ServiceEntry> Record() const { return ServiceRecord(servicePath).Last(10); }
@@ -378,6 +378,117 @@ private Q_SLOTS:
         }
     }
 
+    // Reset on the one exchange, answered with OK; true once its loader
+    // has answered and Next leads to programming.
+    static bool ResetFirstRow(Road& road)
+    {
+        TUpdateWizardPage& w = *road.page;
+        if (!QTest::qWaitFor([&] { return road.globals.listaUrzadzen.Count() > 0 && w.ButtonReset->isEnabled(); },
+                             10000))
+            return false;
+        w.DrawGridReset->setCurrentIndex(w.DrawGridReset->model()->index(0, 1));
+        road.prompter->answers = {Prompter::Ok};
+        QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+        return true;
+    }
+
+    void runRecoveries_data()
+    {
+        QTest::addColumn<QStringList>("simArguments");
+        QTest::newRow("Run lost once") << QStringList{QStringLiteral("--lose-runs"), QStringLiteral("1")};
+        QTest::newRow("Run never answered") << QStringList{QStringLiteral("--lose-run-reply")};
+    }
+
+    void runRecoveries()
+    {
+        // One press of Next on page 4 is enough: Run goes again until
+        // answered, and an answer that never comes still leads to page 5,
+        // where the exchange (running its new program) is found.
+        QFETCH(QStringList, simArguments);
+        Road road(simArguments);
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        w.runWaitMs = 1500;
+        QVERIFY(road.ToRestartPage());
+        QVERIFY(ResetFirstRow(road));
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QCOMPARE(w.selectedIp, QStringLiteral("127.0.0.2"));
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+        QVERIFY(w.Upload().uploadSucceeded);
+        QCOMPARE(road.prompter->asked.size(), 1);  // the Reset question only
+        const QList<ServiceEntry> entries = road.Record();
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(entries[0].ok);
+    }
+
+    void loaderSilentAfterRestart()
+    {
+        // The exchange takes the restart command but no loader answers in
+        // time: the person hears what to do, the attempt has its line, and
+        // Reset may be used again.
+        Road road({QStringLiteral("--no-restart")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        w.loaderWaitMs = 800;
+        QVERIFY(road.ToRestartPage());
+        QVERIFY(ResetFirstRow(road));
+        QTRY_COMPARE_WITH_TIMEOUT(road.prompter->asked.size(), 2, 10000);
+        QVERIFY2(road.prompter->asked.last().text.startsWith(
+                     QStringLiteral("Program ładujący centrali nie odpowiedział.")),
+                 qPrintable(road.prompter->asked.last().text));
+        QCOMPARE(road.prompter->asked.last().helpTopic, GuideTopic::kLoaderNotFound);
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonReset->isEnabled(), 5000);
+        const QList<ServiceEntry> entries = road.Record();
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(!entries[0].ok);
+        QCOMPARE(entries[0].exchange, QStringLiteral("CENTRALA 1"));
+        QVERIFY(entries[0].text.startsWith(QStringLiteral("Program ładujący centrali nie odpowiedział.")));
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
+    }
+
+    void notFoundAgainOffersTheChoice()
+    {
+        // After Run the exchange answers under its name with another MAC (a
+        // stranger, for all the road knows): never taken; once the search's
+        // time is up the person picks the exchange by hand.
+        Road road({});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        w.findWaitMs = 1500;
+        QVERIFY(road.ToRestartPage());
+        QVERIFY(ResetFirstRow(road));
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QVERIFY(road.sim.Command("mac CENTRALA 1 00:1A:2B:3C:4D:99"));
+        QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(w.LabelWyszInterfejsHint->text().startsWith(
+                                      QStringLiteral("Pod nazwą \"CENTRALA 1\" odpowiada też inne urządzenie (127.0.0.2, "
+                                                     "MAC 00:1A:2B:3C:4D:99)")),
+                                  qPrintable(w.LabelWyszInterfejsHint->text()), 5000);
+        QVERIFY(!w.ButtonNext->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(road.prompter->asked.size(), 2, 10000);
+        QCOMPARE(road.prompter->asked.last().helpTopic, GuideTopic::kNotFoundAgain);
+        QVERIFY(road.prompter->asked.last().text.startsWith(
+            QStringLiteral("Centrala nie odpowiedziała w sieci po aktualizacji")));
+        QVERIFY(w.DrawGrid->isVisibleTo(&w));
+        QVERIFY(!w.ButtonNext->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(road.globals.listaUrzadzen.Count() == 1, 10000);
+        const QRect cell = w.DrawGrid->visualRect(w.DrawGrid->model()->index(0, 1));
+        QTest::mouseClick(w.DrawGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(w.ButtonNext->isEnabled());
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+        QVERIFY(w.Upload().uploadSucceeded);
+    }
+
     void exchangeResetByHand()
     {
         // The exchange's own reset button put it into its loader: nothing is
@@ -520,7 +631,7 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.last().text,
                  QStringLiteral("Plik Firmware Centrali zmienił się od chwili wybrania. Wybierz go ponownie."));
         QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Firmware zmieniony"));
-        QCOMPARE(road.prompter->asked.last().helpTopic, GuideTopic::kFirmwareFile);  // the box offers the guide
+        QCOMPARE(road.prompter->asked.last().helpTopic, GuideTopic::kFileChanged);  // the box offers the guide
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageWarning));
         const QByteArrayList stats = road.sim.Query("stats");
         QVERIFY(std::any_of(stats.begin(), stats.end(), [](const QByteArray& l) { return l.contains("chunks=0 "); }));
@@ -697,7 +808,7 @@ private Q_SLOTS:
         TUpdateWizardPage& w = *road.page;
         QFile blocker(road.dir.filePath(QStringLiteral("blocked")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where the record's folder should be
-        w.serviceRecordPath = road.dir.filePath(QStringLiteral("blocked/norvane/service-record.csv"));
+        w.SetServiceRecordPath(road.dir.filePath(QStringLiteral("blocked/norvane/service-record.csv")));
         QSignalSpy status(&w, &TUpdateWizardPage::statusTextRequested);
         const auto unwritten = [&] {
             return std::count_if(status.begin(), status.end(), [](const QList<QVariant>& arguments) {
