@@ -83,7 +83,7 @@ int UdpBootLoader::Send(const void* data, int length)
     if (only != 0 && std::any_of(out.begin(), out.end(), [&](const NetInterface& i) { return i.index == only; }))
         out.removeIf([&](const NetInterface& i) { return i.index != only; });
     int usable = 0;
-    const int best = SendOutOfEach(socket_, data, length, out, lastReport_, &usable);
+    const int best = SendOutOfEach(socket_, data, length, out, SendFrom::EachInterface, lastReport_, &usable);
     noNetwork_ = usable == 0;
     if (!pinned_.isEmpty() && lastReport_.isEmpty())
         lastReport_ << QCoreApplication::translate("Network", "%1: not up, or cannot multicast").arg(pinned_);

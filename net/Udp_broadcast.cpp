@@ -36,7 +36,7 @@ int UdpBroadcast::Send(const void* data, int length)
     }
     int usable = 0;
     const int best = SendOutOfEach(socket_, data, length, CandidateInterfaces(NetPurpose::Broadcast, pinned_),
-                                   lastReport_, &usable);
+                                   SendFrom::EachAddress, lastReport_, &usable);
     noNetwork_ = usable == 0;
     if (!pinned_.isEmpty() && lastReport_.isEmpty())
         lastReport_ << QCoreApplication::translate("Network", "%1: not up, or cannot broadcast").arg(pinned_);

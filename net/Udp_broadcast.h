@@ -25,8 +25,9 @@ public:
     }
 
     // Every query goes out of each interface that can broadcast (read afresh
-    // at each query), so that every network the PC is attached to is asked,
-    // not only the one the default route leads to. `pinned` limits that to
+    // at each query), once from each of its IPv4 addresses, so that every
+    // network the PC is attached to is asked, not only the one the default
+    // route leads to nor only an interface's first address. `pinned` limits that to
     // one interface by name; it also pins a single destination.
     void SetInterfaces(bool everyInterface, const QString& pinned = QString())
     {
@@ -44,8 +45,8 @@ public:
     // Address bytes of the latest datagram's sender, network order.
     std::array<std::uint8_t, 4> SenderAddress() const;
 
-    // Where the latest query went, one line per interface
-    // ("nv0 10.1.2.3/24: sent", "wlan0: network unreachable").
+    // Where the latest query went, one line per address
+    // ("nv0 10.1.2.3/24: sent", "wlan0: no IPv4 address").
     const QStringList& LastSendReport() const { return lastReport_; }
     // The latest query found no interface to go out of.
     bool NoNetwork() const { return noNetwork_; }
