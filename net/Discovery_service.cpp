@@ -111,10 +111,16 @@ bool DiscoveryService::HandleReplies()
         // so does another tool's: a query is not an answer.
         if (received == 1 && buffer[0] == kDiscoveryQuery)
             continue;
+        if (!socket_.SenderOnAskedNetwork()) {
+            ++droppedReplies;
+            Q_EMIT replyDropped(DropReason::OtherNetwork, FormatIPv4(socket_.SenderAddress()),
+                                socket_.ArrivalInterfaceName());
+            continue;
+        }
         const DiscoveryReply reply = ParseDiscoveryReply(buffer, received);
         unansweredQueries = 0;
         lastReplyIp = socket_.SenderAddress();
-        list_.AddOrUpdate(reply.name, FormatIPv4(lastReplyIp), reply.mac);
+        list_.AddOrUpdate(reply.name, FormatIPv4(lastReplyIp), reply.mac, socket_.ArrivalInterface());
         any = true;
     }
     return any;

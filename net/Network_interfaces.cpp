@@ -86,6 +86,32 @@ QList<NetInterface> UsableInterfaces(NetPurpose purpose, const QString& pinned)
     return usable;
 }
 
+QList<NetInterface> AttachedInterfaces()
+{
+    QList<NetInterface> found;
+    for (const QNetworkInterface& system : QNetworkInterface::allInterfaces()) {
+        if (!Up(system))
+            continue;
+        NetInterface entry = Entry(system);
+        if (entry.HasAddress())
+            found << entry;
+    }
+    return found;
+}
+
+NetAddress NetworkNamedBy(std::uint32_t to)
+{
+    if (to == 0 || to == 0xFFFFFFFFu || (to >> 28) >= 14)
+        return {};  // no address, the broadcast address, a group or reserved
+    if ((to & 0x00FFFFFFu) == 0x00FFFFFFu)
+        return {to, 8};
+    if ((to & 0xFFFFu) == 0xFFFFu)
+        return {to, 16};
+    if ((to & 0xFFu) == 0xFFu)
+        return {to, 24};
+    return {to, 32};
+}
+
 QString ErrorText(int error)
 {
     QString text = QString::fromLocal8Bit(std::strerror(error));

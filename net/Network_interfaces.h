@@ -48,6 +48,16 @@ QList<NetInterface> UsableInterfaces(NetPurpose purpose, const QString& pinned =
 // (no addresses). For the diagnostics of a query pass.
 QList<NetInterface> CandidateInterfaces(NetPurpose purpose, const QString& pinned = QString());
 
+// Every interface that is up with an IPv4 address, loopback included: the
+// networks an answer may come from.
+QList<NetInterface> AttachedInterfaces();
+
+// The network a destination address from the settings names, for the
+// answers it may bring: a directed broadcast a.b.c.255 its /24, a.b.255.255
+// its /16, a.255.255.255 its /8; a plain address that host alone (/32). The
+// broadcast address 255.255.255.255, a group or 0 name none (address 0).
+NetAddress NetworkNamedBy(std::uint32_t destination);
+
 // How one datagram of a query went out: "nv0 10.1.2.3/24: sent" or
 // "wlan0: network unreachable".
 struct SendReport final

@@ -608,6 +608,14 @@ Ustawienia: %1
         <source>--settings needs a file name</source>
         <translation>--settings wymaga nazwy pliku</translation>
     </message>
+    <message>
+        <source>from %1 on %2 dropped: the sender is on no network this PC asked</source>
+        <translation>od %1 na %2 odrzucona: nadawca nie należy do żadnej sieci, o którą ten komputer pytał</translation>
+    </message>
+    <message>
+        <source>discovery reply</source>
+        <translation>odpowiedź na wyszukiwanie</translation>
+    </message>
 </context>
 <context>
     <name>ConfigUpload</name>

@@ -138,6 +138,34 @@ private Q_SLOTS:
         QCOMPARE(rig.list.Name(rig.list.Count() - 1), name(full + 499).leftJustified(15, ' '));
     }
 
+    // The destination the settings name brings its own network's answers
+    // with it; the broadcast address brings none.
+    void destinationNamesItsNetwork_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("counts");
+
+        QTest::newRow("that host") << "192.168.7.20" << "192.168.7.20" << true;
+        QTest::newRow("its neighbour is not asked") << "192.168.7.20" << "192.168.7.21" << false;
+        QTest::newRow("a.b.c.255: its /24") << "192.168.7.255" << "192.168.7.3" << true;
+        QTest::newRow("a.b.c.255: not the next /24") << "192.168.7.255" << "192.168.8.3" << false;
+        QTest::newRow("a.b.255.255: its /16") << "172.16.255.255" << "172.16.40.2" << true;
+        QTest::newRow("a.255.255.255: its /8") << "10.255.255.255" << "10.200.1.1" << true;
+        QTest::newRow("the broadcast address names none") << "255.255.255.255" << "10.0.0.1" << false;
+        QTest::newRow("a group names none") << "230.10.10.11" << "230.10.10.11" << false;
+        QTest::newRow("nothing names none") << "0.0.0.0" << "0.0.0.0" << false;
+    }
+
+    void destinationNamesItsNetwork()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, sender);
+        QFETCH(bool, counts);
+        QCOMPARE(NetworkNamedBy(QHostAddress(destination).toIPv4Address()).Contains(QHostAddress(sender).toIPv4Address()),
+                 counts);
+    }
+
     void noQueryWhileTickIsYoung()
     {
         Rig rig(5000);
