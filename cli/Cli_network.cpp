@@ -30,6 +30,12 @@ QString DropText(DiscoveryService::DropReason reason, const QString& sender, con
     switch (reason) {
     case DiscoveryService::DropReason::OtherNetwork:
         return Cli::tr("from %1 on %2 dropped: the sender is on no network this PC asked").arg(sender, interfaceName);
+    case DiscoveryService::DropReason::ListFull:
+        return Cli::tr("from %1 dropped: the device list is full of exchanges that answer").arg(sender);
+    case DiscoveryService::DropReason::SenderFull:
+        return Cli::tr("from %1 dropped: that address already answers under %2 names")
+            .arg(sender)
+            .arg(ListaUrzadzen::kMaxRowsPerSender);
     }
     return {};
 }

@@ -118,9 +118,16 @@ bool DiscoveryService::HandleReplies()
             continue;
         }
         const DiscoveryReply reply = ParseDiscoveryReply(buffer, received);
+        const QString sender = FormatIPv4(socket_.SenderAddress());
+        const ListaUrzadzen::Outcome taken = list_.AddOrUpdate(reply.name, sender, reply.mac, socket_.ArrivalInterface());
+        if (taken == ListaUrzadzen::Outcome::ListFull || taken == ListaUrzadzen::Outcome::SenderFull) {
+            ++droppedReplies;
+            Q_EMIT replyDropped(taken == ListaUrzadzen::Outcome::ListFull ? DropReason::ListFull : DropReason::SenderFull,
+                                sender, socket_.ArrivalInterfaceName());
+            continue;
+        }
         unansweredQueries = 0;
         lastReplyIp = socket_.SenderAddress();
-        list_.AddOrUpdate(reply.name, FormatIPv4(lastReplyIp), reply.mac, socket_.ArrivalInterface());
         any = true;
     }
     return any;

@@ -56,6 +56,8 @@ public:
     // Why a reply did not make it into the list.
     enum class DropReason {
         OtherNetwork,  // its sender lies in no network that was asked
+        ListFull,      // the list is full and every row still answers
+        SenderFull,    // its sender already answers for as many rows as one may
     };
     Q_ENUM(DropReason)
 

@@ -71,12 +71,17 @@ ListaUrzadzen::Outcome ListaUrzadzen::AddOrUpdate(const QByteArray& name, const 
         if (order < 0)
             insertAt = i + 1;
     }
+    if (std::count_if(rows_.begin(), rows_.end(), [&ip](const DeviceInfo& row) { return row.ip == ip; })
+        >= maxRowsPerSender)
+        return Outcome::SenderFull;
     if (Count() >= maxRows && !rows_.empty()) {
         size_t oldest = 0;
         for (size_t i = 1; i < rows_.size(); ++i) {
             if (TickSince(now, rows_[i].lastSeen) > TickSince(now, rows_[oldest].lastSeen))
                 oldest = i;
         }
+        if (TickSince(now, rows_[oldest].lastSeen) <= replaceableAfterMs)
+            return Outcome::ListFull;
         rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(oldest));
         if (oldest < insertAt)
             --insertAt;

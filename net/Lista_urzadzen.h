@@ -30,15 +30,27 @@ public:
     static constexpr std::uint32_t kExpiryMs = 10000;
     static constexpr int kCapacityStep = 10;
     // A flood of made-up names must not grow the list without end: past this
-    // many rows a new name takes the place of the row seen longest ago.
-    // A few hundred: far more than one LAN holds, and still cheap to draw.
+    // many rows a newcomer only takes the place of a row gone quiet, and is
+    // dropped otherwise. A few hundred: far more than one LAN holds, and
+    // still cheap to draw.
     static constexpr int kMaxRows = 512;
+    // A row that has missed a query may give way to a newcomer on a full
+    // list; one that keeps answering never does. Queries go out every 5001 ms
+    // or a little more and the answer takes its time too, so a row that
+    // answers every query is up to a few milliseconds older than 5000 ms just
+    // before its next answer: half an interval more keeps it safe then.
+    static constexpr std::uint32_t kReplaceableAfterMs = 7500;
+    // One address answers for one exchange; a few rows leave room for a name
+    // changed on the unit, never for a flood of names from one sender.
+    static constexpr int kMaxRowsPerSender = 4;
 
     // What AddOrUpdate did with a reply.
     enum class Outcome {
         Updated,       // the row of that name and MAC answered again
         Added,         // a new row
         Conflict,      // a new row under a name another MAC already answers to
+        ListFull,      // dropped: the list is full and every row still answers
+        SenderFull,    // dropped: that address already holds maxRowsPerSender rows
         NoRoom,        // dropped: no memory for another row
     };
 
@@ -64,7 +76,9 @@ public:
     std::uint64_t Revision() const { return revision_; }
 
     // Records one reply: refreshes the row of that name and MAC in place (its
-    // address may change), or inserts a new row where the order needs it.
+    // address may change), or inserts a new row where the order needs it;
+    // on a full list in the place of the row seen longest ago, when that one
+    // has gone quiet.
     // `interfaceIndex`: the interface the reply came in on, 0 when unknown.
     Outcome AddOrUpdate(const QByteArray& name, const QString& ip, const QByteArray& mac, int interfaceIndex = 0);
     // Makes row i expire at the first ExpireOld after the tick has moved on.
@@ -91,4 +105,6 @@ private:
 
 public:
     int maxRows = kMaxRows;
+    std::uint32_t replaceableAfterMs = kReplaceableAfterMs;
+    int maxRowsPerSender = kMaxRowsPerSender;
 };

@@ -616,6 +616,14 @@ Ustawienia: %1
         <source>discovery reply</source>
         <translation>odpowiedź na wyszukiwanie</translation>
     </message>
+    <message>
+        <source>from %1 dropped: the device list is full of exchanges that answer</source>
+        <translation>od %1 odrzucona: lista urządzeń jest pełna central, które odpowiadają</translation>
+    </message>
+    <message>
+        <source>from %1 dropped: that address already answers under %2 names</source>
+        <translation>od %1 odrzucona: ten adres odpowiada już pod %2 nazwami</translation>
+    </message>
 </context>
 <context>
     <name>ConfigUpload</name>

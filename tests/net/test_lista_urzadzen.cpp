@@ -230,14 +230,87 @@ private Q_SLOTS:
         list.AddOrUpdate("N00", QStringLiteral("10.0.0.1"), "M");
         QCOMPARE(list.Capacity(), 10);
         for (int i = 1; i < 10; ++i)
-            list.AddOrUpdate("N" + QByteArray::number(i).rightJustified(2, '0'), QStringLiteral("10.0.0.1"), "M");
+            list.AddOrUpdate("N" + QByteArray::number(i).rightJustified(2, '0'), QStringLiteral("10.0.0.%1").arg(i + 1), "M");
         QCOMPARE(list.Capacity(), 10);
-        list.AddOrUpdate("N10", QStringLiteral("10.0.0.1"), "M");
+        list.AddOrUpdate("N10", QStringLiteral("10.0.0.11"), "M");
         QCOMPARE(list.Capacity(), 20);
         clock.Advance(20000);
         QVERIFY(list.ExpireOld());
         QCOMPARE(list.Count(), 0);
         QCOMPARE(list.Capacity(), 20);  // never shrinks
+    }
+
+    // A flood of made-up names, each from an address of its own, against a
+    // full list: the exchanges that answer every query keep their rows; a
+    // newcomer takes only the place of a row quiet for longer than a query
+    // interval, and is dropped while none is.
+    void fullListKeepsTheRowsThatAnswer()
+    {
+        ManualTickClock clock(0xFFFF0000u);  // across the tick's wrap too
+        ListaUrzadzen list(clock);
+        list.maxRows = 6;
+        const QByteArrayList real{"CENTRALA 1", "CENTRALA 2", "CENTRALA 3"};
+        const auto answer = [&] {
+            for (int i = 0; i < real.size(); ++i)
+                list.AddOrUpdate(real[i], QStringLiteral("10.77.0.%1").arg(i + 2), "00:1A:2B:3C:4D:0" + QByteArray::number(i + 1));
+        };
+        answer();
+        int full = 0;
+        std::uint32_t sinceQuery = 0;
+        for (int n = 0; n < 2000; ++n) {
+            const ListaUrzadzen::Outcome outcome = list.AddOrUpdate(
+                "FLOOD" + QByteArray::number(n), QStringLiteral("10.%1.%2.%3").arg(100 + n / 60000).arg(n / 250).arg(n % 250),
+                "M");
+            full += outcome == ListaUrzadzen::Outcome::ListFull ? 1 : 0;
+            QVERIFY(list.Count() <= 6);
+            for (const QByteArray& name : real)
+                QVERIFY2(Names(list).contains(name), (name + " gone at " + QByteArray::number(n)).constData());
+            clock.Advance(20);
+            sinceQuery += 20;
+            if (sinceQuery > 5050) {  // the query interval, and the answer's way back
+                answer();
+                sinceQuery = 0;
+            }
+        }
+        QVERIFY(full > 0);
+        QVERIFY(full < 2000);  // quiet rows did give way
+
+        // The edges: a row whose answer to the next query is a little late
+        // holds its place; one that has missed a query gives way.
+        ManualTickClock edgeClock(1000);
+        ListaUrzadzen edge(edgeClock);
+        edge.maxRows = 2;
+        edge.AddOrUpdate("A", QStringLiteral("10.0.0.1"), "M");
+        edge.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "M");
+        edgeClock.Advance(5100);
+        QCOMPARE(edge.AddOrUpdate("C", QStringLiteral("10.0.0.3"), "M"), ListaUrzadzen::Outcome::ListFull);
+        edge.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "M");
+        edgeClock.Advance(ListaUrzadzen::kReplaceableAfterMs - 5100);
+        QCOMPARE(edge.AddOrUpdate("C", QStringLiteral("10.0.0.3"), "M"), ListaUrzadzen::Outcome::ListFull);
+        edgeClock.Advance(1);
+        QCOMPARE(edge.AddOrUpdate("C", QStringLiteral("10.0.0.3"), "M"), ListaUrzadzen::Outcome::Added);
+        QCOMPARE(Names(edge), (QByteArrayList{"B", "C"}));
+    }
+
+    // One address holds at most a few rows: further names from it are
+    // dropped, while its own rows keep answering and others still get in.
+    void oneSenderHoldsAFewRows()
+    {
+        ManualTickClock clock(1000);
+        ListaUrzadzen list(clock);
+        const QString flooder = QStringLiteral("10.0.0.66");
+        for (int n = 0; n < ListaUrzadzen::kMaxRowsPerSender; ++n)
+            QCOMPARE(list.AddOrUpdate("N" + QByteArray::number(n), flooder, "M"), ListaUrzadzen::Outcome::Added);
+        QCOMPARE(list.AddOrUpdate("N9", flooder, "M"), ListaUrzadzen::Outcome::SenderFull);
+        QCOMPARE(list.AddOrUpdate("N0", flooder, "OTHER"), ListaUrzadzen::Outcome::SenderFull);  // a conflict row too
+        QCOMPARE(list.AddOrUpdate("N0", flooder, "M"), ListaUrzadzen::Outcome::Updated);
+        QCOMPARE(list.AddOrUpdate("N9", QStringLiteral("10.0.0.67"), "M"), ListaUrzadzen::Outcome::Added);
+        QCOMPARE(list.Count(), ListaUrzadzen::kMaxRowsPerSender + 1);
+        // A row gone makes room again.
+        list.MarkExpired(1);
+        clock.Advance(1);
+        QVERIFY(list.ExpireOld());
+        QCOMPARE(list.AddOrUpdate("N8", flooder, "M"), ListaUrzadzen::Outcome::Added);
     }
 
     void nextExpiry()
