@@ -25,6 +25,21 @@ QString FellBack(std::uint16_t wanted, std::uint16_t got)
         .arg(got);
 }
 
+QString DropText(DiscoveryService::DropReason reason, const QString& sender, const QString& interfaceName)
+{
+    switch (reason) {
+    case DiscoveryService::DropReason::OtherNetwork:
+        return Cli::tr("from %1 on %2 dropped: the sender is on no network this PC asked").arg(sender, interfaceName);
+    case DiscoveryService::DropReason::ListFull:
+        return Cli::tr("from %1 dropped: the device list is full of exchanges that answer").arg(sender);
+    case DiscoveryService::DropReason::SenderFull:
+        return Cli::tr("from %1 dropped: that address already answers under %2 names")
+            .arg(sender)
+            .arg(ListaUrzadzen::kMaxRowsPerSender);
+    }
+    return {};
+}
+
 QString PortHint(std::uint16_t port)
 {
     return Cli::tr("answers come back to UDP port %1 on this PC; a firewall must let them in "
@@ -109,8 +124,18 @@ QString CliDiscovery::Open(std::optional<std::uint32_t> queryIntervalMs)
 {
     if (const QString error = OpenDiscoverySocket(settings_, socket); !error.isEmpty())
         return error;
-    QObject::connect(&service, &DiscoveryService::querySent,
-                     [this] { PrintSendReport(Cli::tr("discovery query"), socket.LastSendReport()); });
+    QObject::connect(&service, &DiscoveryService::querySent, [this] {
+        PrintSendReport(Cli::tr("discovery query"), socket.LastSendReport());
+        droppedSenders_.clear();
+    });
+    // With --verbose, a sender whose replies are not taken is named once per query.
+    QObject::connect(&service, &DiscoveryService::replyDropped,
+                     [this](DiscoveryService::DropReason reason, const QString& sender, const QString& interfaceName) {
+                         if (!Verbose() || droppedSenders_.contains(sender))
+                             return;
+                         droppedSenders_.insert(sender);
+                         PrintSendReport(Cli::tr("discovery reply"), {DropText(reason, sender, interfaceName)});
+                     });
     if (queryIntervalMs)
         service.queryInterval = *queryIntervalMs;
     // The first query goes out at once rather than an interval after the start.

@@ -6,6 +6,7 @@
 #include "Tick_clock.h"
 #include "Udp_broadcast.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -64,6 +65,7 @@ private:
     SystemTickClock ownClock_;
     std::optional<ListaUrzadzen> ownList_;
     const TickClock& clock_;
+    QSet<QString> droppedSenders_;  // since the latest query
 
 public:
     UdpBroadcast socket;

@@ -78,6 +78,7 @@ struct Found final
     QByteArray key;
     QString ip;
     QByteArray mac;
+    int interfaceIndex = 0;
     QString why;  // when nothing was found: no network, or which port answers need
     QString conflict;  // several devices answer under the name: who
 };
@@ -125,7 +126,8 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
         return false;
     }
     if (ok)
-        *found = {list.Name(rows.first()), list.Ip(rows.first()), list.Mac(rows.first()), QString(), QString()};
+        *found = {list.Name(rows.first()), list.Ip(rows.first()), list.Mac(rows.first()),
+                  list.InterfaceIndex(rows.first()), QString(), QString()};
     return ok;
 }
 
@@ -194,7 +196,7 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
     PrintLine(Cli::tr("Found it at %1.").arg(found.ip));
 
     UpdateFlow::Plan plan;
-    plan.exchange = {ExchangeKey(found.key), found.ip, found.mac};
+    plan.exchange = {ExchangeKey(found.key), found.ip, found.mac, found.interfaceIndex};
     plan.restartPort = settings.restartPort;
     plan.client = UploadClient(settings);
     plan.loaderWaitMs = run.waitMs;

@@ -56,6 +56,7 @@ public:
     std::array<std::uint8_t, 257> replyBuffer{};
     int replyLength = 0;
     std::uint32_t replySender = 0;  // IPv4, network order
+    int replyInterface = 0;         // the interface it came in on, 0 = unknown
 
     // Programming.
     std::array<std::uint8_t, kChunkSize> chunk{};

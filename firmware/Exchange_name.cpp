@@ -47,29 +47,15 @@ int FindExchangeRow(const ListaUrzadzen& list, const QString& key)
     return -1;
 }
 
-bool SameMac(const QByteArray& a, const QByteArray& b)
-{
-    const auto plain = [](const QByteArray& mac) {
-        QByteArray out;
-        out.reserve(mac.size());
-        for (const char c : mac) {
-            if (c != ':' && c != '-')
-                out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        }
-        return out;
-    };
-    return plain(a) == plain(b);
-}
-
 ChosenExchange ExchangeAt(const ListaUrzadzen& list, int row)
 {
-    return {ExchangeKey(list.Name(row)), list.Ip(row), list.Mac(row)};
+    return {ExchangeKey(list.Name(row)), list.Ip(row), list.Mac(row), list.InterfaceIndex(row)};
 }
 
 int FindChosenRow(const ListaUrzadzen& list, const ChosenExchange& chosen)
 {
     for (int i = 0; i < list.Count(); ++i) {
-        if (IsExchange(list.Name(i), chosen.key) && SameMac(list.Mac(i), chosen.mac))
+        if (IsExchange(list.Name(i), chosen.key) && ListaUrzadzen::SameMac(list.Mac(i), chosen.mac))
             return i;
     }
     return -1;

@@ -27,11 +27,6 @@ bool IsExchange(const QByteArray& listName, const QString& key);
 // key, or -1.
 int FindExchangeRow(const ListaUrzadzen& list, const QString& key);
 
-// Whether two MAC texts name the same device: letter case and the
-// separators (":" or "-") do not count; an empty text matches only an empty
-// one.
-bool SameMac(const QByteArray& a, const QByteArray& b);
-
 // The exchange a person chose, taken from its row before any question: the
 // list keeps moving while a message box is open, so what the answer acts on
 // is found again by these, never by the row number asked about.
@@ -40,6 +35,7 @@ struct ChosenExchange final
     QString key;
     QString ip;
     QByteArray mac;
+    int interfaceIndex = 0;  // the PC's interface its answer came in on (0: unknown)
 
     bool IsValid() const { return !key.isEmpty(); }
     // "CENTRALA A" as a person reads it.

@@ -125,6 +125,9 @@ void ProgrammingSession::OnBootLoaderReply()
     // Only the locked loader, answering from where it first answered, counts.
     if (id != state_.loaderId || state_.replySender != loaderAddress_)
         return;
+    // Only now is it known where the loader answers: further requests to it
+    // go out only there.
+    socket_.RememberAnswerInterface(static_cast<std::uint16_t>(id[0] << 8 | id[1]), state_.replyInterface);
     ++repliesHandled;
     const auto status = static_cast<std::uint16_t>(reply[kReplyStatusOffset] << 8 | reply[kReplyStatusOffset + 1]);
     switch (reply[kReplyCommandOffset]) {

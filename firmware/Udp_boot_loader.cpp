@@ -83,26 +83,32 @@ int UdpBootLoader::Send(const void* data, int length)
     if (only != 0 && std::any_of(out.begin(), out.end(), [&](const NetInterface& i) { return i.index == only; }))
         out.removeIf([&](const NetInterface& i) { return i.index != only; });
     int usable = 0;
-    const int best = SendOutOfEach(socket_, data, length, out, lastReport_, &usable);
+    const int best = SendOutOfEach(socket_, data, length, out, SendFrom::EachInterface, lastReport_, &usable);
     noNetwork_ = usable == 0;
     if (!pinned_.isEmpty() && lastReport_.isEmpty())
         lastReport_ << QCoreApplication::translate("Network", "%1: not up, or cannot multicast").arg(pinned_);
     return best;
 }
 
-int UdpBootLoader::Receive(void* buffer, int capacity, std::uint32_t* sender)
+int UdpBootLoader::Receive(void* buffer, int capacity, std::uint32_t* sender, int* arrivedOn)
 {
     sockaddr_in from{};
-    int arrivedOn = 0;
-    const int got = socket_.Receive(buffer, capacity, &from, &arrivedOn);
+    int on = 0;
+    const int got = socket_.Receive(buffer, capacity, &from, &on);
     if (got > 0 && sender != nullptr)
         *sender = from.sin_addr.s_addr;
-    if (const std::uint16_t id = got > 0 ? LoaderIdAt(buffer, got, kReplyLoaderIdOffset) : 0; id != 0 && arrivedOn > 0) {
-        if (answeredOn_.size() >= kRememberedLoaders && answeredOn_.count(id) == 0)
-            answeredOn_.clear();
-        answeredOn_[id] = arrivedOn;
-    }
+    if (arrivedOn != nullptr)
+        *arrivedOn = got > 0 ? on : 0;
     return got;
+}
+
+void UdpBootLoader::RememberAnswerInterface(std::uint16_t loaderId, int interfaceIndex)
+{
+    if (loaderId == 0 || interfaceIndex <= 0)
+        return;
+    if (answeredOn_.size() >= kRememberedLoaders && answeredOn_.count(loaderId) == 0)
+        answeredOn_.clear();
+    answeredOn_[loaderId] = interfaceIndex;
 }
 
 QStringList UdpBootLoader::LastSendReport() const
@@ -151,7 +157,8 @@ void BootLoaderReceiver::Stop()
         notifier_.reset();
 }
 
-bool BootLoaderReceiver::Accept(BootLoaderState& state, const std::uint8_t* datagram, int length, std::uint32_t sender)
+bool BootLoaderReceiver::Accept(BootLoaderState& state, const std::uint8_t* datagram, int length, std::uint32_t sender,
+                                int arrivedOn)
 {
     if (length <= kReplySequenceOffset + 1 || length >= static_cast<int>(state.replyBuffer.size()))
         return false;
@@ -162,6 +169,7 @@ bool BootLoaderReceiver::Accept(BootLoaderState& state, const std::uint8_t* data
     state.replyBuffer[static_cast<size_t>(length)] = 0;
     state.replyLength = length;
     state.replySender = sender;
+    state.replyInterface = arrivedOn;
     return true;
 }
 
@@ -177,8 +185,9 @@ void BootLoaderReceiver::ReadOne()
     }
     // One datagram per wake-up: the notifier fires again while more wait.
     std::uint32_t sender = 0;
-    const int got = socket_.Receive(buffer_.data(), static_cast<int>(buffer_.size()), &sender);
-    if (got <= 0 || !Accept(state_, buffer_.data(), got, sender))
+    int arrivedOn = 0;
+    const int got = socket_.Receive(buffer_.data(), static_cast<int>(buffer_.size()), &sender, &arrivedOn);
+    if (got <= 0 || !Accept(state_, buffer_.data(), got, sender, arrivedOn))
         return;
     shared->handling = true;
     shared->handler();

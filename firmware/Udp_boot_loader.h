@@ -51,8 +51,14 @@ public:
     int Send(const void* data, int length);
     // One datagram without waiting: its length, 0 when none waits, -1 on any
     // other error. `sender` (optional) gets the sender's IPv4 address in
-    // network order. A datagram longer than `capacity` is dropped with -1.
-    int Receive(void* buffer, int capacity, std::uint32_t* sender = nullptr);
+    // network order, `arrivedOn` (optional) the index of the interface it came
+    // in on. A datagram longer than `capacity` is dropped with -1.
+    int Receive(void* buffer, int capacity, std::uint32_t* sender = nullptr, int* arrivedOn = nullptr);
+    // The locked loader `loaderId` (request bytes 2..3) answered a request on
+    // interface `interfaceIndex`: its further requests go out only there.
+    // Called for an answer that passed every check, never for any datagram
+    // on the port: junk from another network must not steer the requests.
+    void RememberAnswerInterface(std::uint16_t loaderId, int interfaceIndex);
 
     // Where the latest request went, one line per interface.
     QStringList LastSendReport() const;
@@ -102,8 +108,10 @@ public:
     void Stop();
 
     // The acceptance test: `datagram` (`length` bytes from `sender`, network
-    // order) answers the latest request; it is then in the reply buffer.
-    static bool Accept(BootLoaderState& state, const std::uint8_t* datagram, int length, std::uint32_t sender);
+    // order, in on interface `arrivedOn`) answers the latest request; it is
+    // then in the reply buffer.
+    static bool Accept(BootLoaderState& state, const std::uint8_t* datagram, int length, std::uint32_t sender,
+                       int arrivedOn = 0);
 
 private:
     void ReadOne();

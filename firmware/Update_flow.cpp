@@ -274,7 +274,11 @@ bool UpdateFlow::CheckFound()
         if (!IsExchange(list_.Name(i), plan_.exchange.key)
             || static_cast<std::int32_t>(list_.LastSeen(i) - findStart_) < 0)
             continue;
-        if (SameMac(list_.Mac(i), plan_.exchange.mac)) {
+        // Its MAC, on the network it answered on before the restart (its
+        // address may have changed there).
+        const int via = list_.InterfaceIndex(i);
+        const bool sameNetwork = plan_.exchange.interfaceIndex == 0 || via == 0 || via == plan_.exchange.interfaceIndex;
+        if (ListaUrzadzen::SameMac(list_.Mac(i), plan_.exchange.mac) && sameNetwork) {
             row = i;
             continue;
         }

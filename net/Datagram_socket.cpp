@@ -78,7 +78,7 @@ int DatagramSocket::Send(const void* data, int length)
     return sent < 0 ? -1 : static_cast<int>(sent);
 }
 
-int DatagramSocket::SendVia(const void* data, int length, int interfaceIndex)
+int DatagramSocket::SendVia(const void* data, int length, int interfaceIndex, std::uint32_t sourceAddress)
 {
     lastSendError_ = EBADF;
     if (socket_ < 0 || length < 0)
@@ -98,6 +98,7 @@ int DatagramSocket::SendVia(const void* data, int length, int interfaceIndex)
     header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
     in_pktinfo info{};
     info.ipi_ifindex = interfaceIndex;
+    info.ipi_spec_dst.s_addr = htonl(sourceAddress);
     std::memcpy(CMSG_DATA(header), &info, sizeof info);
     const ssize_t sent = ::sendmsg(socket_, &message, MSG_DONTWAIT);
     lastSendError_ = sent < 0 ? errno : 0;

@@ -44,8 +44,10 @@ public:
     // One datagram to the destination: bytes sent, or -1.
     int Send(const void* data, int length);
     // The same, out of interface `interfaceIndex` whatever the routing table
-    // says (also the broadcast address and a group with no route at all).
-    int SendVia(const void* data, int length, int interfaceIndex);
+    // says (also the broadcast address and a group with no route at all);
+    // from `sourceAddress` (host order) when not 0, else from the address
+    // the system picks.
+    int SendVia(const void* data, int length, int interfaceIndex, std::uint32_t sourceAddress = 0);
     // errno of the latest failed send, 0 after a good one.
     int LastSendError() const { return lastSendError_; }
 

@@ -111,10 +111,23 @@ bool DiscoveryService::HandleReplies()
         // so does another tool's: a query is not an answer.
         if (received == 1 && buffer[0] == kDiscoveryQuery)
             continue;
+        if (!socket_.SenderOnAskedNetwork()) {
+            ++droppedReplies;
+            Q_EMIT replyDropped(DropReason::OtherNetwork, FormatIPv4(socket_.SenderAddress()),
+                                socket_.ArrivalInterfaceName());
+            continue;
+        }
         const DiscoveryReply reply = ParseDiscoveryReply(buffer, received);
+        const QString sender = FormatIPv4(socket_.SenderAddress());
+        const ListaUrzadzen::Outcome taken = list_.AddOrUpdate(reply.name, sender, reply.mac, socket_.ArrivalInterface());
+        if (taken == ListaUrzadzen::Outcome::ListFull || taken == ListaUrzadzen::Outcome::SenderFull) {
+            ++droppedReplies;
+            Q_EMIT replyDropped(taken == ListaUrzadzen::Outcome::ListFull ? DropReason::ListFull : DropReason::SenderFull,
+                                sender, socket_.ArrivalInterfaceName());
+            continue;
+        }
         unansweredQueries = 0;
         lastReplyIp = socket_.SenderAddress();
-        list_.AddOrUpdate(reply.name, FormatIPv4(lastReplyIp), reply.mac);
         any = true;
     }
     return any;

@@ -53,10 +53,20 @@ public:
     // (the update wizard waiting for a restarted exchange).
     std::function<bool()> searchNoticeWanted;
 
+    // Why a reply did not make it into the list.
+    enum class DropReason {
+        OtherNetwork,  // its sender lies in no network that was asked
+        ListFull,      // the list is full and every row still answers
+        SenderFull,    // its sender already answers for as many rows as one may
+    };
+    Q_ENUM(DropReason)
+
     std::uint32_t queryInterval = kQueryIntervalMs;
     std::uint32_t lastQueryTick = 0;
     std::array<std::uint8_t, 4> lastReplyIp{};
     int unansweredQueries = 10;
+    // Replies dropped since the start, for diagnostics.
+    int droppedReplies = 0;
 
 Q_SIGNALS:
     void devicesChanged();                     // the grids need a refresh
@@ -66,6 +76,9 @@ Q_SIGNALS:
     // The latest query found no network to go out on, or found one again.
     void noNetworkChanged(bool noNetwork);
     void passRun();                            // after every pass
+    // A reply from `sender` (dotted IPv4) that came in on interface
+    // `interfaceName` was not taken.
+    void replyDropped(DiscoveryService::DropReason reason, const QString& sender, const QString& interfaceName);
 
 private:
     void ScheduleNextPass();

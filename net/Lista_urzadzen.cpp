@@ -13,44 +13,82 @@ int ListaUrzadzen::CompareNames(const QByteArray& a, const QByteArray& b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-void ListaUrzadzen::AddOrUpdate(const QByteArray& name, const QString& ip, const QByteArray& mac)
+bool ListaUrzadzen::SameMac(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) {
+            if (c == '-')
+                return ':';
+            return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        };
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool ListaUrzadzen::Conflict(int i) const
+{
+    if (i < 0 || i >= Count())
+        return false;
+    // Rows of one name sit next to each other.
+    const QByteArray& name = Name(i);
+    return (i > 0 && Name(i - 1) == name) || (i + 1 < Count() && Name(i + 1) == name);
+}
+
+ListaUrzadzen::Outcome ListaUrzadzen::AddOrUpdate(const QByteArray& name, const QString& ip, const QByteArray& mac,
+                                                  int interfaceIndex)
 {
     if (Count() == capacity_) {
         try {
             rows_.reserve(static_cast<size_t>(capacity_) + kCapacityStep);
         } catch (const std::bad_alloc&) {
-            return;  // no room: this reply is dropped, the list keeps working
+            return Outcome::NoRoom;  // this reply is dropped, the list keeps working
         }
         capacity_ += kCapacityStep;
     }
     const std::uint32_t now = clock_.Now();
     size_t insertAt = 0;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const int order = CompareNames(rows_[i].name, name);
+        int order = CompareNames(rows_[i].name, name);
         if (order == 0) {
-            rows_[i].lastSeen = now;
-            if (rows_[i].ip != ip || rows_[i].mac != mac) {
-                rows_[i].ip = ip;
-                rows_[i].mac = mac;
-                ++revision_;
+            if (SameMac(rows_[i].mac, mac)) {
+                // The same exchange, perhaps with a new address (DHCP).
+                DeviceInfo& row = rows_[i];
+                row.lastSeen = now;
+                if (interfaceIndex != 0)
+                    row.interfaceIndex = interfaceIndex;
+                if (row.ip != ip) {
+                    row.ip = ip;
+                    ++revision_;
+                }
+                return Outcome::Updated;
             }
-            return;
+            order = CompareNames(rows_[i].mac, mac);
         }
         if (order < 0)
             insertAt = i + 1;
     }
+    if (std::count_if(rows_.begin(), rows_.end(), [&ip](const DeviceInfo& row) { return row.ip == ip; })
+        >= maxRowsPerSender)
+        return Outcome::SenderFull;
     if (Count() >= maxRows && !rows_.empty()) {
         size_t oldest = 0;
         for (size_t i = 1; i < rows_.size(); ++i) {
             if (TickSince(now, rows_[i].lastSeen) > TickSince(now, rows_[oldest].lastSeen))
                 oldest = i;
         }
+        if (TickSince(now, rows_[oldest].lastSeen) <= replaceableAfterMs)
+            return Outcome::ListFull;
         rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(oldest));
         if (oldest < insertAt)
             --insertAt;
     }
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt), DeviceInfo{name, ip, mac, now});
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt), DeviceInfo{name, ip, mac, now, interfaceIndex});
     ++revision_;
+    return Conflict(static_cast<int>(insertAt)) ? Outcome::Conflict : Outcome::Added;
 }
 
 void ListaUrzadzen::MarkExpired(int i)

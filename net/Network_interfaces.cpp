@@ -9,14 +9,12 @@
 #include <algorithm>
 #include <cstring>
 
-QString NetInterface::Describe() const
+QString NetAddress::Describe() const
 {
-    if (address == 0)
-        return name;
-    return QStringLiteral("%1 %2/%3").arg(name, QHostAddress(address).toString()).arg(prefixLength);
+    return QStringLiteral("%1/%2").arg(QHostAddress(address).toString()).arg(prefixLength);
 }
 
-bool NetInterface::Contains(std::uint32_t ipv4) const
+bool NetAddress::Contains(std::uint32_t ipv4) const
 {
     if (address == 0 || prefixLength <= 0 || prefixLength > 32)
         return false;
@@ -24,31 +22,58 @@ bool NetInterface::Contains(std::uint32_t ipv4) const
     return (ipv4 & mask) == (address & mask);
 }
 
+QString NetInterface::Describe() const
+{
+    if (addresses.isEmpty())
+        return name;
+    QStringList each;
+    for (const NetAddress& a : addresses)
+        each << a.Describe();
+    return name + QLatin1Char(' ') + each.join(QStringLiteral(", "));
+}
+
+bool NetInterface::Contains(std::uint32_t ipv4) const
+{
+    return std::any_of(addresses.begin(), addresses.end(), [ipv4](const NetAddress& a) { return a.Contains(ipv4); });
+}
+
+namespace {
+
+NetInterface Entry(const QNetworkInterface& system)
+{
+    const auto flags = system.flags();
+    NetInterface entry;
+    entry.name = system.name();
+    entry.index = system.index();
+    entry.canBroadcast = flags.testFlag(QNetworkInterface::CanBroadcast);
+    entry.canMulticast = flags.testFlag(QNetworkInterface::CanMulticast);
+    entry.isLoopback = flags.testFlag(QNetworkInterface::IsLoopBack);
+    for (const QNetworkAddressEntry& address : system.addressEntries()) {
+        if (address.ip().protocol() == QAbstractSocket::IPv4Protocol)
+            entry.addresses << NetAddress{address.ip().toIPv4Address(), address.prefixLength()};
+    }
+    return entry;
+}
+
+bool Up(const QNetworkInterface& system)
+{
+    return system.flags().testFlag(QNetworkInterface::IsUp) && system.flags().testFlag(QNetworkInterface::IsRunning);
+}
+
+} // namespace
+
 QList<NetInterface> CandidateInterfaces(NetPurpose purpose, const QString& pinned)
 {
     QList<NetInterface> found;
     for (const QNetworkInterface& system : QNetworkInterface::allInterfaces()) {
-        const auto flags = system.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
-            || flags.testFlag(QNetworkInterface::IsLoopBack))
+        if (!Up(system) || system.flags().testFlag(QNetworkInterface::IsLoopBack))
             continue;
         if (!pinned.isEmpty() && system.name() != pinned)
             continue;
-        NetInterface entry;
-        entry.name = system.name();
-        entry.index = system.index();
-        entry.canBroadcast = flags.testFlag(QNetworkInterface::CanBroadcast);
-        entry.canMulticast = flags.testFlag(QNetworkInterface::CanMulticast);
+        const NetInterface entry = Entry(system);
         if ((purpose == NetPurpose::Broadcast && !entry.canBroadcast)
             || (purpose == NetPurpose::Multicast && !entry.canMulticast))
             continue;
-        for (const QNetworkAddressEntry& address : system.addressEntries()) {
-            if (address.ip().protocol() == QAbstractSocket::IPv4Protocol) {
-                entry.address = address.ip().toIPv4Address();
-                entry.prefixLength = address.prefixLength();
-                break;
-            }
-        }
         found << entry;
     }
     return found;
@@ -57,8 +82,34 @@ QList<NetInterface> CandidateInterfaces(NetPurpose purpose, const QString& pinne
 QList<NetInterface> UsableInterfaces(NetPurpose purpose, const QString& pinned)
 {
     QList<NetInterface> usable = CandidateInterfaces(purpose, pinned);
-    usable.removeIf([](const NetInterface& i) { return i.address == 0; });
+    usable.removeIf([](const NetInterface& i) { return !i.HasAddress(); });
     return usable;
+}
+
+QList<NetInterface> AttachedInterfaces()
+{
+    QList<NetInterface> found;
+    for (const QNetworkInterface& system : QNetworkInterface::allInterfaces()) {
+        if (!Up(system))
+            continue;
+        NetInterface entry = Entry(system);
+        if (entry.HasAddress())
+            found << entry;
+    }
+    return found;
+}
+
+NetAddress NetworkNamedBy(std::uint32_t to)
+{
+    if (to == 0 || to == 0xFFFFFFFFu || (to >> 28) >= 14)
+        return {};  // no address, the broadcast address, a group or reserved
+    if ((to & 0x00FFFFFFu) == 0x00FFFFFFu)
+        return {to, 8};
+    if ((to & 0xFFFFu) == 0xFFFFu)
+        return {to, 16};
+    if ((to & 0xFFu) == 0xFFu)
+        return {to, 24};
+    return {to, 32};
 }
 
 QString ErrorText(int error)
@@ -71,26 +122,33 @@ QString ErrorText(int error)
 
 QString SendReport::Describe() const
 {
-    if (via.address == 0)
+    if (!via.HasAddress())
         return QCoreApplication::translate("Network", "%1: no IPv4 address").arg(via.name);
-    return error == 0 ? QCoreApplication::translate("Network", "%1: sent").arg(via.Describe())
-                      : QStringLiteral("%1: %2").arg(via.name, ErrorText(error));
+    const QString where = from.address != 0 ? via.name + QLatin1Char(' ') + from.Describe() : via.Describe();
+    if (error != 0)
+        return QStringLiteral("%1: %2").arg(from.address != 0 ? where : via.name, ErrorText(error));
+    return QCoreApplication::translate("Network", "%1: sent").arg(where);
 }
 
 int SendOutOfEach(DatagramSocket& socket, const void* data, int length, const QList<NetInterface>& via,
-                  QStringList& report, int* usable)
+                  SendFrom from, QStringList& report, int* usable)
 {
     int best = -1;
     int tried = 0;
     for (const NetInterface& out : via) {
-        SendReport sent{out, 0};
-        if (out.address != 0) {
-            ++tried;
-            const int bytes = socket.SendVia(data, length, out.index);
+        if (!out.HasAddress()) {
+            report << SendReport{out, {}, 0}.Describe();
+            continue;
+        }
+        ++tried;
+        const QList<NetAddress> sources = from == SendFrom::EachAddress ? out.addresses : QList<NetAddress>{NetAddress{}};
+        for (const NetAddress& source : sources) {
+            SendReport sent{out, source, 0};
+            const int bytes = socket.SendVia(data, length, out.index, source.address);
             sent.error = bytes < 0 ? socket.LastSendError() : 0;
             best = std::max(best, bytes);
+            report << sent.Describe();
         }
-        report << sent.Describe();
     }
     if (usable != nullptr)
         *usable = tried;

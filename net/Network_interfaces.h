@@ -6,19 +6,32 @@
 
 #include <cstdint>
 
-// One IPv4 network the PC is attached to, as the system reports it now.
+// One IPv4 address of an interface and the network it opens.
+struct NetAddress final
+{
+    std::uint32_t address = 0;  // host order
+    int prefixLength = 0;
+
+    // "10.1.2.3/24"
+    QString Describe() const;
+    // Whether `ipv4` (host order) lies in this address's network.
+    bool Contains(std::uint32_t ipv4) const;
+};
+
+// One interface the PC is attached to, as the system reports it now.
 struct NetInterface final
 {
     QString name;
     int index = 0;               // the system's interface index
-    std::uint32_t address = 0;   // first IPv4 address, host order
-    int prefixLength = 0;
+    QList<NetAddress> addresses; // every IPv4 address, in the system's order
     bool canBroadcast = false;
     bool canMulticast = false;
+    bool isLoopback = false;
 
-    // "nv0 10.1.2.3/24"
+    bool HasAddress() const { return !addresses.isEmpty(); }
+    // "nv0 10.1.2.3/24", "nv0 10.1.2.3/24, 10.9.0.1/16", or "nv0" without an address.
     QString Describe() const;
-    // Whether `ipv4` (host order) lies in this interface's subnet.
+    // Whether `ipv4` (host order) lies in the network of any of its addresses.
     bool Contains(std::uint32_t ipv4) const;
 };
 
@@ -31,15 +44,27 @@ enum class NetPurpose { Broadcast, Multicast };
 // interface of that name (when it qualifies).
 QList<NetInterface> UsableInterfaces(NetPurpose purpose, const QString& pinned = QString());
 
-// The same, but also the interfaces that are up without an IPv4 address;
-// they get address 0. For the diagnostics of a query pass.
+// The same, but also the interfaces that are up without an IPv4 address
+// (no addresses). For the diagnostics of a query pass.
 QList<NetInterface> CandidateInterfaces(NetPurpose purpose, const QString& pinned = QString());
+
+// Every interface that is up with an IPv4 address, loopback included: the
+// networks an answer may come from.
+QList<NetInterface> AttachedInterfaces();
+
+// The network a destination address from the settings names, for the
+// answers it may bring: a directed broadcast a.b.c.255 its /24, a.b.255.255
+// its /16, a.255.255.255 its /8; a plain address that host alone (/32). The
+// broadcast address 255.255.255.255, a group or 0 name none (address 0).
+NetAddress NetworkNamedBy(std::uint32_t destination);
 
 // How one datagram of a query went out: "nv0 10.1.2.3/24: sent" or
 // "wlan0: network unreachable".
 struct SendReport final
 {
     NetInterface via;
+    // The source address it was sent from; none when the system chose it.
+    NetAddress from;
     int error = 0;  // errno of the send, 0 when sent
 
     QString Describe() const;
@@ -50,8 +75,14 @@ QString ErrorText(int error);
 
 class DatagramSocket;
 
-// One datagram out of each interface of `via` that has an address, a line of
-// `report` for every interface. Returns the longest send, or -1 when none
+// A broadcast query goes out once from each address (an exchange answers the
+// address it was asked from, and only one in its own network hears it);
+// a multicast request once out of each interface.
+enum class SendFrom { EachAddress, EachInterface };
+
+// One datagram out of each interface of `via` that has an address (or from
+// each of its addresses), a line of `report` for every datagram and every
+// interface without an address. Returns the longest send, or -1 when none
 // went out; `usable` gets how many interfaces could be tried.
 int SendOutOfEach(DatagramSocket& socket, const void* data, int length, const QList<NetInterface>& via,
-                  QStringList& report, int* usable);
+                  SendFrom from, QStringList& report, int* usable);

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <arpa/inet.h>
+#include <net/if.h>
+
 #include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
@@ -20,14 +23,36 @@ bool UdpBroadcast::Open(std::uint16_t port, const QString& address, std::uint16_
         socket_.SetOption(SOL_SOCKET, SO_RCVBUF, receiveBuffer);
     if (localPort != 0 && !socket_.BindLocal(localPort))
         return false;
+    ReadAttached();
+    NameDestination();
     isOpen = true;
     return true;
+}
+
+void UdpBroadcast::SetInterfaces(bool everyInterface, const QString& pinned)
+{
+    everyInterface_ = everyInterface;
+    pinned_ = pinned;
+    NameDestination();
+}
+
+void UdpBroadcast::NameDestination()
+{
+    named_ = everyInterface_ ? NetAddress{} : NetworkNamedBy(socket_.DestinationAddress());
+}
+
+void UdpBroadcast::ReadAttached()
+{
+    attached_ = AttachedInterfaces();
+    readSinceQuery_ = true;
 }
 
 int UdpBroadcast::Send(const void* data, int length)
 {
     lastReport_.clear();
     noNetwork_ = false;
+    ReadAttached();
+    readSinceQuery_ = false;
     if (!everyInterface_ && pinned_.isEmpty()) {
         // One datagram, the way the routing table says.
         const int sent = socket_.Send(data, length);
@@ -36,7 +61,7 @@ int UdpBroadcast::Send(const void* data, int length)
     }
     int usable = 0;
     const int best = SendOutOfEach(socket_, data, length, CandidateInterfaces(NetPurpose::Broadcast, pinned_),
-                                   lastReport_, &usable);
+                                   SendFrom::EachAddress, lastReport_, &usable);
     noNetwork_ = usable == 0;
     if (!pinned_.isEmpty() && lastReport_.isEmpty())
         lastReport_ << QCoreApplication::translate("Network", "%1: not up, or cannot broadcast").arg(pinned_);
@@ -48,4 +73,38 @@ std::array<std::uint8_t, 4> UdpBroadcast::SenderAddress() const
     std::array<std::uint8_t, 4> bytes{};
     std::memcpy(bytes.data(), &sender_.sin_addr.s_addr, 4);
     return bytes;
+}
+
+QString UdpBroadcast::ArrivalInterfaceName() const
+{
+    for (const NetInterface& i : attached_) {
+        if (i.index == arrivedOn_)
+            return i.name;
+    }
+    char name[IF_NAMESIZE] = {};
+    if (arrivedOn_ > 0 && ::if_indextoname(static_cast<unsigned>(arrivedOn_), name) != nullptr)
+        return QString::fromLocal8Bit(name);
+    return QString::number(arrivedOn_);
+}
+
+bool UdpBroadcast::SenderOnAskedNetwork()
+{
+    const std::uint32_t sender = ntohl(sender_.sin_addr.s_addr);
+    if (named_.Contains(sender))
+        return true;
+    const auto arrival = [this]() -> const NetInterface* {
+        for (const NetInterface& i : attached_) {
+            if (i.index == arrivedOn_)
+                return &i;
+        }
+        return nullptr;
+    };
+    const NetInterface* on = arrival();
+    if (on == nullptr && arrivedOn_ > 0 && !readSinceQuery_) {
+        ReadAttached();
+        on = arrival();
+    }
+    if (on == nullptr || (!pinned_.isEmpty() && on->name != pinned_ && !on->isLoopback))
+        return false;
+    return on->Contains(sender);
 }

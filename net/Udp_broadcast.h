@@ -25,27 +25,36 @@ public:
     }
 
     // Every query goes out of each interface that can broadcast (read afresh
-    // at each query), so that every network the PC is attached to is asked,
-    // not only the one the default route leads to. `pinned` limits that to
+    // at each query), once from each of its IPv4 addresses, so that every
+    // network the PC is attached to is asked, not only the one the default
+    // route leads to nor only an interface's first address. `pinned` limits that to
     // one interface by name; it also pins a single destination.
-    void SetInterfaces(bool everyInterface, const QString& pinned = QString())
-    {
-        everyInterface_ = everyInterface;
-        pinned_ = pinned;
-    }
+    // Without `everyInterface` the destination came from the settings:
+    // answers from the network it names count too (see SenderOnAskedNetwork).
+    void SetInterfaces(bool everyInterface, const QString& pinned = QString());
 
     // One query: bytes sent (the best of all interfaces), or -1 when it went
     // out nowhere.
     int Send(const void* data, int length);
     // One datagram without waiting: its length, 0 when none waits, -1 on any
     // other error (a datagram longer than `size` is dropped whole with -1).
-    int Receive(void* buffer, int size) { return socket_.Receive(buffer, size, &sender_); }
+    int Receive(void* buffer, int size) { return socket_.Receive(buffer, size, &sender_, &arrivedOn_); }
     bool LastReceiveWouldBlock() const { return socket_.LastReceiveWouldBlock(); }
     // Address bytes of the latest datagram's sender, network order.
     std::array<std::uint8_t, 4> SenderAddress() const;
+    // Index of the interface the latest datagram came in on, 0 when unknown.
+    int ArrivalInterface() const { return arrivedOn_; }
+    // Its name ("lan0"), or the index as text when it has gone.
+    QString ArrivalInterfaceName() const;
+    // Whether the latest datagram's sender lies in a network that was asked:
+    // a network of the interface it came in on (loopback too), or the one the
+    // destination from the settings names (NetworkNamedBy). With an interface
+    // pinned, only answers on that one (or on loopback) count. Anyone who can
+    // reach our port can send a reply; one from elsewhere answers no query.
+    bool SenderOnAskedNetwork();
 
-    // Where the latest query went, one line per interface
-    // ("nv0 10.1.2.3/24: sent", "wlan0: network unreachable").
+    // Where the latest query went, one line per address
+    // ("nv0 10.1.2.3/24: sent", "wlan0: no IPv4 address").
     const QStringList& LastSendReport() const { return lastReport_; }
     // The latest query found no interface to go out of.
     bool NoNetwork() const { return noNetwork_; }
@@ -58,8 +67,18 @@ public:
     bool isOpen = false;
 
 private:
+    void ReadAttached();
+    void NameDestination();
+
     DatagramSocket socket_;
     sockaddr_in sender_{};
+    int arrivedOn_ = 0;
+    // The interfaces and their networks, read at every query (answers come
+    // to the query just sent) and again, once per query, when an answer
+    // comes in on an interface that was not there at the query.
+    QList<NetInterface> attached_;
+    bool readSinceQuery_ = false;
+    NetAddress named_;  // the network the settings' destination names; address 0: none
     bool everyInterface_ = false;
     QString pinned_;
     QStringList lastReport_;

@@ -610,6 +610,22 @@ Ustawienia: %1
         <source> To finish, upload its configuration interface: %1</source>
         <translation> Aby dokończyć, wyślij jej interfejs konfiguracyjny: %1</translation>
     </message>
+    <message>
+        <source>from %1 on %2 dropped: the sender is on no network this PC asked</source>
+        <translation>od %1 na %2 odrzucona: nadawca nie należy do żadnej sieci, o którą ten komputer pytał</translation>
+    </message>
+    <message>
+        <source>from %1 dropped: the device list is full of exchanges that answer</source>
+        <translation>od %1 odrzucona: lista urządzeń jest pełna central, które odpowiadają</translation>
+    </message>
+    <message>
+        <source>from %1 dropped: that address already answers under %2 names</source>
+        <translation>od %1 odrzucona: ten adres odpowiada już pod %2 nazwami</translation>
+    </message>
+    <message>
+        <source>discovery reply</source>
+        <translation>odpowiedź na wyszukiwanie</translation>
+    </message>
 </context>
 <context>
     <name>ConfigUpload</name>

@@ -50,6 +50,10 @@
         <source>Ostatnio widziana: %1 (%2 s temu)</source>
         <translation>Last seen: %1 (%2 s ago)</translation>
     </message>
+    <message>
+        <source>Drugie urządzenie odpowiada pod tą nazwą (MAC %1)</source>
+        <translation>Another device answers under this name (MAC %1)</translation>
+    </message>
 </context>
 <context>
     <name>DiscoveryService</name>

@@ -2,6 +2,8 @@
 
 #include "Discovery_reply.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -130,12 +132,41 @@ int DeviceGridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : 4;
 }
 
+namespace {
+
+// A row whose name another device answers to is marked in the number column
+// (never selected, so the mark shows on the chosen row too) and tinted.
+QString RowNumberText(int number, bool conflict)
+{
+    return conflict ? QString::number(number) + QLatin1Char('!') : QString::number(number);
+}
+
+const QColor kConflictTint(0xFF, 0xE0, 0xE0);
+const QColor kConflictMark(0xB0, 0x00, 0x00);
+
+} // namespace
+
+QString ConflictText(const ListaUrzadzen& list, int row)
+{
+    QStringList others;
+    for (int i = row - 1; i >= 0 && list.Name(i) == list.Name(row); --i)
+        others.prepend(DecodeDeviceText(list.Mac(i)));
+    for (int i = row + 1; i < list.Count() && list.Name(i) == list.Name(row); ++i)
+        others << DecodeDeviceText(list.Mac(i));
+    if (others.isEmpty())
+        return {};
+    return QCoreApplication::translate("DeviceGridModel", "Drugie urządzenie odpowiada pod tą nazwą (MAC %1)")
+        .arg(others.join(QStringLiteral(", ")));
+}
+
 QVariant DeviceGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
     const int row = index.row();
     const int column = index.column();
+    const bool listRow = row < list_.Count() && row < shownRows_;
+    const bool conflict = listRow && list_.Conflict(row);
     if (role == Qt::TextAlignmentRole) {
         return column == 0 ? QVariant(Qt::AlignHCenter | Qt::AlignTop)
                            : QVariant(Qt::AlignLeft | Qt::AlignTop);
@@ -144,17 +175,28 @@ QVariant DeviceGridModel::data(const QModelIndex& index, int role) const
     if (column == 0 && role == Qt::BackgroundRole)
         return QGuiApplication::palette().brush(QPalette::Button);
     if (column == 0 && role == Qt::ForegroundRole)
-        return QGuiApplication::palette().brush(QPalette::ButtonText);
+        return conflict ? QBrush(kConflictMark) : QGuiApplication::palette().brush(QPalette::ButtonText);
+    if (conflict && role == Qt::BackgroundRole)
+        return QBrush(kConflictTint);
+    if (conflict && role == Qt::ForegroundRole)
+        return QBrush(kConflictMark);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    if (row >= list_.Count() || row >= shownRows_)
+    if (!listRow)
         return {};  // the blank row of an empty list
-    // Every cell's tooltip tells when the exchange last answered.
-    const QString seen = role == Qt::ToolTipRole ? LastSeenText(list_.AgeMs(row)) : QString();
+    // Every cell's tooltip tells when the exchange last answered, and whether
+    // another device answers under the same name.
+    QString seen;
+    if (role == Qt::ToolTipRole) {
+        seen = LastSeenText(list_.AgeMs(row));
+        if (conflict)
+            seen.prepend(ConflictText(list_, row) + QLatin1Char('\n'));
+    }
     QString text;
     switch (column) {
     case 0:
-        return role == Qt::DisplayRole ? QString::number(row + 1) : Qt::convertFromPlainText(seen, Qt::WhiteSpaceNoWrap);
+        return role == Qt::DisplayRole ? RowNumberText(row + 1, conflict)
+                                       : Qt::convertFromPlainText(seen, Qt::WhiteSpaceNoWrap);
     case 1:
         text = DecodeDeviceText(list_.Name(row));
         break;
@@ -214,8 +256,10 @@ DeviceSortModel::DeviceSortModel(DeviceGridModel* source, QObject* parent)
 
 QVariant DeviceSortModel::data(const QModelIndex& index, int role) const
 {
-    if (index.isValid() && index.column() == 0 && role == Qt::DisplayRole)
-        return ListRowOf(index) < 0 ? QVariant() : QVariant(QString::number(index.row() + 1));
+    if (index.isValid() && index.column() == 0 && role == Qt::DisplayRole) {
+        const int row = ListRowOf(index);
+        return row < 0 ? QVariant() : QVariant(RowNumberText(index.row() + 1, source_->List().Conflict(row)));
+    }
     return QSortFilterProxyModel::data(index, role);
 }
 

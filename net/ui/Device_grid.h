@@ -65,6 +65,10 @@ void ShowSortArrowInCorner(QHeaderView* header);
 // the blank row of an empty list.
 int ListRowOf(const QModelIndex& index);
 
+// "Drugie urządzenie odpowiada pod tą nazwą (MAC ...)" with the MAC texts of
+// the other rows under row `row`'s name; empty when no other row has it.
+QString ConflictText(const ListaUrzadzen& list, int row);
+
 // "Ostatnio widziana: 12:04:05 (3 s temu)" for an answer `ageMs` ago.
 QString LastSeenText(std::uint32_t ageMs);
 

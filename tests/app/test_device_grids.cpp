@@ -9,6 +9,7 @@
 #include "Sim_process.h"
 #include "Unitmain.h"
 #include "Update_wizard.h"
+#include "Widget_shot.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -212,6 +213,48 @@ private Q_SLOTS:
         QVERIFY2(tip.section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("Ostatnio widziana: "))
                      && tip.endsWith(QStringLiteral(" (3 s temu)")),
                  qPrintable(tip));
+    }
+
+    // Two devices answering under one name are both shown, marked in the
+    // number column (which stays visible on the selected row) and tinted,
+    // each telling in its tooltip the other's MAC; the mark goes with the
+    // second device.
+    void conflictingRowsAreMarked()
+    {
+        Harness h;
+        TFormMain& f = *h.form;
+        f.PageControl->setCurrentWidget(f.TabSheetDiscoverer);
+        ListaUrzadzen& list = h.globals.listaUrzadzen;
+        list.AddOrUpdate("ALFA", QStringLiteral("10.0.0.2"), "00:00:00:00:00:0A");
+        list.AddOrUpdate("CENTRALA 1     ", QStringLiteral("10.77.0.2"), "00:1A:2B:3C:4D:01");
+        list.AddOrUpdate("CENTRALA 1     ", QStringLiteral("10.88.0.7"), "02:00:00:00:00:99");
+        f.RefreshDeviceGrids();
+        const QString conflictOf1 = QStringLiteral("Drugie urządzenie odpowiada pod tą nazwą (MAC 02:00:00:00:00:99)");
+        const QString conflictOf2 = QStringLiteral("Drugie urządzenie odpowiada pod tą nazwą (MAC 00:1A:2B:3C:4D:01)");
+        for (QTableView* grid : {f.DrawGrid, f.DrawGridReset, f.DrawGridDiscoverer}) {
+            const QAbstractItemModel* model = grid->model();
+            QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
+            QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("2!"));
+            QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("3!"));
+            QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("10.77.0.2"));
+            QCOMPARE(model->index(2, 2).data().toString(), QStringLiteral("10.88.0.7"));
+            const QStringList tip1 = AsShown(model->index(1, 1).data(Qt::ToolTipRole).toString()).split(QLatin1Char('\n'));
+            QCOMPARE(tip1.value(0).trimmed(), QStringLiteral("CENTRALA 1"));  // the whole text first
+            QCOMPARE(tip1.value(1).trimmed(), conflictOf1);
+            QCOMPARE(AsShown(model->index(2, 0).data(Qt::ToolTipRole).toString()).section(QLatin1Char('\n'), 0, 0).trimmed(),
+                     conflictOf2);
+            QVERIFY(!AsShown(model->index(0, 3).data(Qt::ToolTipRole).toString()).contains(QStringLiteral("Drugie")));
+            QVERIFY(model->index(0, 1).data(Qt::BackgroundRole).isNull());
+            QVERIFY(!model->index(1, 1).data(Qt::BackgroundRole).isNull());
+        }
+        // On screen: the conflicting rows are tinted, the plain one is not;
+        // the mark sits in the number column also on the selected row.
+        QTableView* grid = f.DrawGridDiscoverer;
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        QCOMPARE(CellColour(grid, 0, 3), grid->palette().color(QPalette::Base).rgb());
+        QVERIFY(CellColour(grid, 2, 3) != grid->palette().color(QPalette::Base).rgb());
+        QVERIFY(CellColour(grid, 2, 3) != grid->palette().color(QPalette::Highlight).rgb());
+        SaveShot(f, QStringLiteral("conflicting-rows"));
     }
 
     void keyboardChoosesAsAClickDoes()

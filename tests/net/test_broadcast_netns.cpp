@@ -1,7 +1,9 @@
 // With the settings a real installation uses, the discovery query is one
-// byte, 0x44, sent to 255.255.255.255:30303. Broadcasting happens only inside
-// a network namespace of this test's own (a veth pair whose two ends are both
-// in it gives the broadcast a route); where none can be made the test skips.
+// byte, 0x44, sent to 255.255.255.255:30303 from the fixed local port 30303,
+// out of every interface that can broadcast (not only where the default route
+// leads), once from each of its IPv4 addresses and never twice. The PC and
+// its two networks are namespaces of this test's own, each network with a
+// listener in it; where none can be made the test skips.
 #include "Discovery_service.h"
 #include "Field_network.h"
 #include "Settings.h"
@@ -10,58 +12,91 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <memory>
+
+namespace {
+
+// Every datagram that reached `listener` so far, as "source:port bytes".
+QStringList Heard(QUdpSocket& listener)
+{
+    QStringList heard;
+    while (listener.hasPendingDatagrams()) {
+        QByteArray datagram(static_cast<int>(std::max<qint64>(listener.pendingDatagramSize(), 1)), '\0');
+        QHostAddress from;
+        quint16 port = 0;
+        const qint64 size = listener.readDatagram(datagram.data(), datagram.size(), &from, &port);
+        heard << QStringLiteral("%1:%2 %3").arg(from.toString()).arg(port).arg(QString::fromLatin1(datagram.left(size).toHex()));
+    }
+    heard.sort();
+    return heard;
+}
+
+} // namespace
+
 class TestBroadcastNetns final : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void defaultQueryIsBroadcast()
+    void defaultQueryGoesOutOncePerAddress()
     {
         QString why;
         if (!FieldNetwork::EnterFresh(&why))
             QSKIP(qPrintable(why));
-        QVERIFY(FieldNetwork::Ip({QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("nv0"), QStringLiteral("type"),
-                                  QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), QStringLiteral("nv1")}));
-        for (const auto& [name, address] : {std::pair{"nv0", "10.203.0.1/24"}, std::pair{"nv1", "10.203.0.2/24"}}) {
-            QVERIFY(FieldNetwork::Ip({QStringLiteral("addr"), QStringLiteral("add"), QLatin1String(address),
-                                      QStringLiteral("dev"), QLatin1String(name)}));
-            QVERIFY(FieldNetwork::Ip({QStringLiteral("link"), QStringLiteral("set"), QLatin1String(name), QStringLiteral("up")}));
-        }
-        QVERIFY(FieldNetwork::Ip({QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
-                                  QStringLiteral("dev"), QStringLiteral("nv0")}));
+        FieldNetwork net;
+        const int routed = net.AddNamespace();
+        const int other = net.AddNamespace();
+        // nv0 holds the default route; nv2 does not, and has two addresses.
+        if (routed < 0 || other < 0
+            || !net.Link(QStringLiteral("nv0"), QStringLiteral("10.203.0.1/24"), routed, QStringLiteral("nv1"),
+                         {QStringLiteral("10.203.0.2/24")})
+            || !FieldNetwork::Ip({QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
+                                  QStringLiteral("dev"), QStringLiteral("nv0")})
+            || !net.Link(QStringLiteral("nv2"), QStringLiteral("10.204.0.1/24"), other, QStringLiteral("nv3"),
+                         {QStringLiteral("10.204.0.2/24")})
+            || !FieldNetwork::Ip({QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("10.205.0.1/24"),
+                                  QStringLiteral("dev"), QStringLiteral("nv2")}))
+            QSKIP("cannot build the two networks");
 
         const Settings defaults = Settings::Load(QStringLiteral("/nonexistent/norvane-service.INI"));
         QCOMPARE(defaults.discoveryAddress, QStringLiteral("255.255.255.255"));
         QCOMPARE(defaults.discoveryPort, 30303);
+        QCOMPARE(defaults.discoveryLocalPort, 30303);
+        QVERIFY(defaults.DiscoveryOnEveryInterface());
 
-        QUdpSocket listener;
-        QVERIFY2(listener.bind(QHostAddress::AnyIPv4, defaults.discoveryPort), qPrintable(listener.errorString()));
+        QUdpSocket onRouted;
+        QUdpSocket onOther;
+        bool bound = false;
+        QVERIFY(net.Inside(routed, [&] { bound = onRouted.bind(QHostAddress::AnyIPv4, defaults.discoveryPort); }));
+        QVERIFY(bound);
+        QVERIFY(net.Inside(other, [&] { bound = onOther.bind(QHostAddress::AnyIPv4, defaults.discoveryPort); }));
+        QVERIFY(bound);
 
+        // As the program opens it.
         ManualTickClock clock(100000);
         UdpBroadcast udp;
-        QVERIFY(udp.Open(defaults.discoveryPort, defaults.discoveryAddress));
+        QVERIFY(udp.Open(defaults.discoveryPort, defaults.discoveryAddress, defaults.discoveryLocalPort));
+        udp.SetInterfaces(defaults.DiscoveryOnEveryInterface(), defaults.interfaceName);
+        QCOMPARE(udp.LocalPort(), 30303);
+        QVERIFY(!udp.LocalPortFellBack());
         ListaUrzadzen list(clock);
         DiscoveryService discovery(udp, list, clock);
-        discovery.RunPass();
 
-        QVERIFY2(listener.waitForReadyRead(3000), "the broadcast query did not arrive");
-        const qint64 size = listener.pendingDatagramSize();
-        QByteArray datagram(static_cast<int>(std::max<qint64>(size, 1)), '\0');
-        QHostAddress from;
-        listener.readDatagram(datagram.data(), datagram.size(), &from);
-        QCOMPARE(size, 1);
-        QCOMPARE(datagram, QByteArray("D"));
-        // Only the one query was sent.
-        QTest::qWait(100);
-        int extra = 0;
-        while (listener.hasPendingDatagrams()) {
-            QByteArray more(static_cast<int>(std::max<qint64>(listener.pendingDatagramSize(), 1)), '\0');
-            listener.readDatagram(more.data(), more.size());
-            extra += more == "D" ? 1 : 0;
+        // Two query passes, and a receive pass between them that sends nothing.
+        const QStringList once{QStringLiteral("10.203.0.1:30303 44")};
+        const QStringList twice{QStringLiteral("10.204.0.1:30303 44"), QStringLiteral("10.205.0.1:30303 44")};
+        for (int pass = 1; pass <= 2; ++pass) {
+            discovery.RunPass();
+            discovery.RunPass();
+            QCOMPARE(udp.LastSendReport(),
+                     (QStringList{QStringLiteral("nv0 10.203.0.1/24: sent"), QStringLiteral("nv2 10.204.0.1/24: sent"),
+                                  QStringLiteral("nv2 10.205.0.1/24: sent")}));
+            QTRY_COMPARE(onOther.hasPendingDatagrams() && onRouted.hasPendingDatagrams(), true);
+            QTest::qWait(200);  // a second copy would be here by now
+            QCOMPARE(Heard(onRouted), once);
+            QCOMPARE(Heard(onOther), twice);
+            clock.Advance(discovery.queryInterval + 1);
         }
-        // The namespace may loop the broadcast back once more through the
-        // veth peer; anything beyond one copy per path would be a second query.
-        QVERIFY2(extra <= 1, "more than one query was sent");
     }
 };
 

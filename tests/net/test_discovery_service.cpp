@@ -99,43 +99,59 @@ private Q_SLOTS:
         QCOMPARE(rig.exchange.NextQuery(), QByteArray("D"));
     }
 
-    // A flood of made-up names from one host: the list stops at its bound,
-    // and the rows that give way are the ones seen longest ago, not the
-    // first by name. A query that comes back (ours, or another tool's) is
-    // no row at all.
-    void floodKeepsTheListBounded()
+    // A flood of made-up names from one host: it holds a few rows, the rest
+    // is dropped (and said so). A query that comes back (ours, or another
+    // tool's) is no row at all.
+    void floodFromOneHostHoldsAFewRows()
     {
         Rig rig(100000);
         QVERIFY(rig.opened);
+        QSignalSpy dropped(&rig.discovery, &DiscoveryService::replyDropped);
         rig.discovery.RunPass();
         QCOMPARE(rig.exchange.NextQuery(), QByteArray("D"));
-        const auto name = [](int i) { return QByteArray("F") + QByteArray::number(i).rightJustified(4, '0'); };
-        const auto drain = [&] {
-            while (WaitReadable(rig.udp) && rig.udp.Descriptor() >= 0) {
-                rig.discovery.RunPass();
-                pollfd p{rig.udp.Descriptor(), POLLIN, 0};
-                if (::poll(&p, 1, 50) == 0)
-                    break;
-            }
-        };
         rig.exchange.Reply("D");
-        const int full = ListaUrzadzen::kMaxRows;
-        for (int i = 0; i < full; ++i)
-            rig.exchange.Reply(ExchangeReply(name(i)));
-        drain();
-        QCOMPARE(rig.list.Count(), full);
-        QVERIFY(!Names(rig.list).contains("D"));
+        for (int i = 0; i < 300; ++i)
+            rig.exchange.Reply(ExchangeReply("F" + QByteArray::number(i).rightJustified(4, '0')));
+        while (WaitReadable(rig.udp)) {
+            rig.discovery.RunPass();
+            pollfd p{rig.udp.Descriptor(), POLLIN, 0};
+            if (::poll(&p, 1, 50) == 0)
+                break;
+        }
+        QCOMPARE(Names(rig.list), (QByteArrayList{"F0000          ", "F0001          ", "F0002          ",
+                                                  "F0003          "}));
+        QCOMPARE(dropped.count(), 300 - ListaUrzadzen::kMaxRowsPerSender);
+        QCOMPARE(rig.discovery.droppedReplies, dropped.count());
+        QCOMPARE(dropped.last().at(0).value<DiscoveryService::DropReason>(), DiscoveryService::DropReason::SenderFull);
+        QCOMPARE(dropped.last().at(1).toString(), QStringLiteral("127.0.0.1"));
+    }
 
-        rig.clock.Advance(1);
-        rig.exchange.Reply(ExchangeReply(name(0)));  // F0000 is seen again
-        for (int i = full; i < full + 500; ++i)
-            rig.exchange.Reply(ExchangeReply(name(i)));
-        drain();
-        QCOMPARE(rig.list.Count(), full);
-        const int dropped = 500;
-        QCOMPARE(rig.list.Name(0), name(0).leftJustified(15, ' '));
-        QCOMPARE(rig.list.Name(1), name(1 + dropped).leftJustified(15, ' '));
-        QCOMPARE(rig.list.Name(rig.list.Count() - 1), name(full + 499).leftJustified(15, ' '));
+    // The destination the settings name brings its own network's answers
+    // with it; the broadcast address brings none.
+    void destinationNamesItsNetwork_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("counts");
+
+        QTest::newRow("that host") << "192.168.7.20" << "192.168.7.20" << true;
+        QTest::newRow("its neighbour is not asked") << "192.168.7.20" << "192.168.7.21" << false;
+        QTest::newRow("a.b.c.255: its /24") << "192.168.7.255" << "192.168.7.3" << true;
+        QTest::newRow("a.b.c.255: not the next /24") << "192.168.7.255" << "192.168.8.3" << false;
+        QTest::newRow("a.b.255.255: its /16") << "172.16.255.255" << "172.16.40.2" << true;
+        QTest::newRow("a.255.255.255: its /8") << "10.255.255.255" << "10.200.1.1" << true;
+        QTest::newRow("the broadcast address names none") << "255.255.255.255" << "10.0.0.1" << false;
+        QTest::newRow("a group names none") << "230.10.10.11" << "230.10.10.11" << false;
+        QTest::newRow("nothing names none") << "0.0.0.0" << "0.0.0.0" << false;
+    }
+
+    void destinationNamesItsNetwork()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, sender);
+        QFETCH(bool, counts);
+        QCOMPARE(NetworkNamedBy(QHostAddress(destination).toIPv4Address()).Contains(QHostAddress(sender).toIPv4Address()),
+                 counts);
     }
 
     void noQueryWhileTickIsYoung()
@@ -273,7 +289,8 @@ private Q_SLOTS:
     }
 
     // Started for real, the service needs no one to step it: the socket and
-    // its timer drive the passes.
+    // its timer drive the passes. A burst of 200 exchanges, each on an
+    // address of its own.
     void runsByItself()
     {
         Rig rig(100000);
@@ -281,8 +298,13 @@ private Q_SLOTS:
         rig.discovery.Start();
         QTRY_VERIFY(rig.exchange.socket.hasPendingDatagrams());
         QCOMPARE(rig.exchange.NextQuery(), QByteArray("D"));
-        for (int i = 0; i < 200; ++i)
-            rig.exchange.Reply(ExchangeReply("N" + QByteArray::number(i)));
+        std::vector<std::unique_ptr<QUdpSocket>> exchanges;
+        for (int i = 0; i < 200; ++i) {
+            exchanges.push_back(std::make_unique<QUdpSocket>());
+            QVERIFY(exchanges.back()->bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(i + 1)), 0));
+            exchanges.back()->writeDatagram(ExchangeReply("N" + QByteArray::number(i)), rig.exchange.peer,
+                                            rig.exchange.peerPort);
+        }
         QTRY_COMPARE(rig.list.Count(), 200);
         rig.discovery.Stop();
     }

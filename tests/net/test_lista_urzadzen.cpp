@@ -52,21 +52,98 @@ private Q_SLOTS:
         QCOMPARE(Names(list), rows);
     }
 
+    // The same name and MAC from a new address (DHCP): the row keeps its
+    // place and takes the address and the interface.
     void updateKeepsPlaceAndTakesNewAddress()
     {
         ManualTickClock clock(1000);
         ListaUrzadzen list(clock);
         list.AddOrUpdate("A", QStringLiteral("10.0.0.1"), "MAC-A");
-        list.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "MAC-B");
+        QCOMPARE(list.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "00:1a:2b:3c:4d:0b", 3), ListaUrzadzen::Outcome::Added);
         list.AddOrUpdate("C", QStringLiteral("10.0.0.3"), "MAC-C");
         clock.Advance(700);
-        list.AddOrUpdate("B", QStringLiteral("192.168.0.5"), "MAC-B2");
+        QCOMPARE(list.AddOrUpdate("B", QStringLiteral("192.168.0.5"), "00-1A-2B-3C-4D-0B", 7),
+                 ListaUrzadzen::Outcome::Updated);
         QCOMPARE(list.Count(), 3);
         QCOMPARE(list.Name(1), QByteArray("B"));
         QCOMPARE(list.Ip(1), QStringLiteral("192.168.0.5"));
-        QCOMPARE(list.Mac(1), QByteArray("MAC-B2"));
+        QCOMPARE(list.Mac(1), QByteArray("00:1a:2b:3c:4d:0b"));  // as it first came
+        QCOMPARE(list.InterfaceIndex(1), 7);
         QCOMPARE(list.LastSeen(1), 1700u);
         QCOMPARE(list.LastSeen(0), 1000u);
+        QCOMPARE(list.InterfaceIndex(0), 0);
+        // An unknown interface leaves the known one alone.
+        list.AddOrUpdate("B", QStringLiteral("192.168.0.5"), "00-1A-2B-3C-4D-0B");
+        QCOMPARE(list.InterfaceIndex(1), 7);
+        QVERIFY(!list.Conflict(0) && !list.Conflict(1) && !list.Conflict(2));
+    }
+
+    void sameMac_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<bool>("same");
+
+        QTest::newRow("equal") << QByteArray("00:1A:2B:3C:4D:5E") << QByteArray("00:1A:2B:3C:4D:5E") << true;
+        QTest::newRow("letter case") << QByteArray("00:1a:2b:3c:4d:5e") << QByteArray("00:1A:2B:3C:4D:5E") << true;
+        QTest::newRow("dashes") << QByteArray("00-1A-2B-3C-4D-5E") << QByteArray("00:1a:2b:3c:4d:5e") << true;
+        QTest::newRow("other byte") << QByteArray("00:1A:2B:3C:4D:5E") << QByteArray("00:1A:2B:3C:4D:5F") << false;
+        QTest::newRow("both empty") << QByteArray() << QByteArray() << true;
+        QTest::newRow("empty and not") << QByteArray() << QByteArray("00:1A:2B:3C:4D:5E") << false;
+        QTest::newRow("cut short") << QByteArray("00:1A:2B:3C:4D") << QByteArray("00:1A:2B:3C:4D:5E") << false;
+        QTest::newRow("no separators is another text") << QByteArray("001A2B3C4D5E") << QByteArray("00:1A:2B:3C:4D:5E")
+                                                       << false;
+    }
+
+    void sameMac()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(bool, same);
+        QCOMPARE(ListaUrzadzen::SameMac(a, b), same);
+        QCOMPARE(ListaUrzadzen::SameMac(b, a), same);
+    }
+
+    // A second device under a known name never takes the row over: it gets
+    // a row of its own, sorted by MAC after the name, and both rows show the
+    // conflict until one of them goes quiet.
+    void secondMacIsAConflictRow()
+    {
+        ManualTickClock clock(1000);
+        ListaUrzadzen list(clock);
+        list.AddOrUpdate("CENTRALA", QStringLiteral("10.77.0.2"), "00:1A:2B:3C:4D:01", 2);
+        list.AddOrUpdate("ZETA", QStringLiteral("10.77.0.4"), "00:1A:2B:3C:4D:04", 2);
+        const std::uint64_t before = list.Revision();
+        clock.Advance(100);
+        QCOMPARE(list.AddOrUpdate("CENTRALA", QStringLiteral("10.88.0.7"), "00:00:00:00:00:99", 3),
+                 ListaUrzadzen::Outcome::Conflict);
+        QVERIFY(list.Revision() != before);
+        QCOMPARE(Names(list), (QByteArrayList{"CENTRALA", "CENTRALA", "ZETA"}));
+        QCOMPARE(list.Mac(0), QByteArray("00:00:00:00:00:99"));
+        QCOMPARE(list.Ip(0), QStringLiteral("10.88.0.7"));
+        QCOMPARE(list.InterfaceIndex(0), 3);
+        QCOMPARE(list.Mac(1), QByteArray("00:1A:2B:3C:4D:01"));  // the first one untouched
+        QCOMPARE(list.Ip(1), QStringLiteral("10.77.0.2"));
+        QCOMPARE(list.InterfaceIndex(1), 2);
+        QCOMPARE(list.LastSeen(1), 1000u);
+        QVERIFY(list.Conflict(0) && list.Conflict(1) && !list.Conflict(2));
+        QVERIFY(!list.Conflict(-1) && !list.Conflict(3));
+
+        // An empty MAC is a device of its own too.
+        QCOMPARE(list.AddOrUpdate("CENTRALA", QStringLiteral("10.77.0.9"), ""), ListaUrzadzen::Outcome::Conflict);
+        QCOMPARE(list.Count(), 4);
+        QCOMPARE(list.Mac(0), QByteArray());
+        QCOMPARE(list.AddOrUpdate("CENTRALA", QStringLiteral("10.77.0.9"), ""), ListaUrzadzen::Outcome::Updated);
+
+        // The real one answers on; the others go quiet: no conflict is left.
+        clock.Advance(6000);
+        list.AddOrUpdate("CENTRALA", QStringLiteral("10.77.0.2"), "00:1A:2B:3C:4D:01", 2);
+        list.AddOrUpdate("ZETA", QStringLiteral("10.77.0.4"), "00:1A:2B:3C:4D:04", 2);
+        clock.Advance(4500);
+        QVERIFY(list.ExpireOld());
+        QCOMPARE(Names(list), (QByteArrayList{"CENTRALA", "ZETA"}));
+        QCOMPARE(list.Mac(0), QByteArray("00:1A:2B:3C:4D:01"));
+        QVERIFY(!list.Conflict(0));
     }
 
     void expiry_data()
@@ -153,14 +230,87 @@ private Q_SLOTS:
         list.AddOrUpdate("N00", QStringLiteral("10.0.0.1"), "M");
         QCOMPARE(list.Capacity(), 10);
         for (int i = 1; i < 10; ++i)
-            list.AddOrUpdate("N" + QByteArray::number(i).rightJustified(2, '0'), QStringLiteral("10.0.0.1"), "M");
+            list.AddOrUpdate("N" + QByteArray::number(i).rightJustified(2, '0'), QStringLiteral("10.0.0.%1").arg(i + 1), "M");
         QCOMPARE(list.Capacity(), 10);
-        list.AddOrUpdate("N10", QStringLiteral("10.0.0.1"), "M");
+        list.AddOrUpdate("N10", QStringLiteral("10.0.0.11"), "M");
         QCOMPARE(list.Capacity(), 20);
         clock.Advance(20000);
         QVERIFY(list.ExpireOld());
         QCOMPARE(list.Count(), 0);
         QCOMPARE(list.Capacity(), 20);  // never shrinks
+    }
+
+    // A flood of made-up names, each from an address of its own, against a
+    // full list: the exchanges that answer every query keep their rows; a
+    // newcomer takes only the place of a row quiet for longer than a query
+    // interval, and is dropped while none is.
+    void fullListKeepsTheRowsThatAnswer()
+    {
+        ManualTickClock clock(0xFFFF0000u);  // across the tick's wrap too
+        ListaUrzadzen list(clock);
+        list.maxRows = 6;
+        const QByteArrayList real{"CENTRALA 1", "CENTRALA 2", "CENTRALA 3"};
+        const auto answer = [&] {
+            for (int i = 0; i < real.size(); ++i)
+                list.AddOrUpdate(real[i], QStringLiteral("10.77.0.%1").arg(i + 2), "00:1A:2B:3C:4D:0" + QByteArray::number(i + 1));
+        };
+        answer();
+        int full = 0;
+        std::uint32_t sinceQuery = 0;
+        for (int n = 0; n < 2000; ++n) {
+            const ListaUrzadzen::Outcome outcome = list.AddOrUpdate(
+                "FLOOD" + QByteArray::number(n), QStringLiteral("10.%1.%2.%3").arg(100 + n / 60000).arg(n / 250).arg(n % 250),
+                "M");
+            full += outcome == ListaUrzadzen::Outcome::ListFull ? 1 : 0;
+            QVERIFY(list.Count() <= 6);
+            for (const QByteArray& name : real)
+                QVERIFY2(Names(list).contains(name), (name + " gone at " + QByteArray::number(n)).constData());
+            clock.Advance(20);
+            sinceQuery += 20;
+            if (sinceQuery > 5050) {  // the query interval, and the answer's way back
+                answer();
+                sinceQuery = 0;
+            }
+        }
+        QVERIFY(full > 0);
+        QVERIFY(full < 2000);  // quiet rows did give way
+
+        // The edges: a row whose answer to the next query is a little late
+        // holds its place; one that has missed a query gives way.
+        ManualTickClock edgeClock(1000);
+        ListaUrzadzen edge(edgeClock);
+        edge.maxRows = 2;
+        edge.AddOrUpdate("A", QStringLiteral("10.0.0.1"), "M");
+        edge.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "M");
+        edgeClock.Advance(5100);
+        QCOMPARE(edge.AddOrUpdate("C", QStringLiteral("10.0.0.3"), "M"), ListaUrzadzen::Outcome::ListFull);
+        edge.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "M");
+        edgeClock.Advance(ListaUrzadzen::kReplaceableAfterMs - 5100);
+        QCOMPARE(edge.AddOrUpdate("C", QStringLiteral("10.0.0.3"), "M"), ListaUrzadzen::Outcome::ListFull);
+        edgeClock.Advance(1);
+        QCOMPARE(edge.AddOrUpdate("C", QStringLiteral("10.0.0.3"), "M"), ListaUrzadzen::Outcome::Added);
+        QCOMPARE(Names(edge), (QByteArrayList{"B", "C"}));
+    }
+
+    // One address holds at most a few rows: further names from it are
+    // dropped, while its own rows keep answering and others still get in.
+    void oneSenderHoldsAFewRows()
+    {
+        ManualTickClock clock(1000);
+        ListaUrzadzen list(clock);
+        const QString flooder = QStringLiteral("10.0.0.66");
+        for (int n = 0; n < ListaUrzadzen::kMaxRowsPerSender; ++n)
+            QCOMPARE(list.AddOrUpdate("N" + QByteArray::number(n), flooder, "M"), ListaUrzadzen::Outcome::Added);
+        QCOMPARE(list.AddOrUpdate("N9", flooder, "M"), ListaUrzadzen::Outcome::SenderFull);
+        QCOMPARE(list.AddOrUpdate("N0", flooder, "OTHER"), ListaUrzadzen::Outcome::SenderFull);  // a conflict row too
+        QCOMPARE(list.AddOrUpdate("N0", flooder, "M"), ListaUrzadzen::Outcome::Updated);
+        QCOMPARE(list.AddOrUpdate("N9", QStringLiteral("10.0.0.67"), "M"), ListaUrzadzen::Outcome::Added);
+        QCOMPARE(list.Count(), ListaUrzadzen::kMaxRowsPerSender + 1);
+        // A row gone makes room again.
+        list.MarkExpired(1);
+        clock.Advance(1);
+        QVERIFY(list.ExpireOld());
+        QCOMPARE(list.AddOrUpdate("N8", flooder, "M"), ListaUrzadzen::Outcome::Added);
     }
 
     void nextExpiry()
@@ -194,9 +344,14 @@ private Q_SLOTS:
             {"same reply later", [&] { clock.Advance(4000); list.AddOrUpdate("A", QStringLiteral("10.0.0.1"), "M1"); }, false},
             {"second row", [&] { list.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "M2"); }, true},
             {"new address", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "M1"); }, true},
-            {"new MAC", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "M9"); }, true},
+            {"same MAC written otherwise", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "m1"); }, false},
+            {"another device under the name", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.8"), "M9"); }, true},
             {"expiry with nothing old", [&] { clock.Advance(10000); list.ExpireOld(); }, false},
-            {"A answers, B marked", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "M9"); list.MarkExpired(1); }, false},
+            {"A answers, the rest marked", [&] {
+                 list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "M1");
+                 list.MarkExpired(1);
+                 list.MarkExpired(2);
+             }, false},
             {"row gone (across the tick's wrap)", [&] { clock.Advance(1); list.ExpireOld(); }, true},
         };
         for (const Step& step : steps) {

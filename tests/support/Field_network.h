@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <fcntl.h>
 #include <memory>
 #include <sched.h>
 #include <unistd.h>
@@ -92,6 +93,29 @@ public:
                 return false;
         }
         return IpIn(n, {QStringLiteral("link"), QStringLiteral("set"), there, QStringLiteral("up")});
+    }
+
+    // Runs `make` with this thread in namespace `n`, then brings it back: a
+    // socket made there stays there (a listener on the exchanges' LAN, a
+    // stranger on the office network), and the test reads it from here.
+    template <typename Make>
+    bool Inside(int n, Make make) const
+    {
+        const QByteArray there = "/proc/" + QByteArray::number(holders_[static_cast<size_t>(n)]->processId()) + "/ns/net";
+        const int home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        const int away = ::open(there.constData(), O_RDONLY | O_CLOEXEC);
+        bool done = false;
+        if (home >= 0 && away >= 0 && ::setns(away, CLONE_NEWNET) == 0) {
+            make();
+            if (::setns(home, CLONE_NEWNET) != 0)
+                qFatal("cannot return to the PC's network namespace");
+            done = true;
+        }
+        for (const int fd : {home, away}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        return done;
     }
 
     static bool Ip(const QStringList& arguments) { return Run(QStringList{QStringLiteral("ip")} + arguments); }
