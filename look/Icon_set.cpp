@@ -1,6 +1,7 @@
 #include "Icon_set.h"
 
 #include "Alphaimage.h"
+#include "Page_geometry.h"
 
 TAlphaImageList* CreateAlphaImageList(QObject* owner)
 {
@@ -34,13 +35,14 @@ void AddBanner(QWidget* page, TAlphaImageList* list, int height, int firstName)
 void AddBanner(QWidget* page, TAlphaImageList* list, int height, int wideName, int narrowName, int emblemName)
 {
     using namespace NorvaneIcons;
+    const int top = height - PageGeometry::kBannerHeight;
     const struct {
         int icon;
         QRect box;
         int name;
-    } parts[] = {{kEmblem, {298, height - 48, 68, 40}, emblemName},
-                 {kBannerNarrow, {255, height - 56, 119, 56}, narrowName},
-                 {kBannerWide, {0, height - 56, 255, 56}, wideName}};
+    } parts[] = {{kEmblem, {298, top + 8, 68, 40}, emblemName},
+                 {kBannerNarrow, {255, top, 119, PageGeometry::kBannerHeight}, narrowName},
+                 {kBannerWide, {0, top, 255, PageGeometry::kBannerHeight}, wideName}};
     for (const auto& part : parts) {
         TAlphaImage* image = AddPicture(page, list, part.box.topLeft(), part.icon, part.box.size());
         image->setObjectName(QStringLiteral("AlphaImage%1").arg(part.name));

@@ -37,6 +37,21 @@
 #define NORVANE_MAKER_ABOUT "Norvane"
 #endif
 
+namespace {
+
+// The exchanges' page: the heading, the grid and the hint under it.
+constexpr int kDiscovererWidth = 345;
+// The About page's texts; its links to the right end with them.
+constexpr int kAboutWidth = 349;
+
+QRect AboutLink(int top)
+{
+    constexpr int kWidth = 140;
+    return {PageGeometry::kMargin + kAboutWidth - kWidth, top, kWidth, PageGeometry::kLineHeight};
+}
+
+} // namespace
+
 QString MakerHost()
 {
     return QStringLiteral(NORVANE_MAKER_HOST);
@@ -171,7 +186,7 @@ void TFormMain::BuildUpdatePage()
                                 FormRestart,
                                 AlphaImageList};
     UpdatePage = new TUpdateWizardPage(context, TabSheetUpdate);
-    UpdatePage->setGeometry(0, 0, kClientSize.width() - 6, kSheetHeight);
+    UpdatePage->setGeometry(QRect(QPoint(0, 0), PageGeometry::kSheet));
     UpdatePage->isActiveTab = [this] { return PageControl->currentWidget() == TabSheetUpdate; };
     UpdatePage->openFirmwareDownload = [this] { LabelUaktualnienieFirmwareClick(); };
     connect(UpdatePage, &TUpdateWizardPage::statusTextRequested, this,
@@ -200,13 +215,14 @@ void TFormMain::BuildWavePage()
 
 void TFormMain::BuildDiscovererPage()
 {
-    LabelDiscoverer = MakeLabel(tr("Centrale wykryte w sieci"), TabSheetDiscoverer,
-                                QRect(12, 10, 345, 16));
+    using namespace PageGeometry;
+    LabelDiscoverer = MakeLabel(tr("Centrale wykryte w sieci"), TabSheetDiscoverer, AtMargin(10, kDiscovererWidth));
     LabelDiscoverer->setFont(UpdatePage->Label7->font());
     // This grid alone sorts by a click on a column's header: the wizard's
     // grids name the chosen exchange by its place in the list.
     discovererSort_ = new DeviceSortModel(gridModel_.get(), this);
-    TDeviceGrid* grid = CreateDeviceGrid(TabSheetDiscoverer, QRect(12, 30, 345, 165), discovererSort_, gridModel_.get());
+    TDeviceGrid* grid = CreateDeviceGrid(TabSheetDiscoverer, AtMargin(30, kDiscovererWidth, 165), discovererSort_,
+                                         gridModel_.get());
     DrawGridDiscoverer = grid;
     DrawGridDiscoverer->setObjectName(QStringLiteral("DrawGridDiscoverer"));
     QHeaderView* header = DrawGridDiscoverer->horizontalHeader();
@@ -244,18 +260,19 @@ void TFormMain::BuildDiscovererPage()
     connect(grid, &TDeviceGrid::contextMenuWanted, this, &TFormMain::DrawGridDiscovererContextPopup);
     LabelDiscovererHint = MakeLabel(tr("Podwójne kliknięcie na wybranej centrali przeniesie do okna "
                                        "konfiguracji tej centrali."),
-                                    TabSheetDiscoverer, QRect(12, 202, 345, 30), true);
-    LabelNoNetwork = MakeLabel(NoNetworkText(), TabSheetDiscoverer, QRect(12, 202, 345, 30), true);
+                                    TabSheetDiscoverer, AtMargin(202, kDiscovererWidth, 30), true);
+    LabelNoNetwork = MakeLabel(NoNetworkText(), TabSheetDiscoverer, AtMargin(202, kDiscovererWidth, 30), true);
     LabelNoNetwork->setObjectName(QStringLiteral("LabelNoNetwork"));
     LabelNoNetwork->hide();
     AddBanner(TabSheetDiscoverer, AlphaImageList, kSheetHeight, 36);
-    AddPicture(TabSheetDiscoverer, AlphaImageList, {12, 228}, NorvaneIcons::kNetwork)
+    AddPicture(TabSheetDiscoverer, AlphaImageList, {kMargin, 228}, NorvaneIcons::kNetwork)
         ->setObjectName(QStringLiteral("AlphaImage35"));
 }
 
 void TFormMain::BuildAboutPage()
 {
-    Label26 = MakeLabel(tr("Program serwisowy Norvane"), TabSheetAbout, QRect(12, 12, 350, 26));
+    using namespace PageGeometry;
+    Label26 = MakeLabel(tr("Program serwisowy Norvane"), TabSheetAbout, FieldRow(12, 26));
     QFont title(QStringLiteral("Verdana"));
     title.setPixelSize(19);
     Label26->setFont(title);
@@ -263,20 +280,20 @@ void TFormMain::BuildAboutPage()
     navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
     Label26->setPalette(navy);
 
-    LabelVersion = MakeLabel(tr("Wersja "), TabSheetAbout, QRect(12, 44, 200, 16));
-    LabelAbout = MakeLabel(QString(), TabSheetAbout, QRect(12, 70, 349, 157), true);
+    LabelVersion = MakeLabel(tr("Wersja "), TabSheetAbout, AtMargin(44, 200));
+    LabelAbout = MakeLabel(QString(), TabSheetAbout, AtMargin(70, kAboutWidth, 157), true);
     LabelUaktualnienie = new LinkLabel(tr("Sprawdź uaktualnienie"), TabSheetAbout);
-    LabelUaktualnienie->setGeometry(12, 234, 200, 16);
+    LabelUaktualnienie->setGeometry(AtMargin(234, 200));
     connect(LabelUaktualnienie, &LinkLabel::clicked, this, &TFormMain::LabelUaktualnienieClick);
     LabelHistoria = new LinkLabel(tr("Historia serwisowa"), TabSheetAbout);
     LabelHistoria->setObjectName(QStringLiteral("LabelHistoria"));
-    LabelHistoria->setGeometry(221, 234, 140, 16);
+    LabelHistoria->setGeometry(AboutLink(234));
     LabelHistoria->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabelHistoria->setToolTip(QDir::toNativeSeparators(ServiceRecord().Path()));
     connect(LabelHistoria, &LinkLabel::clicked, this, &TFormMain::LabelHistoriaClick);
     LabelPomoc = new LinkLabel(tr("Pomoc"), TabSheetAbout);
     LabelPomoc->setObjectName(QStringLiteral("LabelPomoc"));
-    LabelPomoc->setGeometry(221, 212, 140, 16);
+    LabelPomoc->setGeometry(AboutLink(212));
     LabelPomoc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabelPomoc->setToolTip(tr("Przewodnik technika (F1)"));
     connect(LabelPomoc, &LinkLabel::clicked, this, [this] { OpenGuide(); });
@@ -288,7 +305,7 @@ void TFormMain::BuildAboutPage()
 // Tells which settings file was read, so a technician knows which one to edit.
 void TFormMain::ShowSettingsFile(const QString& path)
 {
-    LabelSettingsFile = MakeLabel(QString(), TabSheetAbout, QRect(12, 256, 349, 30));
+    LabelSettingsFile = MakeLabel(QString(), TabSheetAbout, PageGeometry::AtMargin(256, kAboutWidth, 30));
     LabelSettingsFile->setObjectName(QStringLiteral("LabelSettingsFile"));
     LabelSettingsFile->setTextFormat(Qt::PlainText);
     QFont small = LabelSettingsFile->font();

@@ -9,6 +9,7 @@
 #include "Exchange_name.h"
 #include "Firmware_image.h"
 #include "Lista_urzadzen.h"
+#include "Page_geometry.h"
 #include "Programming_session.h"
 #include "Service_record.h"
 #include "Transfer_figures.h"
@@ -68,7 +69,7 @@ public:
     static constexpr int kFirewallTick = 21;
     static constexpr int kProgressRest = 80;  // left edge of a travelling picture at rest
     // LabelWyszukiwanie on page 2 beside the search animation while searching.
-    static constexpr QRect kSearchingLabel{50, 198, 314, 36};
+    static constexpr QRect kSearchingLabel{50, 198, PageGeometry::kContentRight - 50, 36};
 
     TUpdateWizardPage(const UpdateWizardContext& context, QWidget* parent = nullptr);
     ~TUpdateWizardPage() override;

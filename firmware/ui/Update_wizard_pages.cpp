@@ -20,11 +20,12 @@
 
 namespace {
 
-constexpr int kFtpProgressMax = 40;
-constexpr int kPageHeight = PageGeometry::kPageHeight;
-// LabelWyszukiwanie on page 2 under LabelZnaleziono once the loader has answered.
-constexpr QRect kPreparedLabel(12, 190, 352, 40);
 using namespace NorvaneIcons;
+using namespace PageGeometry;
+
+constexpr int kFtpProgressMax = 40;
+// LabelWyszukiwanie on page 2 under LabelZnaleziono once the loader has answered.
+constexpr QRect kPreparedLabel = Across(190, 40);
 
 // One or two lines of smaller print, for a detail under a label.
 QLabel* SmallPrint(QWidget* parent, const QRect& geometry)
@@ -101,29 +102,30 @@ void TUpdateWizardPage::Banner(QWidget* page, int height, int firstName)
 
 void TUpdateWizardPage::BuildPages()
 {
-    Label7 = MakeBold(tr("Aktualizacja oprogramowania centrali Norvane"), this, PageGeometry::kHeading);
+    Label7 = MakeBold(tr("Aktualizacja oprogramowania centrali Norvane"), this, kHeading);
     Notebook = new QStackedWidget(this);
     Notebook->setObjectName(QStringLiteral("Notebook"));
-    Notebook->setGeometry(PageGeometry::kPages);
+    Notebook->setGeometry(kPages);
     QWidget* pages[8];
     for (QWidget*& page : pages) {
         page = new QWidget(Notebook);
         Notebook->addWidget(page);
     }
-    ButtonPrev = MakeButton(tr("&Wróć"), this, PageGeometry::kBackButton, context_.alphaImageList, kBack);
-    ButtonNext = MakeButton(tr("&Dalej"), this, PageGeometry::kNextButton, context_.alphaImageList, kNext);
+    ButtonPrev = MakeButton(tr("&Wróć"), this, kBackButton, context_.alphaImageList, kBack);
+    ButtonNext = MakeButton(tr("&Dalej"), this, kNextButton, context_.alphaImageList, kNext);
     ButtonNext->SetImagePosition(aipRight);
     connect(ButtonPrev, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonPrevClick);
     connect(ButtonNext, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonNextClick);
 
     // 0: the firmware file.
     QWidget* p = pages[PageFile];
-    Label1 = WizardLabel(tr("Wskaż plik Firmware dla centrali (*.nvf)"), p, QRect(12, 20, 350, 16));
+    Label1 = WizardLabel(tr("Wskaż plik Firmware dla centrali (*.nvf)"), p, FieldRow(20));
+    const QRect browse(kFieldRight - 100, 39, 100, kButtonHeight);
     EditFirmware = new QLineEdit(p);
-    EditFirmware->setGeometry(12, 40, 244, 23);
-    ButtonFirmware = MakeButton(tr("&Przeglądaj"), p, QRect(262, 39, 100, 25), context_.alphaImageList, kBrowse);
+    EditFirmware->setGeometry(AtMargin(40, browse.left() - kFieldGap - kMargin, kEditHeight));
+    ButtonFirmware = MakeButton(tr("&Przeglądaj"), p, browse, context_.alphaImageList, kBrowse);
     LabelUaktualnienieFirmware = new LinkLabel(tr("Pobierz najnowszą wersję firmware"), p);
-    LabelUaktualnienieFirmware->setGeometry(12, 80, 250, 16);
+    LabelUaktualnienieFirmware->setGeometry(AtMargin(80, 250));
     connect(EditFirmware, &QLineEdit::textChanged, this, &TUpdateWizardPage::EditFirmwareChange);
     connect(ButtonFirmware, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonFirmwareClick);
     connect(LabelUaktualnienieFirmware, &LinkLabel::clicked, this, &TUpdateWizardPage::LabelUaktualnienieFirmwareClick);
@@ -132,13 +134,15 @@ void TUpdateWizardPage::BuildPages()
 
     // 1: version and sizes.
     p = pages[PageVersion];
-    Label8 = WizardLabel(tr("Wersja Firmware"), p, QRect(12, 12, 300, 16));
-    LabelWersjaFirmware = MakeBold(QStringLiteral("-.-"), p, QRect(12, 30, 300, 16));
-    Label9 = WizardLabel(tr("Rozmiar programu centrali"), p, QRect(12, 60, 300, 16));
-    LabelRozmiarProgram = MakeBold(QStringLiteral("0"), p, QRect(12, 78, 300, 16));
-    Label10 = WizardLabel(tr("Rozmiar modułu konfiguracyjnego centrali"), p, QRect(12, 108, 300, 16));
-    LabelRozmiarInterjejsKonf = MakeBold(QStringLiteral("0"), p, QRect(12, 126, 300, 16));
-    LabelSha256 = SmallPrintLabel(p, QRect(12, 156, 352, 30));
+    const auto caption = [](int row) { return AtMargin(12 + row * kRowPitch, 300); };
+    const auto value = [&](int row) { return caption(row).translated(0, kValueBelow); };
+    Label8 = WizardLabel(tr("Wersja Firmware"), p, caption(0));
+    LabelWersjaFirmware = MakeBold(QStringLiteral("-.-"), p, value(0));
+    Label9 = WizardLabel(tr("Rozmiar programu centrali"), p, caption(1));
+    LabelRozmiarProgram = MakeBold(QStringLiteral("0"), p, value(1));
+    Label10 = WizardLabel(tr("Rozmiar modułu konfiguracyjnego centrali"), p, caption(2));
+    LabelRozmiarInterjejsKonf = MakeBold(QStringLiteral("0"), p, value(2));
+    LabelSha256 = SmallPrintLabel(p, Across(caption(3).top(), 30));
     Banner(p, kPageHeight, 4);
     Picture(p, {310, 20}, kExchange)->setObjectName(QStringLiteral("AlphaImage23"));
 
@@ -147,22 +151,24 @@ void TUpdateWizardPage::BuildPages()
     Label11 = WizardLabel(tr("Wybierz centralę do aktualizacji z poniższej listy i naciśnij przycisk "
                                        "'Reset'. Jeśli centrali nie ma na liście, naciśnij i przytrzymaj przez 10 "
                                        "sek. przycisk RESET w centrali."),
-                        p, QRect(12, 0, 352, 44));
-    Label29 = WizardLabel(tr("Centrale dostępne w sieci:"), p, QRect(12, 48, 200, 14), false);
-    DrawGridReset = MakeGrid(p, QRect(12, 64, 341, 81), context_.gridModel, "DrawGridReset");
+                        p, Across(0, 44));
+    Label29 = WizardLabel(tr("Centrale dostępne w sieci:"), p, AtMargin(48, 200, 14), false);
+    DrawGridReset = MakeGrid(p, AtMargin(64, kGridWidth, 81), context_.gridModel, "DrawGridReset");
     // Ctrl/Shift-click chooses several exchanges, updated one after the other.
     DrawGridReset->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Banner(p, kPageHeight, 7);
-    ButtonReset = MakeButton(tr("&Reset"), p, QRect(278, 150, 75, 25));
+    const QRect reset(kMargin + kGridWidth - 75, 150, 75, kButtonHeight);
+    ButtonReset = MakeButton(tr("&Reset"), p, reset);
     connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
     // Beside the Reset button (disabled once the loader answered), up to three lines
     // of room: the exchange's whole name and its address.
-    LabelZnaleziono = MakeBold(QString(), p, QRect(12, 147, 262, 40), Qt::AlignLeft | Qt::AlignVCenter);
+    LabelZnaleziono = MakeBold(QString(), p, AtMargin(147, reset.left() - 4 - kMargin, 40),
+                               Qt::AlignLeft | Qt::AlignVCenter);
     LabelZnaleziono->setWordWrap(true);
     LabelZnaleziono->hide();
     LabelWyszukiwanie = WizardLabel(tr("Wyszukiwanie centrali..."), p, kSearchingLabel);
     LabelWyszukiwanie->hide();
-    AlphaImageCentralaReset = Picture(p, {12, 190}, kSearchFirst, {32, 32});
+    AlphaImageCentralaReset = Picture(p, {kMargin, 190}, kSearchFirst, {32, 32});
     Animate(AlphaImageCentralaReset);
     AlphaImageCentralaReset->hide();
 
@@ -170,16 +176,16 @@ void TUpdateWizardPage::BuildPages()
     p = pages[PageWarning];
     Label12 = WizardLabel(tr("Za chwilę nastąpi aktualizacja oprogramowania centrali. Przed aktualizacją "
                                        "upewnij się, że centrala ma stały dopływ energii elektrycznej."),
-                        p, QRect(12, 20, 352, 48));
-    Label13 = MakeBold(tr("Kliknij teraz Dalej aby rozpocząć aktualizację."), p, QRect(12, 80, 352, 16));
+                        p, Across(20, 48));
+    Label13 = MakeBold(tr("Kliknij teraz Dalej aby rozpocząć aktualizację."), p, Across(80));
     Banner(p, kPageHeight, 10);
     Picture(p, {310, 110}, kExchange)->setObjectName(QStringLiteral("AlphaImage24"));
 
     // 4: programming.
     p = pages[PageProgramming];
-    Label15 = WizardLabel(tr("Postęp aktualizacji oprogramowania"), p, QRect(12, 12, 352, 16));
+    Label15 = WizardLabel(tr("Postęp aktualizacji oprogramowania"), p, Across(12));
     ProgressBarProgramming = new QProgressBar(p);
-    ProgressBarProgramming->setGeometry(12, 32, 350, 16);
+    ProgressBarProgramming->setGeometry(FieldRow(32));
     ProgressBarProgramming->setTextVisible(false);
     ProgressBarProgramming->setRange(0, 100);
     ProgressBarProgramming->setValue(0);
@@ -187,67 +193,66 @@ void TUpdateWizardPage::BuildPages()
     Picture(p, {20, 68}, kComputer)->setObjectName(QStringLiteral("AlphaImage25"));
     Picture(p, {300, 52}, kExchange)->setObjectName(QStringLiteral("AlphaImage26"));
     AlphaImageProgress = Picture(p, {kProgressRest, 80}, kDataSheet);
-    LabelFigures = SmallPrintLabel(p, QRect(12, 50, 282, 14));
+    LabelFigures = SmallPrintLabel(p, AtMargin(50, 282, 14));
     LabelFigures->setObjectName(QStringLiteral("LabelFigures"));
-    LabelProgramming = WizardLabel(QString(), p, QRect(12, 135, 310, 110));
+    LabelProgramming = WizardLabel(QString(), p, AtMargin(135, 310, 110));
     AlphaImageFirmwareStatus = Picture(p, {326, 135}, -1, {32, 32});
 
     // 5: find the exchange again.
     p = pages[PageSearch];
     // Everything stands above the banner; the search animation keeps to the
     // top right corner, clear of the grid.
-    LabelAktualizowanaCentrala = WizardLabel(QString(), p, QRect(12, 2, 312, 16), false);
-    LabelWyszukiwanieInterfejs = MakeBold(QString(), p, QRect(12, 20, 312, 16), Qt::AlignHCenter);
-    LabelWyszInterfejsHint = WizardLabel(FoundHintText(), p, QRect(12, 40, 352, 30));
-    AlphaImageCentralaWyszukiwanie = Picture(p, {330, 2}, kSearchFirst, {32, 32});
+    LabelAktualizowanaCentrala = WizardLabel(QString(), p, AtMargin(2, 312), false);
+    LabelWyszukiwanieInterfejs = MakeBold(QString(), p, AtMargin(20, 312), Qt::AlignHCenter);
+    LabelWyszInterfejsHint = WizardLabel(FoundHintText(), p, Across(40, 30));
+    AlphaImageCentralaWyszukiwanie = Picture(p, {kFieldRight - 32, 2}, kSearchFirst, {32, 32});
     Animate(AlphaImageCentralaWyszukiwanie);
-    DrawGrid = MakeGrid(p, QRect(12, 38, 341, 85), context_.gridModel, "DrawGrid");
+    DrawGrid = MakeGrid(p, AtMargin(38, kGridWidth, 85), context_.gridModel, "DrawGrid");
     connect(DrawGrid, &QTableView::clicked, this, &TUpdateWizardPage::DrawGridClick);
     connect(static_cast<TDeviceGrid*>(DrawGrid), &TDeviceGrid::rowChosenByKey, this,
             &TUpdateWizardPage::DrawGridClick);
-    LabelAktualizacja = WizardLabel(tr("Aktualizowana centrala"), p, QRect(12, 126, 150, 16), false);
-    LabelNazwaCentrali = WizardLabel(tr("Nazwa"), p, QRect(12, 146, 58, 16), false);
+    LabelAktualizacja = WizardLabel(tr("Aktualizowana centrala"), p, AtMargin(126, 150), false);
+    LabelNazwaCentrali = WizardLabel(tr("Nazwa"), p, AtMargin(146, 58), false);
     EditNazwaCentrali = new QLineEdit(p);
-    EditNazwaCentrali->setGeometry(72, 142, 120, 23);
+    EditNazwaCentrali->setGeometry(72, 142, 120, kEditHeight);
     EditNazwaCentrali->setReadOnly(true);
-    LabelIpCentrali = WizardLabel(tr("Adres IP"), p, QRect(198, 146, 54, 16), false);
+    LabelIpCentrali = WizardLabel(tr("Adres IP"), p, QRect(198, 146, 54, kLineHeight), false);
     EditIp = new QLineEdit(p);
-    EditIp->setGeometry(254, 142, 108, 23);
+    EditIp->setGeometry(254, 142, kFieldRight - 254, kEditHeight);
     EditIp->setReadOnly(true);
     LabelAktualizacjaWybor = WizardLabel(tr("Wybierz centralę do aktualizacji interfejsu "
                                                       "konfiguracyjnego, następnie kliknij przycisk 'Dalej'."),
-                                       p, QRect(12, 168, 352, 28));
+                                       p, Across(168, 28));
     LabelAktualizacjaReset = WizardLabel(
         tr("Jeśli centrali nie ma na liście, zrestartuj ją poprzez wciśnięcie i przytrzymanie przez 3 "
                        "sek. przycisku 'Reset' znajdującego się na panelu centrali lub odłącz zasilanie na kilka "
                        "sekund."),
-        p, QRect(12, 196, 352, 40));
+        p, Across(196, kBannerTop - 196));
     Banner(p, kPageHeight, 54);
 
     // 6: the configuration upload.
     p = pages[PageUpload];
     // Two lines of room: the success text does not fit one in every font.
     LabelAktualizacjaInterfejsu = MakeBold(tr("Aktualizacja interfejsu konfiguracyjnego"), p,
-                                           QRect(12, 12, 352, 32));
-    LabelAktualizacjaInterfejsuOpis = WizardLabel(tr("Proces ten może potrwać kilka minut"), p,
-                                                QRect(12, 30, 352, 16));
+                                           Across(12, 32));
+    LabelAktualizacjaInterfejsuOpis = WizardLabel(tr("Proces ten może potrwać kilka minut"), p, Across(30));
     ProgressBarFtp = new QProgressBar(p);
-    ProgressBarFtp->setGeometry(12, 52, 350, 16);
+    ProgressBarFtp->setGeometry(FieldRow(52));
     ProgressBarFtp->setTextVisible(false);
     ProgressBarFtp->setRange(0, kFtpProgressMax);
     Banner(p, kPageHeight, 16);
     Picture(p, {20, 88}, kComputer)->setObjectName(QStringLiteral("AlphaImage27"));
     Picture(p, {300, 72}, kExchange)->setObjectName(QStringLiteral("AlphaImage28"));
     AlphaImageWWWProgress = Picture(p, {kProgressRest, 100}, kTableSheet);
-    LabelKonf = WizardLabel(QString(), p, QRect(12, 155, 310, 80));
-    LabelKonfReason = SmallPrint(p, QRect(12, 195, 310, 42));
+    LabelKonf = WizardLabel(QString(), p, AtMargin(155, 310, 80));
+    LabelKonfReason = SmallPrint(p, AtMargin(195, 310, 42));
     AlphaImageWWWStatus = Picture(p, {326, 155}, -1, {32, 32});
 
     // 7: done.
     p = pages[PageDone];
     Label18 = MakeBold(tr("Aktualizacja oprogramowania centrali została zakończona pomyślnie."), p,
-                       QRect(12, 20, 352, 32));
-    LabelKoniec = WizardLabel(QString(), p, QRect(12, 60, 300, 100));
+                       Across(20, 32));
+    LabelKoniec = WizardLabel(QString(), p, AtMargin(60, 300, 100));
     Banner(p, kPageHeight, 19);
     Picture(p, {320, 60}, kSuccess, {32, 32})->setObjectName(QStringLiteral("AlphaImage29"));
 

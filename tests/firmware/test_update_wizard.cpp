@@ -3,15 +3,11 @@
 // the configuration upload over FTP; and its failures and guards.
 #include "Discovery_reply.h"
 #include "Lista_urzadzen.h"
-#include "Firmware_fixture.h"
 #include "Guide.h"
 #include "Page_control.h"
-#include "Scripted_prompter.h"
 #include "Service_record.h"
-#include "Sim_process.h"
-#include "Unitmain.h"
 #include "Unitrestart.h"
-#include "Update_wizard.h"
+#include "Update_road.h"
 #include "Widget_shot.h"
 
 #include <QCryptographicHash>
@@ -42,88 +38,26 @@ QByteArrayList Uploads(SimProcess& sim)
     return uploads;
 }
 
-struct Road final
+struct Road final : UpdateRoad
 {
     // `simArguments` come after the ones every road needs.
     explicit Road(const QStringList& simArguments, const QByteArray& extraSettings = {})
+        : UpdateRoad(24 * 40 + 5, 31, 3000, 32)
     {
-        fixture.program = FirmwareFixture::Random(24 * 40 + 5, 31);
-        fixture.config = FirmwareFixture::Random(3000, 32);
-        firmwarePath = dir.filePath(QStringLiteral("fw.nvf"));
-        FirmwareFixture::Write(firmwarePath, fixture.Bytes());
         recordPath = dir.filePath(QStringLiteral("record.bin"));
-        started = sim.Start(SimProcess::OneExchange(fixture.program.size(), recordPath) + simArguments);
-        settings = std::make_unique<SettingsFile>(
-            "[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + QByteArray::number(sim.DiscoveryPort())
-            + "\nAddress=127.0.0.1\nBootLoaderPort=" + QByteArray::number(sim.LoaderPort())
-            + "\nRestartPort=" + QByteArray::number(sim.RestartPort()) + "\n[Ftp]\nPort="
-            + QByteArray::number(sim.FtpPort()) + "\n" + extraSettings);
-        globals.udpBroadcast.Open(sim.DiscoveryPort(), QStringLiteral("127.0.0.1"));
-        form = std::make_unique<TFormMain>(globals, settings->Path());
-        auto scripted = std::make_unique<ScriptedPrompter>();
-        prompter = scripted.get();
-        form->prompter = std::move(scripted);
-        form->openUrl = [](const QUrl&) {};
+        Open(SimProcess::OneExchange(fixture.program.size(), recordPath) + simArguments, extraSettings);
         // Discovery every 200 ms instead of every 5 s, so the restarted
         // exchange is seen again at once.
         form->Discovery().queryInterval = 200;
         form->show();
-        page = form->UpdatePage;
         servicePath = dir.filePath(QStringLiteral("service-record.csv"));
         page->SetServiceRecordPath(servicePath);
     }
 
     QList<ServiceEntry> Record() const { return ServiceRecord(servicePath).Last(10); }
 
-    ~Road()
-    {
-        if (form) {
-            prompter->answers = {Prompter::Yes, Prompter::Yes, Prompter::Yes};
-            form->close();
-        }
-    }
-
-    bool Next()
-    {
-        if (!page->ButtonNext->isEnabled())
-            return false;
-        QTest::mouseClick(page->ButtonNext, Qt::LeftButton);
-        return true;
-    }
-
-    int Page() const { return page->Notebook->currentIndex(); }
-
-    // Pages 0 and 1, ending on the restart page.
-    bool ToRestartPage()
-    {
-        page->EditFirmware->setText(firmwarePath);
-        return Next() && Page() == TUpdateWizardPage::PageVersion && Next() && Page() == TUpdateWizardPage::PageRestart;
-    }
-
-    // With a loader that answers at once: lock, program, run, and stand on
-    // page 5 with the exchange's address typed in by hand.
-    bool ProgramToManualChoice()
-    {
-        TUpdateWizardPage& w = *page;
-        return ToRestartPage() && QTest::qWaitFor([&] { return w.ButtonNext->isEnabled(); }, 10000) && Next()
-               && QTest::qWaitFor([&] { return w.ButtonNext->isEnabled(); }, 20000) && Next()
-               && QTest::qWaitFor([&] { return Page() == TUpdateWizardPage::PageSearch; }, 5000)
-               && (w.EditIp->setText(QStringLiteral("127.0.0.2")), w.UpdateWizardPage(), true);
-    }
-
-    QTemporaryDir dir;
-    FirmwareFixture fixture;
-    QString firmwarePath;
     QString recordPath;
     QString servicePath;
-    SimProcess sim;
-    bool started = false;
-    std::unique_ptr<SettingsFile> settings;
-    SystemTickClock clock;
-    Globals globals{clock};
-    std::unique_ptr<TFormMain> form;
-    ScriptedPrompter* prompter = nullptr;
-    TUpdateWizardPage* page = nullptr;
 };
 
 } // namespace

@@ -2,12 +2,8 @@
 // exchange: every event that changes what the grids or the restart notice
 // must show is followed by a discovery pass at once, not at the next query
 // five seconds later.
-#include "Firmware_fixture.h"
-#include "Scripted_prompter.h"
-#include "Sim_process.h"
-#include "Unitmain.h"
 #include "Unitrestart.h"
-#include "Update_wizard.h"
+#include "Update_road.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -21,67 +17,23 @@ namespace {
 // that a missing trigger costs.
 constexpr qint64 kPromptMs = 250;
 
-struct Rig final
+struct Rig final : UpdateRoad
 {
-    explicit Rig(const QStringList& simArguments)
+    explicit Rig(const QStringList& simArguments) : UpdateRoad(24 * 20 + 5, 41, 500, 42)
     {
-        fixture.program = FirmwareFixture::Random(24 * 20 + 5, 41);
-        fixture.config = FirmwareFixture::Random(500, 42);
-        firmwarePath = dir.filePath(QStringLiteral("fw.nvf"));
-        FirmwareFixture::Write(firmwarePath, fixture.Bytes());
-        started = sim.Start(QStringList{QStringLiteral("--loader-port"), QStringLiteral("0"),
-                                        QStringLiteral("--restart-port"), QStringLiteral("0"),
-                                        QStringLiteral("--ftp-port"), QStringLiteral("0"),
-                                        QStringLiteral("--back-after"), QStringLiteral("100"),
-                                        QStringLiteral("--program-size"), QString::number(fixture.program.size())}
-                            + simArguments);
-        settings = std::make_unique<SettingsFile>(
-            "[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + QByteArray::number(sim.DiscoveryPort())
-            + "\nAddress=127.0.0.1\nBootLoaderPort=" + QByteArray::number(sim.LoaderPort())
-            + "\nRestartPort=" + QByteArray::number(sim.RestartPort()) + "\n[Ftp]\nPort="
-            + QByteArray::number(sim.FtpPort()) + "\n");
-        globals.udpBroadcast.Open(sim.DiscoveryPort(), QStringLiteral("127.0.0.1"));
-        form = std::make_unique<TFormMain>(globals, settings->Path());
-        auto scripted = std::make_unique<ScriptedPrompter>();
-        prompter = scripted.get();
-        form->prompter = std::move(scripted);
-        form->openUrl = [](const QUrl&) {};
-        page = form->UpdatePage;
+        Open(QStringList{QStringLiteral("--loader-port"), QStringLiteral("0"),
+                         QStringLiteral("--restart-port"), QStringLiteral("0"),
+                         QStringLiteral("--ftp-port"), QStringLiteral("0"),
+                         QStringLiteral("--back-after"), QStringLiteral("100"),
+                         QStringLiteral("--program-size"), QString::number(fixture.program.size())}
+             + simArguments);
         // Every pass, on the wall clock.
         QObject::connect(&form->Discovery(), &DiscoveryService::passRun, [this] { passes << clock.Now(); });
         form->show();
     }
 
-    ~Rig()
-    {
-        if (form) {
-            prompter->answers = {Prompter::Yes, Prompter::Yes, Prompter::Yes};
-            form->close();
-        }
-    }
-
-    bool Next()
-    {
-        if (!page->ButtonNext->isEnabled())
-            return false;
-        QTest::mouseClick(page->ButtonNext, Qt::LeftButton);
-        return true;
-    }
-
-    int Page() const { return page->Notebook->currentIndex(); }
-
-    bool ToRestartPage()
-    {
-        page->EditFirmware->setText(firmwarePath);
-        return Next() && Next() && Page() == TUpdateWizardPage::PageRestart;
-    }
-
-    // With a loader that answers at once: program and send Run.
-    bool ProgramAndRun()
-    {
-        return ToRestartPage() && QTest::qWaitFor([&] { return page->ButtonNext->isEnabled(); }, 10000) && Next()
-               && QTest::qWaitFor([&] { return page->ButtonNext->isEnabled(); }, 20000) && Next();
-    }
+    // Before `passes` goes.
+    ~Rig() { Close(); }
 
     // Milliseconds from `since` to the first pass at or after it, or -1.
     qint64 PassAfter(std::uint32_t since, qint64 waitMs = 2000)
@@ -106,17 +58,6 @@ struct Rig final
         return names;
     }
 
-    QTemporaryDir dir;
-    FirmwareFixture fixture;
-    QString firmwarePath;
-    SimProcess sim;
-    bool started = false;
-    std::unique_ptr<SettingsFile> settings;
-    SystemTickClock clock;
-    Globals globals{clock};
-    std::unique_ptr<TFormMain> form;
-    ScriptedPrompter* prompter = nullptr;
-    TUpdateWizardPage* page = nullptr;
     QList<std::uint32_t> passes;
 };
 
