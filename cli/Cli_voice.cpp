@@ -1,4 +1,4 @@
-// norvane-cli voice: the voice wizard's chain from a terminal. Opens a WAV
+// norvane-cli voice: the voice wizard's job from a terminal. Opens a WAV
 // or MP3 file, keeps the part between two marks, applies the gain and writes
 // the 8000 Hz, 8-bit, mono WAV file the exchange takes.
 #include "Cli_common.h"
@@ -6,6 +6,7 @@
 #include "Mci_wave.h"
 #include "Tick_clock.h"
 #include "Voice_chain.h"
+#include "Voice_job.h"
 #include "Wave_level.h"
 #include "Wav_file.h"
 
@@ -22,9 +23,9 @@ namespace {
 constexpr int kMaxGain = 30;
 
 // The tool's own words, shortened to what says why it failed.
-QString ToolSays(const VoiceChain& chain)
+QString ToolSays(const QString& why)
 {
-    const QString output = chain.LastToolOutput().trimmed();
+    const QString output = why.trimmed();
     return output.isEmpty() ? QString() : QStringLiteral(": ") + Printable(output.left(400)).simplified();
 }
 
@@ -63,6 +64,7 @@ struct Session final
 
     SystemTickClock clock;
     VoiceChain chain;
+    VoiceJob job{chain};
     MciWave::DeviceId device = 0;
 };
 
@@ -95,20 +97,12 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
                     InterruptedExit());
     };
 
-    // As in the window: only the exact ending ".wav" opens directly.
-    QString opened = in;
-    const QString name = QFileInfo(in).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || name.mid(dot) != QLatin1String(".wav")) {
-        if (!session.chain.DecodeToWav(in)) {
-            if (Interrupted())
-                return interrupted();
-            return Fail(Cli::tr("cannot decode %1%2").arg(Printable(in), ToolSays(session.chain)));
-        }
-        opened = session.chain.files.DecodedFile;
-    }
-    session.device = MciWave::Open(nullptr, opened);
-    if (session.device == 0)
+    const VoiceJob::Result opened = session.job.Open(nullptr, in, session.device);
+    if (opened.outcome == VoiceJob::Outcome::Interrupted || (!opened.Ok() && Interrupted()))
+        return interrupted();
+    if (opened.outcome == VoiceJob::Outcome::CannotDecode)
+        return Fail(Cli::tr("cannot decode %1%2").arg(Printable(in), ToolSays(opened.why)));
+    if (!opened.Ok())
         return Fail(Cli::tr("cannot open %1: not a WAV file the tool reads").arg(Printable(in)));
 
     std::uint32_t length = 0;
@@ -122,15 +116,15 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
                         .arg(length)
                         .arg(Printable(in)),
                     2);
-    // The tail first, while the positions still refer to the whole message.
-    if (!MciWave::Delete(nullptr, session.device, last, length) || !MciWave::Delete(nullptr, session.device, 0, first))
+    if (!VoiceJob::Cut(nullptr, session.device, first, last).Ok())
         return Fail(Cli::tr("cannot cut %1").arg(Printable(in)));
 
     const int gain = marks.gain.value_or(0);
-    if (!session.chain.BuildVoiceFile(session.device, gain, out)) {
-        if (Interrupted())
+    const VoiceJob::Result made = session.job.Make(session.device, gain, out);
+    if (!made.Ok()) {
+        if (made.outcome == VoiceJob::Outcome::Interrupted || Interrupted())
             return interrupted();
-        return Fail(Cli::tr("cannot make %1%2").arg(Printable(out), ToolSays(session.chain)));
+        return Fail(Cli::tr("cannot make %1%2").arg(Printable(out), ToolSays(made.why)));
     }
     PrintLine(Cli::tr("%1: 8000 Hz, 8 bits, mono, %2 ms (%3 to %4 ms of %5, gain +%6 dB)")
                   .arg(Printable(out))

@@ -208,34 +208,30 @@ void TWaveWizardPage::WaveNextStep()
             MediaButtonRecordStop->setEnabled(false);
             ShowPage(PageRecording);
         } else {
-            if (WaveDevice != 0) {
-                MciWave::Close(this, WaveDevice);
-                WaveDevice = 0;
+            // Decoding holds Next and the chain controls and says so on the page.
+            std::optional<ChainLock> lock;
+            std::optional<WaitCursor> wait;
+            const VoiceJob::Result opened =
+                job_.Open(this, EditOtworzWave->text(), WaveDevice, [&](bool decoding) {
+                    if (decoding) {
+                        ButtonWaveNext->setEnabled(false);
+                        LabelDcoding->show();
+                        lock.emplace(*this);
+                        wait.emplace();
+                    } else {
+                        wait.reset();
+                        lock.reset();
+                        LabelDcoding->hide();
+                        ButtonWaveNext->setEnabled(true);
+                    }
+                });
+            if (opened.outcome == VoiceJob::Outcome::CannotDecode) {
+                Show(WaveMessages::CannotDecode());
+                return;
             }
-            const QString path = EditOtworzWave->text();
-            const QString name = QFileInfo(path).fileName();
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            const QString extension = dot >= 0 ? name.mid(dot) : QString();
-            QString file = path;
-            if (extension != QLatin1String(".wav")) {
-                ButtonWaveNext->setEnabled(false);
-                LabelDcoding->show();
-                bool decoded = false;
-                {
-                    ChainLock lock(*this);
-                    WaitCursor wait;
-                    decoded = chain_.DecodeToWav(path);
-                }
-                LabelDcoding->hide();
-                ButtonWaveNext->setEnabled(true);
-                if (!decoded) {
-                    Show(WaveMessages::CannotDecode());
-                    return;
-                }
-                file = chain_.files.DecodedFile;
-            }
-            WaveDevice = MciWave::Open(this, file);
-            if (WaveDevice == 0)
+            if (opened.outcome == VoiceJob::Outcome::Interrupted)
+                return;
+            if (opened.outcome == VoiceJob::Outcome::CannotOpen)
                 Show(WaveMessages::CannotOpen());
             ShowWaveLength();
         }
@@ -501,13 +497,11 @@ void TWaveWizardPage::WaveButtonCutClick()
     const TrimRange::Value end = range_.Read(TrimRange::Field::End);
     if (!end)
         return;
-    // The tail first, while the positions still refer to the uncut message.
-    if (!MciWave::Delete(this, WaveDevice, static_cast<std::uint32_t>(*end), static_cast<std::uint32_t>(*length)))
-        return;
     const TrimRange::Value start = range_.Read(TrimRange::Field::Start);
     if (!start)
         return;
-    MciWave::Delete(this, WaveDevice, 0, static_cast<std::uint32_t>(*start));
+    if (!VoiceJob::Cut(this, WaveDevice, *start, *end).Ok())
+        return;
     ShowWaveLength();
 }
 
@@ -526,7 +520,7 @@ void TWaveWizardPage::TestGain(bool loop)
     {
         ChainLock lock(*this);
         WaitCursor wait;
-        built = chain_.BuildVoiceFile(WaveDevice, ScrollBarLevel->value(), QString());
+        built = job_.Make(WaveDevice, ScrollBarLevel->value(), QString()).Ok();
     }
     ButtonWavePrev->setEnabled(true);
     ButtonWaveNext->setEnabled(true);
@@ -556,7 +550,7 @@ void TWaveWizardPage::WaveButtonSaveClick()
     {
         ChainLock lock(*this);
         WaitCursor wait;
-        saved = chain_.BuildVoiceFile(WaveDevice, ScrollBarLevel->value(), path);
+        saved = job_.Make(WaveDevice, ScrollBarLevel->value(), path).Ok();
     }
     // Closing the window stopped it: nobody is left to tell.
     if (!saved && chain_.InterruptRequested())
