@@ -387,6 +387,14 @@ void TWaveWizardPage::MediaButtonRecordClick()
     if (MciWave::GetLength(this, WaveDevice, length))
         MciWave::Delete(this, WaveDevice, 0, length);
     MciWave::Record(this, WaveDevice);
+    if (WaveDevice != 0 && MciWave::LastError() == kWaveErrNoInput) {
+        // Nothing would be recorded: say so instead of showing "Nagrywanie".
+        HasRecording = false;
+        LabelRecordLevel->setText(WaveMessages::NoMicrophoneText());
+        WavePageSetup();
+        Show(WaveMessages::NoMicrophone());
+        return;
+    }
     RecordStartTick = clock_.Now();
     LabelRecordLevel->clear();
     LabelRecordTime->show();
@@ -500,7 +508,10 @@ void TWaveWizardPage::WaveButtonCutClick()
     const TrimRange::Value start = range_.Read(TrimRange::Field::Start);
     if (!start)
         return;
-    if (!VoiceJob::Cut(this, WaveDevice, *start, *end).Ok())
+    const VoiceJob::Result cut = VoiceJob::Cut(this, WaveDevice, *start, *end);
+    if (cut.outcome == VoiceJob::Outcome::EmptyRange)
+        Show(WaveMessages::EmptyRange());
+    if (!cut.Ok())
         return;
     ShowWaveLength();
 }
@@ -516,19 +527,21 @@ void TWaveWizardPage::TestGain(bool loop)
 {
     ButtonWavePrev->setEnabled(false);
     ButtonWaveNext->setEnabled(false);
-    bool built = false;
+    VoiceJob::Result built;
     {
         ChainLock lock(*this);
         WaitCursor wait;
-        built = job_.Make(WaveDevice, ScrollBarLevel->value(), QString()).Ok();
+        built = job_.Make(WaveDevice, ScrollBarLevel->value(), QString());
     }
     ButtonWavePrev->setEnabled(true);
     ButtonWaveNext->setEnabled(true);
-    if (built) {
+    if (built.Ok()) {
         player_.Play(chain_.files.TestFile, loop);
         WaveButtonTestLevelStop->setEnabled(true);
-    } else if (!chain_.InterruptRequested()) {
-        Show(WaveMessages::TestFailed());
+    } else if (built.outcome == VoiceJob::Outcome::EmptyMessage) {
+        Show(WaveMessages::EmptyMessage());
+    } else if (built.outcome != VoiceJob::Outcome::Interrupted) {
+        Show(WaveMessages::WithReason(WaveMessages::TestFailed(), WaveMessages::Reason(built)));
     }
 }
 
@@ -546,14 +559,27 @@ void TWaveWizardPage::WaveButtonSaveClick()
         return;
     // Always a WAV file, and named so.
     const QString path = VoiceChain::WithWavExtension(chosen);
-    bool saved = false;
+    // The file this message came from is replaced only when the user says so.
+    bool replaceSource = false;
+    if (job_.CheckDestination(path).outcome == VoiceJob::Outcome::IsInput) {
+        if (Show(WaveMessages::ReplaceSource(path)) != Prompter::Yes)
+            return;
+        replaceSource = true;
+    }
+    VoiceJob::Result saved;
     {
         ChainLock lock(*this);
         WaitCursor wait;
-        saved = job_.Make(WaveDevice, ScrollBarLevel->value(), path).Ok();
+        // The device and the level as they are now, after the question.
+        saved = job_.Make(WaveDevice, ScrollBarLevel->value(), path, replaceSource);
     }
     // Closing the window stopped it: nobody is left to tell.
-    if (!saved && chain_.InterruptRequested())
+    if (saved.outcome == VoiceJob::Outcome::Interrupted)
         return;
-    Show(saved ? WaveMessages::Saved() : WaveMessages::SaveFailed());
+    if (saved.Ok())
+        Show(WaveMessages::Saved());
+    else if (saved.outcome == VoiceJob::Outcome::EmptyMessage)
+        Show(WaveMessages::EmptyMessage());
+    else
+        Show(WaveMessages::WithReason(WaveMessages::SaveFailed(), WaveMessages::Reason(saved)));
 }
