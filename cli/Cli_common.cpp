@@ -200,8 +200,14 @@ std::optional<int> CommandLine::Parse(const QStringList& arguments)
         const qsizetype usageEnd = help.indexOf(QLatin1Char('\n'));
         const QString program = QCoreApplication::arguments().constFirst();
         const qsizetype at = help.lastIndexOf(program, usageEnd);
-        if (at >= 0)
-            help.replace(at, program.size(), QStringLiteral("norvane-cli ") + command_);
+        if (at >= 0) {
+            const QString name = QStringLiteral("norvane-cli ") + command_;
+            help.replace(at, program.size(), name);
+            if (!synopsis_.isEmpty()) {
+                const qsizetype from = at + name.size();
+                help.replace(from, help.indexOf(QLatin1Char('\n'), from) - from, QLatin1Char(' ') + synopsis_);
+            }
+        }
         PrintLine(help);
         return 0;
     }

@@ -84,6 +84,9 @@ public:
     // -h, --help: last in the help page's list unless added earlier.
     void AddHelp();
     void AddArgument(const QString& name, const QString& description = QString());
+    // The help's usage line after the command's name, when its arguments
+    // take more than one shape (e.g. "[options] IN OUT | [options] --out-dir DIR IN...").
+    void SetSynopsis(const QString& synopsis) { synopsis_ = synopsis; }
     // How many arguments the command takes. Another number fails with
     // "<command> needs <what> (see norvane-cli <command> --help)", `what`
     // being the arguments' names unless given, or, for none, "<command>
@@ -104,6 +107,7 @@ public:
 
 private:
     QString command_;
+    QString synopsis_;
     QCommandLineParser parser_;
     bool help_ = false;
     QStringList names_;

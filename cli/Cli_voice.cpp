@@ -1,4 +1,4 @@
-// norvane-cli voice: the voice wizard's chain from a terminal. Opens a WAV
+// norvane-cli voice: the voice wizard's job from a terminal. Opens a WAV
 // or MP3 file, keeps the part between two marks, applies the gain and writes
 // the 8000 Hz, 8-bit, mono WAV file the exchange takes.
 #include "Cli_common.h"
@@ -6,6 +6,7 @@
 #include "Mci_wave.h"
 #include "Tick_clock.h"
 #include "Voice_chain.h"
+#include "Voice_job.h"
 #include "Wave_level.h"
 #include "Wav_file.h"
 
@@ -22,10 +23,30 @@ namespace {
 constexpr int kMaxGain = 30;
 
 // The tool's own words, shortened to what says why it failed.
-QString ToolSays(const VoiceChain& chain)
+QString ToolSays(const QString& why)
 {
-    const QString output = chain.LastToolOutput().trimmed();
+    const QString output = why.trimmed();
     return output.isEmpty() ? QString() : QStringLiteral(": ") + Printable(output.left(400)).simplified();
+}
+
+// Why OUT was not written, for the outcomes that concern the destination.
+QString DestinationRefused(const VoiceJob::Result& result, const QString& out)
+{
+    switch (result.outcome) {
+    case VoiceJob::Outcome::IsInput:
+        return Cli::tr("refusing to write %1: it is an input file, and inputs are only read").arg(Printable(out));
+    case VoiceJob::Outcome::IsFolder:
+        return Cli::tr("cannot write %1: it is a folder").arg(Printable(out));
+    case VoiceJob::Outcome::NotAFile:
+        return Cli::tr("cannot write %1: it is not a plain file (a FIFO or a device)").arg(Printable(out));
+    case VoiceJob::Outcome::CannotWrite:
+        return Cli::tr("cannot write %1: %2").arg(Printable(result.where), Printable(result.why));
+    case VoiceJob::Outcome::DiskFull:
+        return Cli::tr("cannot make %1: the disk is full (%2)").arg(Printable(out), Printable(result.where));
+    default:
+        break;
+    }
+    return QString();
 }
 
 // A mark's option, when given; a bad one sets `*status` and is said, and
@@ -63,6 +84,7 @@ struct Session final
 
     SystemTickClock clock;
     VoiceChain chain;
+    VoiceJob job{chain};
     MciWave::DeviceId device = 0;
 };
 
@@ -95,22 +117,17 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
                     InterruptedExit());
     };
 
-    // As in the window: only the exact ending ".wav" opens directly.
-    QString opened = in;
-    const QString name = QFileInfo(in).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || name.mid(dot) != QLatin1String(".wav")) {
-        if (!session.chain.DecodeToWav(in)) {
-            if (Interrupted())
-                return interrupted();
-            return Fail(Cli::tr("cannot decode %1%2").arg(Printable(in), ToolSays(session.chain)));
-        }
-        opened = session.chain.files.DecodedFile;
-    }
-    session.device = MciWave::Open(nullptr, opened);
-    if (session.device == 0)
+    const VoiceJob::Result opened = session.job.Open(nullptr, in, session.device);
+    if (opened.outcome == VoiceJob::Outcome::Interrupted || (!opened.Ok() && Interrupted()))
+        return interrupted();
+    if (opened.outcome == VoiceJob::Outcome::CannotDecode)
+        return Fail(Cli::tr("cannot decode %1%2").arg(Printable(in), ToolSays(opened.why)));
+    if (!opened.Ok())
         return Fail(Cli::tr("cannot open %1: not a WAV file the tool reads").arg(Printable(in)));
 
+    const WaveAudioDevice* wave = WaveDevices::Find(session.device);
+    if (!wave || wave->Wave().Frames() == 0)
+        return Fail(Cli::tr("%1 holds no sound; %2 was not written").arg(Printable(in), Printable(out)));
     std::uint32_t length = 0;
     MciWave::GetLength(nullptr, session.device, length);
     const std::uint32_t first = static_cast<std::uint32_t>(marks.start.value_or(0));
@@ -122,15 +139,27 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
                         .arg(length)
                         .arg(Printable(in)),
                     2);
-    // The tail first, while the positions still refer to the whole message.
-    if (!MciWave::Delete(nullptr, session.device, last, length) || !MciWave::Delete(nullptr, session.device, 0, first))
+    const VoiceJob::Result cut = VoiceJob::Cut(nullptr, session.device, first, last);
+    if (cut.outcome == VoiceJob::Outcome::EmptyRange)
+        return Fail(Cli::tr("the range %1 to %2 ms of %3 holds no sound; %4 was not written")
+                        .arg(first)
+                        .arg(last)
+                        .arg(Printable(in), Printable(out)),
+                    2);
+    if (!cut.Ok())
         return Fail(Cli::tr("cannot cut %1").arg(Printable(in)));
 
     const int gain = marks.gain.value_or(0);
-    if (!session.chain.BuildVoiceFile(session.device, gain, out)) {
-        if (Interrupted())
+    const VoiceJob::Result made = session.job.Make(session.device, gain, out);
+    if (!made.Ok()) {
+        if (made.outcome == VoiceJob::Outcome::Interrupted || Interrupted())
             return interrupted();
-        return Fail(Cli::tr("cannot make %1%2").arg(Printable(out), ToolSays(session.chain)));
+        if (made.outcome == VoiceJob::Outcome::EmptyMessage)
+            return Fail(Cli::tr("%1 holds no sound; %2 was not written").arg(Printable(in), Printable(out)));
+        const QString refused = DestinationRefused(made, out);
+        if (!refused.isEmpty())
+            return Fail(refused);
+        return Fail(Cli::tr("cannot make %1%2").arg(Printable(out), ToolSays(made.why)));
     }
     PrintLine(Cli::tr("%1: 8000 Hz, 8 bits, mono, %2 ms (%3 to %4 ms of %5, gain +%6 dB)")
                   .arg(Printable(out))
@@ -163,16 +192,19 @@ int CommandVoice(const CliContext& context)
     CommandLine line(
         QStringLiteral("voice"),
         Cli::tr("Makes a voice message for the exchange from a WAV or MP3 file: keeps the part from "
-                "--start to --end, normalises it, applies the gain and writes OUT as WAV, 8000 Hz, "
-                "8 bits, mono (\".wav\" is added to a name without an extension). IN is only read. "
-                "With --out-dir, every IN becomes DIR/<name>.wav. Prints the peak level and the number "
-                "of clipped samples of each result. Put -- before file names that start with a dash."));
+                "--start to --end, applies the gain and writes OUT as WAV, 8000 Hz, 8 bits, mono "
+                "(\".wav\" is added to a name without an extension), normalised after the change to "
+                "8000 Hz so that no sample is clipped. IN is only read: an OUT that is an input (also "
+                "through a link) is refused, as are folders, FIFOs and devices. With --out-dir, every IN "
+                "becomes DIR/<name>.wav. Prints the peak level and the number of clipped samples of each "
+                "result. Put -- before file names that start with a dash."));
     line.AddHelp();  // first in this command's list
+    line.SetSynopsis(QStringLiteral("[options] IN OUT | [options] --out-dir DIR IN..."));
     line.AddArgument(QStringLiteral("IN"), Cli::tr("The WAV or MP3 file to start from."));
     line.AddArgument(QStringLiteral("OUT"), Cli::tr("The message file to write."));
     const QCommandLineOption gain(QStringLiteral("gain"),
-                                  Cli::tr("Extra loudness after normalising, 0 to 30 dB (default 0); peaks "
-                                          "are limited softly, never clipped."),
+                                  Cli::tr("Extra loudness, 0 to 30 dB (default 0); peaks are limited "
+                                          "softly instead of clipped."),
                                   QStringLiteral("N"));
     const QCommandLineOption start(QStringLiteral("start"), Cli::tr("First millisecond to keep (default 0)."),
                                    QStringLiteral("MS"));
@@ -205,6 +237,8 @@ int CommandVoice(const CliContext& context)
         return Fail(Cli::tr("--gain must lie between 0 and %1 dB").arg(kMaxGain), 2);
     if (marks.start && marks.end && *marks.start > *marks.end)
         return Fail(Cli::tr("--start (%1 ms) lies after --end (%2 ms)").arg(*marks.start).arg(*marks.end), 2);
+    if (marks.start && marks.end && *marks.start == *marks.end)
+        return Fail(Cli::tr("--start and --end are both %1 ms: that keeps no sound").arg(*marks.start), 2);
 
     // Each IN with its OUT.
     QList<std::pair<QString, QString>> jobs;
@@ -232,9 +266,19 @@ int CommandVoice(const CliContext& context)
             chain->Interrupt();
     });
 
+    // Every output against every input before anything is converted: in a
+    // batch, one input's result must not land on another input either.
+    for (const auto& [in, out] : jobs)
+        session.job.inputs.append(in);
     int failures = 0;
     int last = 0;
     for (const auto& [in, out] : jobs) {
+        const QString refused = DestinationRefused(session.job.CheckDestination(out), out);
+        if (!refused.isEmpty()) {
+            ++failures;
+            last = Fail(refused);
+            continue;
+        }
         const int code = MakeMessage(session, in, out, marks);
         if (Interrupted())
             return InterruptedExit();

@@ -567,10 +567,6 @@ Exchange being updated: &quot;%1&quot; (%2)</translation>
         <translation>Decoding the file to WAV</translation>
     </message>
     <message>
-        <source>Przygotuj mikrofon i wciśnij przycisk &apos;Nagraj&apos;, aby rozpocząć nagrywanie. Po zakończeniu nagrywania wciśnij przycisk &apos;Stop&apos;.</source>
-        <translation>Get the microphone ready and press the &apos;Record&apos; button to start recording. When you have finished, press the &apos;Stop&apos; button.</translation>
-    </message>
-    <message>
         <source>Nagraj</source>
         <translation>Record</translation>
     </message>
@@ -658,6 +654,10 @@ Exchange being updated: &quot;%1&quot; (%2)</translation>
         <source>Szczyt: %1 dBFS, próbek przesterowanych: %2</source>
         <translation>Peak: %1 dBFS, clipped samples: %2</translation>
     </message>
+    <message>
+        <source>Przygotuj mikrofon i wciśnij przycisk &apos;Nagraj&apos;, aby rozpocząć nagrywanie. Po zakończeniu nagrywania wciśnij przycisk &apos;Zakończ nagranie&apos;.</source>
+        <translation>Get the microphone ready and press the &apos;Record&apos; button to start recording. When you have finished, press the &apos;Stop recording&apos; button.</translation>
+    </message>
 </context>
 <context>
     <name>TWaveformView</name>
@@ -729,10 +729,6 @@ Exchange being updated: &quot;%1&quot; (%2)</translation>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1: cannot write beside it</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>the converted file has %1 frames, not %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -748,10 +744,6 @@ Exchange being updated: &quot;%1&quot; (%2)</translation>
         <translation>File creation error</translation>
     </message>
     <message>
-        <source>Nie mogę zdekodowac tego pliku dźwiękowego</source>
-        <translation>Cannot decode this sound file</translation>
-    </message>
-    <message>
         <source>Błąd dekodowania pliku</source>
         <translation>File decoding error</translation>
     </message>
@@ -764,18 +756,8 @@ Exchange being updated: &quot;%1&quot; (%2)</translation>
         <translation>File opening error</translation>
     </message>
     <message>
-        <source>Ustawienie przycięcia dźwięku nie zostaną zastosowane dopóki nie klikniesz przycisku &apos;Przytnij&apos; wg ustawień.<byte value="xd"/>
-Czy przejść do następnego kroku edycji dźwięku i pominąć te ustawienia?</source>
-        <translation>The trim settings will not be applied until you click the &apos;Trim as set&apos; button.<byte value="xd"/>
-Go on to the next editing step and skip these settings?</translation>
-    </message>
-    <message>
         <source>Przycinanie dźwięku</source>
         <translation>Trimming the sound</translation>
-    </message>
-    <message>
-        <source>Wystapił błąd podczas przetwarzania pliku dźwiękowego</source>
-        <translation>An error occurred while processing the sound file</translation>
     </message>
     <message>
         <source>Przetwarzanie</source>
@@ -800,20 +782,8 @@ If the current sound file has not been saved, it will be lost. Start working on 
         <translation>Saving</translation>
     </message>
     <message>
-        <source>Wystapił błąd podczas przetwarzania pliku dźwiękowego lub zapisywania do wskazanej lokalizacji.</source>
-        <translation>An error occurred while processing the sound file or saving it to the chosen location.</translation>
-    </message>
-    <message>
-        <source>Przetwrzanie</source>
-        <translation>Processing</translation>
-    </message>
-    <message>
         <source>Czy na pewno przyciąć dźwięk?</source>
         <translation>Do you really want to trim the sound?</translation>
-    </message>
-    <message>
-        <source>Początkowego znacznika nie można ustawić za kończowym znacznikiem</source>
-        <translation>The start marker cannot be set after the end marker</translation>
     </message>
     <message>
         <source>Złe ustawienia</source>
@@ -830,6 +800,72 @@ If the current sound file has not been saved, it will be lost. Start working on 
     <message>
         <source>&apos;%1&apos; nie jest poprawną liczbą całkowitą</source>
         <translation>&apos;%1&apos; is not a valid whole number</translation>
+    </message>
+    <message>
+        <source>Nie mogę zdekodować tego pliku dźwiękowego</source>
+        <translation>Cannot decode this sound file</translation>
+    </message>
+    <message>
+        <source>Ustawienia przycięcia dźwięku nie zostaną zastosowane dopóki nie klikniesz przycisku &apos;Przytnij wg ustawień&apos;.<byte value="xd"/>
+Czy przejść do następnego kroku edycji dźwięku i pominąć te ustawienia?</source>
+        <translation>The trim settings will not be applied until you click the &apos;Trim as set&apos; button.<byte value="xd"/>
+Go on to the next editing step and skip these settings?</translation>
+    </message>
+    <message>
+        <source>Wystąpił błąd podczas przetwarzania pliku dźwiękowego</source>
+        <translation>An error occurred while processing the sound file</translation>
+    </message>
+    <message>
+        <source>Wystąpił błąd podczas przetwarzania pliku dźwiękowego lub zapisywania do wskazanej lokalizacji.</source>
+        <translation>An error occurred while processing the sound file or saving it to the chosen location.</translation>
+    </message>
+    <message>
+        <source>Początkowego znacznika nie można ustawić za końcowym znacznikiem</source>
+        <translation>The start marker cannot be set after the end marker</translation>
+    </message>
+    <message>
+        <source>Podłącz mikrofon i spróbuj ponownie.</source>
+        <translation>Connect a microphone and try again.</translation>
+    </message>
+    <message>
+        <source>Nagrywanie</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Między znacznikami nie ma dźwięku: po przycięciu nie zostałoby nic. Ustaw znacznik końcowy za początkowym.</source>
+        <translation>There is no sound between the markers: nothing would be left after trimming. Set the end marker after the start marker.</translation>
+    </message>
+    <message>
+        <source>Dźwięk jest pusty – nie ma czego przetwarzać. Nagraj go ponownie lub otwórz inny plik.</source>
+        <translation>The sound is empty – there is nothing to process. Record it again or open another file.</translation>
+    </message>
+    <message>
+        <source>Wybrany plik jest plikiem, z którego pochodzi ten dźwięk:<byte value="xd"/>
+%1<byte value="xd"/>
+Czy zastąpić go nowym komunikatem? Oryginału nie będzie można odzyskać.</source>
+        <translation>The chosen file is the file this sound comes from:<byte value="xd"/>
+%1<byte value="xd"/>
+Replace it with the new message? The original cannot be recovered.</translation>
+    </message>
+    <message>
+        <source>Wskazane miejsce jest folderem: %1</source>
+        <translation>The chosen place is a folder: %1</translation>
+    </message>
+    <message>
+        <source>Wskazane miejsce nie jest zwykłym plikiem (to potok lub urządzenie): %1</source>
+        <translation>The chosen place is not a plain file (it is a pipe or a device): %1</translation>
+    </message>
+    <message>
+        <source>Nie można zapisać w %1: %2</source>
+        <translation>Cannot write in %1: %2</translation>
+    </message>
+    <message>
+        <source>Brak miejsca na dysku: %1</source>
+        <translation>The disk is full: %1</translation>
+    </message>
+    <message>
+        <source>Nie znaleziono mikrofonu – nagrywanie nie jest możliwe.</source>
+        <translation>No microphone was found – recording is not possible.</translation>
     </message>
 </context>
 </TS>

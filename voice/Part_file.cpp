@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,10 +25,23 @@ QString RandomTag()
     return QString::number(QRandomGenerator::system()->generate64(), 36);
 }
 
+// Exactly the names the constructor forms: a dot, the destination's name,
+// the random tag and our ending.
 bool IsOurPartName(const QString& path)
 {
-    const QString name = QFileInfo(path).fileName();
-    return name.startsWith(QLatin1Char('.')) && name.endsWith(kPartEnding);
+    static const QRegularExpression form(QStringLiteral("^\\..+\\.[0-9a-z]{1,13}\\.norvane-part$"));
+    return form.match(QFileInfo(path).fileName()).hasMatch();
+}
+
+// A record's name: our process number and a tag.
+bool IsOurRecordName(const QString& name, qint64* pid)
+{
+    static const QRegularExpression form(QStringLiteral("^([1-9][0-9]{0,9})\\.[0-9a-z]{1,13}$"));
+    const QRegularExpressionMatch match = form.match(name);
+    if (!match.hasMatch())
+        return false;
+    *pid = match.captured(1).toLongLong();
+    return true;
 }
 
 bool ProcessRuns(qint64 pid)
@@ -40,42 +55,60 @@ bool ProcessRuns(qint64 pid)
 
 QString PartFile::RecordFolder()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("norvane/parts"));
+    // The runtime folder is the user's own (mode 0700) and is there for a
+    // kiosk account whose home cannot be written too. Without a session
+    // that provides one, the data folder, as far as it can be written.
+    if (QFileInfo(qEnvironmentVariable("XDG_RUNTIME_DIR")).isDir()) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty())
+            return QDir(runtime).filePath(QStringLiteral("norvane-parts"));
+    }
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("norvane/parts"));
 }
 
 PartFile::PartFile(const QString& destination) : destination_(destination)
 {
     const QFileInfo info(destination);
     const QDir folder = info.dir();
-    if (!folder.exists())
-        return;
-    // The record first: a kill between the two leaves a record of nothing.
+    // The record first, when there is a place for it: a kill between the
+    // two leaves a record of nothing. Without one the save goes on; only the
+    // clean-up after a kill is lost.
     const QString records = RecordFolder();
-    if (!QDir().mkpath(records))
-        return;
+    const bool recorded = !records.isEmpty() && QDir().mkpath(records);
     for (int attempt = 0; attempt < 16 && path_.isEmpty(); ++attempt) {
         const QString candidate =
             folder.filePath(QStringLiteral(".%1.%2%3").arg(info.fileName(), RandomTag(), kPartEnding));
-        const QString record = QDir(records).filePath(QStringLiteral("%1.%2").arg(::getpid()).arg(RandomTag()));
-        QFile note(record);
-        if (!note.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            continue;
-        note.write(QFile::encodeName(candidate));
-        note.close();
+        QString record;
+        if (recorded) {
+            record = QDir(records).filePath(QStringLiteral("%1.%2").arg(::getpid()).arg(RandomTag()));
+            QFile note(record);
+            if (note.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                note.write(QFile::encodeName(candidate));
+                note.close();
+            } else {
+                record.clear();
+            }
+        }
         // O_EXCL: never a file someone prepared; mode 0666 less the umask,
         // as any new file of ours gets.
         const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            QFile::remove(record);
-            if (errno != EEXIST)
+            const int error = errno;
+            if (!record.isEmpty())
+                QFile::remove(record);
+            if (error != EEXIST) {
+                error_ = QString::fromLocal8Bit(std::strerror(error));
                 return;
+            }
             continue;
         }
         ::close(fd);
         path_ = candidate;
         record_ = record;
     }
+    if (path_.isEmpty() && error_.isEmpty())
+        error_ = QString::fromLocal8Bit(std::strerror(EEXIST));
 }
 
 PartFile::~PartFile()
@@ -91,12 +124,16 @@ bool PartFile::Commit()
     const QByteArray target = QFile::encodeName(destination_);
     struct stat existing{};
     if (::stat(target.constData(), &existing) == 0) {
-        if (::access(target.constData(), W_OK) != 0)
+        if (::access(target.constData(), W_OK) != 0) {
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
             return false;
+        }
         ::chmod(part.constData(), existing.st_mode & 07777);
     }
-    if (std::rename(part.constData(), target.constData()) != 0)
+    if (std::rename(part.constData(), target.constData()) != 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
         return false;
+    }
     path_.clear();
     QFile::remove(record_);
     record_.clear();
@@ -115,17 +152,20 @@ void PartFile::Discard()
 
 void PartFile::CleanStale()
 {
-    const QDir records(RecordFolder());
+    const QString folder = RecordFolder();
+    if (folder.isEmpty())
+        return;
+    const QDir records(folder);
     const qint64 self = ::getpid();
     for (const QFileInfo& record : records.entryInfoList(QDir::Files | QDir::Hidden)) {
-        bool ok = false;
-        const qint64 pid = record.fileName().section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
-        if (!ok || pid == self || ProcessRuns(pid))
+        qint64 pid = 0;
+        if (!IsOurRecordName(record.fileName(), &pid) || pid == self || ProcessRuns(pid))
             continue;
         QFile note(record.filePath());
         if (note.open(QIODevice::ReadOnly)) {
             const QString part = QFile::decodeName(note.read(4096));
-            if (IsOurPartName(part))
+            const QFileInfo found(part);
+            if (IsOurPartName(part) && found.isFile() && !found.isSymLink())
                 QFile::remove(part);
         }
         QFile::remove(record.filePath());

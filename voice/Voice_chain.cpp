@@ -6,12 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include "Part_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include <signal.h>
@@ -30,6 +34,10 @@ QString ToolPath(const QString& path)
 
 // Enough of a tool's messages to say why it failed.
 constexpr qsizetype kOutputKept = 4096;
+
+// The header of the 8-bit WAV file SoX writes, as far as it counts for the
+// room a file needs.
+constexpr qint64 kWavHeaderBytes = 44;
 
 } // namespace
 
@@ -170,15 +178,31 @@ bool VoiceChain::InterruptRequested() const
     return interrupt_ || (interruptAsked && interruptAsked());
 }
 
-bool VoiceChain::ApplyGain(int level, const QString& input, const QString& output, bool normalise)
+bool VoiceChain::ResampleForExchange(const QString& input, const QString& output, bool normalise)
 {
-    QStringList arguments{ToolPath(input), ToolPath(output), QStringLiteral("gain")};
+    // Floating point keeps a quiet take's detail for the normalising at the
+    // end; the headroom keeps the filter's overshoot inside the scale.
+    QStringList arguments{ToolPath(input), QStringLiteral("-t"), QStringLiteral("wav"), QStringLiteral("-e"),
+                          QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"),
+                          ToolPath(output)};
+    if (normalise)
+        arguments << QStringLiteral("gain") << QStringLiteral("-n") << QStringLiteral("-6");
+    arguments << QStringLiteral("channels") << QStringLiteral("1") << QStringLiteral("rate") << QStringLiteral("8k");
+    return RunTool(soxProgram_, arguments);
+}
+
+bool VoiceChain::ConvertForExchange(int level, const QString& input, const QString& output, bool normalise)
+{
+    QStringList arguments{ToolPath(input),  QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"),
+                          QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"),
+                          QStringLiteral("wav"), ToolPath(output), QStringLiteral("-D"), QStringLiteral("gain")};
     if (!normalise) {
         // Quiet enough that even the highest level cannot clip it.
         arguments << QStringLiteral("+%1").arg(level);
         return RunTool(soxProgram_, arguments);
     }
-    // Peak at -1 dBFS: room for the overshoot of the later resampling.
+    // Peak at -1 dBFS, after the rate change: nothing comes after it but the
+    // rounding to 8 bits.
     arguments << QStringLiteral("-n") << QStringLiteral("-1");
     if (level > 0) {
         // An instant compander as a soft limiting curve: level dB more for
@@ -189,13 +213,6 @@ bool VoiceChain::ApplyGain(int level, const QString& input, const QString& outpu
                   << QStringLiteral("-n") << QStringLiteral("-1");
     }
     return RunTool(soxProgram_, arguments);
-}
-
-bool VoiceChain::ConvertForExchange(const QString& input, const QString& output)
-{
-    return RunTool(soxProgram_, {ToolPath(input), QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"),
-                                 QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"),
-                                 QStringLiteral("wav"), ToolPath(output), QStringLiteral("-D")});
 }
 
 bool VoiceChain::DecodeToWav(const QString& source)
@@ -225,6 +242,7 @@ bool VoiceChain::BuildVoiceFile(MciWave::DeviceId device, int level, const QStri
     if (running_)
         return false;
     interrupt_ = false;
+    lastWrite = {};
     const std::uint32_t tick = clock_.Now();
     if (files.RawFile.isEmpty())
         files.RawFile = MakeTempName(QStringLiteral("dw1"), tick);
@@ -241,35 +259,62 @@ bool VoiceChain::BuildVoiceFile(MciWave::DeviceId device, int level, const QStri
         return false;
     lastSourceLevel = MeasureLevel(wave->Wave());
     const qint64 expected = ExpectedFrames(wave->Wave().Frames(), wave->Wave().format.sampleRate);
+    const bool normalise = !lastSourceLevel.NearlySilent();
     SetRunning(true);
-    bool ok = ApplyGain(level, files.RawFile, files.GainFile, !lastSourceLevel.NearlySilent());
+    bool ok = ResampleForExchange(files.RawFile, files.GainFile, normalise);
     if (ok)
-        ok = ConvertAndReplace(files.GainFile, ResolveDestination(ToolPath(destination)), expected);
+        ok = ConvertAndReplace(level, normalise, files.GainFile, ResolveDestination(ToolPath(destination)), expected);
     SetRunning(false);
     return ok;
 }
 
-bool VoiceChain::ConvertAndReplace(const QString& input, const QString& target, qint64 expectedFrames)
+bool VoiceChain::ConvertAndReplace(int level, bool normalise, const QString& input, const QString& target,
+                                   qint64 expectedFrames)
 {
     // Built beside the destination and moved over it at the end, so a
     // failed or interrupted save leaves an existing file as it was.
     PartFile part(target);
     if (!part.IsOpen()) {
-        lastOutput_ = tr("%1: cannot write beside it").arg(target);
+        lastWrite = {WriteTrouble::Kind::CannotWrite, QFileInfo(target).absolutePath(), part.ErrorString()};
+        lastOutput_ = QStringLiteral("%1: %2").arg(lastWrite.where, lastWrite.why);
         return false;
     }
-    if (!ConvertForExchange(input, part.Path()))
-        return false;
+    const bool converted = ConvertForExchange(level, input, part.Path(), normalise);
     // A tool can stop early and still report success (SoX does on SIGINT):
     // only a file of the whole length replaces the destination.
     const qint64 frames = WavFileFrames(part.Path());
-    if (frames < 0 || std::abs(frames - expectedFrames) > 1) {
-        lastOutput_ = tr("the converted file has %1 frames, not %2").arg(frames).arg(expectedFrames);
+    const bool whole = frames >= 0 && std::abs(frames - expectedFrames) <= 1;
+    if (!converted || !whole) {
+        if (!InterruptRequested() && DiskFull(part.Path(), expectedFrames)) {
+            lastWrite = {WriteTrouble::Kind::DiskFull, QFileInfo(target).absolutePath(),
+                         QString::fromLocal8Bit(std::strerror(ENOSPC))};
+            lastOutput_ += (lastOutput_.isEmpty() ? QString() : QStringLiteral("\n"))
+                           + QStringLiteral("%1: %2").arg(lastWrite.where, lastWrite.why);
+        } else if (converted) {
+            lastOutput_ = tr("the converted file has %1 frames, not %2").arg(frames).arg(expectedFrames);
+        }
         return false;
     }
     if (InterruptRequested())
         return false;
-    return part.Commit();
+    if (!part.Commit()) {
+        lastWrite = {WriteTrouble::Kind::CannotWrite, target, part.ErrorString()};
+        lastOutput_ = QStringLiteral("%1: %2").arg(lastWrite.where, lastWrite.why);
+        return false;
+    }
+    return true;
+}
+
+bool VoiceChain::DiskFull(const QString& part, qint64 expectedFrames)
+{
+    // The tool's own words, when it runs in English; else the room left:
+    // less than the rest of the file needs.
+    if (lastOutput_.contains(QLatin1String("No space left on device")))
+        return true;
+    QStorageInfo disk(QFileInfo(part).absolutePath());
+    disk.refresh();
+    const qint64 needed = expectedFrames + kWavHeaderBytes - QFileInfo(part).size();
+    return disk.isValid() && needed > 0 && disk.bytesAvailable() < needed;
 }
 
 QString VoiceChain::WithWavExtension(const QString& path)
@@ -302,15 +347,30 @@ qint64 VoiceChain::ExpectedFrames(qint64 frames, int sampleRate)
 void VoiceChain::CleanStaleFiles()
 {
     PartFile::CleanStale();
+    // Exactly what TempFolder makes: our process number and mkdtemp's six
+    // characters; inside, only the names MakeTempName forms and the part
+    // files of a gain test.
+    static const QRegularExpression ourFolder(QStringLiteral("^norvane-voice-([1-9][0-9]{0,9})-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression ourFile(
+        QStringLiteral("^(dw[0-3][0-9A-F]{1,4}\\.TMP\\.wav|\\.dw3[0-9A-F]{1,4}\\.TMP\\.wav\\.[0-9a-z]+\\.norvane-part)$"));
     const QDir temp = QDir::temp();
-    for (const QFileInfo& folder : temp.entryInfoList({QStringLiteral("norvane-voice-*-*")}, QDir::Dirs | QDir::Hidden)) {
-        bool ok = false;
-        const qint64 pid = folder.fileName().section(QLatin1Char('-'), 2, 2).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid == ::getpid() || folder.ownerId() != ::geteuid() || folder.isSymLink())
+    for (const QFileInfo& folder : temp.entryInfoList({QStringLiteral("norvane-voice-*")}, QDir::Dirs | QDir::Hidden)) {
+        const QRegularExpressionMatch match = ourFolder.match(folder.fileName());
+        if (!match.hasMatch() || folder.isSymLink() || folder.ownerId() != ::geteuid())
             continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
+        const qint64 pid = match.captured(1).toLongLong();
+        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
             continue;
-        QDir(folder.filePath()).removeRecursively();
+        const QDir dir(folder.filePath());
+        const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const bool onlyOurs = std::all_of(entries.begin(), entries.end(), [](const QFileInfo& entry) {
+            return entry.isFile() && !entry.isSymLink() && ourFile.match(entry.fileName()).hasMatch();
+        });
+        if (!onlyOurs)
+            continue;
+        for (const QFileInfo& entry : entries)
+            QFile::remove(entry.filePath());
+        temp.rmdir(folder.fileName());
     }
 }
 

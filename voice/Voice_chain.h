@@ -19,7 +19,7 @@ struct VoiceTempFiles final
 {
     QString DecodedFile;  // "dw0": the WAV decoding of a non-WAV source
     QString RawFile;      // "dw1": the wave device's contents
-    QString GainFile;     // "dw2": RawFile normalised and amplified
+    QString GainFile;     // "dw2": RawFile in one channel at 8000 Hz, with headroom
     QString TestFile;     // "dw3": GainFile in the exchange's format, for the gain test
 };
 
@@ -56,18 +56,23 @@ public:
     // runs in a process group of its own, so a Ctrl-C in a terminal reaches
     // only us, and it dies with us.
     bool RunTool(const QString& program, const QStringList& arguments);
-    // Normalises to a peak just below full scale; a level above 0 then makes
-    // the message louder through a soft limiting curve instead of clipping it.
+    // Mixes to one channel and changes the rate to the exchange's 8000 Hz,
+    // in floating point; a take that is not nearly silent is first brought to
+    // a peak of -6 dBFS, room for the overshoot of the rate change's filter.
+    bool ResampleForExchange(const QString& input, const QString& output, bool normalise = true);
+    // The last step, at the exchange's rate: normalises to a peak just below
+    // full scale, and a level above 0 then makes the message louder through a
+    // soft limiting curve instead of clipping it; then writes the 8-bit WAV,
+    // whatever the output's name. Measured at the 8-bit end, nothing clips.
     // A nearly silent input is not normalised (that would only amplify its
     // noise): it gets the level alone.
-    bool ApplyGain(int level, const QString& input, const QString& output, bool normalise = true);
-    // Always writes WAV, whatever the output's name.
-    bool ConvertForExchange(const QString& input, const QString& output);
+    bool ConvertForExchange(int level, const QString& input, const QString& output, bool normalise = true);
     // True when DecodedFile now holds the WAV decoding of the source.
     bool DecodeToWav(const QString& source);
-    // Saves the device's waveform to RawFile, applies the gain into GainFile
-    // and converts that into the target (TestFile when the target is empty).
-    // An existing target is replaced only when the whole chain succeeded.
+    // Saves the device's waveform to RawFile, changes its rate into GainFile
+    // and converts that with the gain into the target (TestFile when the
+    // target is empty). An existing target is replaced only when the whole
+    // chain succeeded.
     bool BuildVoiceFile(MciWave::DeviceId device, int level, const QString& target);
 
     // Stops the running tool at once and fails the chain; the destination is
@@ -80,6 +85,17 @@ public:
 
     // The level of the waveform the last BuildVoiceFile started from.
     SoundLevel lastSourceLevel;
+
+    // Why the last BuildVoiceFile could not write its target, when that was
+    // the reason it failed.
+    struct WriteTrouble final
+    {
+        enum class Kind { None, CannotWrite, DiskFull };
+        Kind kind = Kind::None;
+        QString where;  // the folder or file that could not be written
+        QString why;    // the system's words
+    };
+    WriteTrouble lastWrite;
 
     // Start-over: deletes each named file and empties the names of the files
     // that were deleted.
@@ -99,8 +115,10 @@ public:
     // The frames the exchange's format has for `frames` at `sampleRate`.
     static qint64 ExpectedFrames(qint64 frames, int sampleRate);
     // Deletes what runs that were killed outright left behind: the hidden
-    // part files of their saves and their private folders. Runs once per
-    // process by itself.
+    // part files of their saves and their private folders, only in the exact
+    // form this program makes them ("norvane-voice-<pid>-XXXXXX" holding
+    // nothing but our temporary files), only when that process is gone. Runs
+    // once per process by itself.
     static void CleanStaleFiles();
 
 Q_SIGNALS:
@@ -108,7 +126,9 @@ Q_SIGNALS:
 
 private:
     QString Resolve(const QString& program) const;
-    bool ConvertAndReplace(const QString& input, const QString& target, qint64 expectedFrames);
+    bool ConvertAndReplace(int level, bool normalise, const QString& input, const QString& target,
+                           qint64 expectedFrames);
+    bool DiskFull(const QString& part, qint64 expectedFrames);
     void SetRunning(bool running);
 
     const TickClock& clock_;

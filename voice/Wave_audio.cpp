@@ -231,6 +231,16 @@ qint64 WaveAudioDevice::PlayedFrame() const
     return std::clamp(playing_.first + played, playing_.first, playing_.second);
 }
 
+void WaveAudioDevice::KeepFrames(qint64 fromFrame, qint64 toFrame)
+{
+    Supersede();
+    const qint64 frames = wave_.Frames();
+    const qint64 first = std::clamp<qint64>(fromFrame, 0, frames);
+    const qint64 last = std::clamp<qint64>(toFrame, first, frames);
+    const qint64 frameBytes = wave_.format.BytesPerFrame();
+    wave_.data = wave_.data.mid(first * frameBytes, (last - first) * frameBytes);
+}
+
 std::uint32_t WaveAudioDevice::StartRecording(QObject* window)
 {
     const QAudioDevice input = QMediaDevices::defaultAudioInput();

@@ -96,6 +96,10 @@ public:
     std::uint32_t StartRecording(QObject* window);
     std::uint32_t StartPlaying(QObject* window, qint64 fromFrame, qint64 toFrame);
 
+    // Keeps frames [fromFrame, toFrame) of the waveform and drops the rest;
+    // a play or recording running over them is superseded first.
+    void KeepFrames(qint64 fromFrame, qint64 toFrame);
+
     // End the running command, if any, posting its outcome.
     void Abort() { End(MCI_NOTIFY_ABORTED); }
     void Supersede() { End(MCI_NOTIFY_SUPERSEDED); }

@@ -1,6 +1,7 @@
 // norvane-cli voice: the chain from a terminal, run as the real program.
 #include "Sim_process.h"
 #include "Voice_fixture.h"
+#include "Wav_file.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -24,18 +25,22 @@ struct Run final
 // Where the CLI run in `folder` keeps its records of part files.
 QString Records(const QString& folder)
 {
-    return QDir(folder).filePath(QStringLiteral("data/norvane/parts"));
+    return QDir(folder).filePath(QStringLiteral("run/norvane-parts"));
 }
 
-// Sets up a run in `folder`, with a temporary folder ("tmp") and a data
-// folder ("data") of its own there.
+// Sets up a run in `folder`, with a temporary folder ("tmp") and a runtime
+// folder ("run") of its own there, and a data folder that cannot be made.
 void Prepare(QProcess& cli, const QString& folder)
 {
     cli.setWorkingDirectory(folder);
     QDir(folder).mkdir(QStringLiteral("tmp"));
+    QDir(folder).mkdir(QStringLiteral("run"));
+    QFile::setPermissions(QDir(folder).filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), QDir(folder).filePath(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(folder).filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir(folder).filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/proc/no-data-folder"));
     cli.setProcessEnvironment(env);
     cli.setProgram(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")));
 }
@@ -143,7 +148,29 @@ private Q_SLOTS:
         QTest::newRow("does not decode") << QStringList{voice, QStringLiteral("junk.mp3"), out} << 1
                                          << QStringLiteral("cannot decode");
         QTest::newRow("no such folder") << QStringList{voice, in, QStringLiteral("no/such/out.wav")} << 1
-                                        << QStringLiteral("cannot make");
+                                        << QStringLiteral("no/such: ");
+        QTest::newRow("empty range") << QStringList{voice, QStringLiteral("--start"), QStringLiteral("1000"),
+                                                    QStringLiteral("--end"), QStringLiteral("1000"), in, out}
+                                     << 2 << QStringLiteral("keeps no sound");
+        QTest::newRow("start at the end") << QStringList{voice, QStringLiteral("--start"), QStringLiteral("3000"), in, out}
+                                          << 2 << QStringLiteral("holds no sound");
+        QTest::newRow("empty file") << QStringList{voice, QStringLiteral("empty.wav"), out} << 1
+                                    << QStringLiteral("empty.wav holds no sound");
+        // OUT naming IN, in every shape: never written, IN stays as it was.
+        QTest::newRow("OUT is IN") << QStringList{voice, in, in} << 1 << QStringLiteral("refusing to write");
+        QTest::newRow("OUT is IN without .wav") << QStringList{voice, in, QStringLiteral("in")} << 1
+                                                << QStringLiteral("refusing to write");
+        QTest::newRow("OUT is IN, cut") << QStringList{voice, QStringLiteral("--start"), QStringLiteral("100"), in,
+                                                       QStringLiteral("./in.wav")}
+                                        << 1 << QStringLiteral("refusing to write");
+        QTest::newRow("OUT links to IN") << QStringList{voice, in, QStringLiteral("link.wav")} << 1
+                                         << QStringLiteral("refusing to write");
+        QTest::newRow("FIFO") << QStringList{voice, in, QStringLiteral("fifo.wav")} << 1
+                              << QStringLiteral("not a plain file");
+        QTest::newRow("device") << QStringList{voice, in, QStringLiteral("device.wav")} << 1
+                                << QStringLiteral("not a plain file");
+        QTest::newRow("folder") << QStringList{voice, in, QStringLiteral("box.wav")} << 1
+                                << QStringLiteral("box.wav: it is a folder");
     }
 
     void refusesBadInput()
@@ -158,18 +185,96 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(4000, 'j'));
         }
+        Waveform empty;
+        QVERIFY(WriteWavFile(dir.filePath(QStringLiteral("empty.wav")), empty));
+        QVERIFY(QFile::link(QStringLiteral("in.wav"), dir.filePath(QStringLiteral("link.wav"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("device.wav"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.wav"))).constData(), 0600), 0);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("box.wav")));
         // An existing message that every failure leaves as it was.
         QFile existing(dir.filePath(QStringLiteral("out.wav")));
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.write("the old message");
         existing.close();
         const QByteArray before = voicetest::Sha256(existing.fileName());
+        const QByteArray input = voicetest::Sha256(dir.filePath(QStringLiteral("in.wav")));
 
         const Run run = RunCli(arguments, dir.path());
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(says), qPrintable(run.err));
         QCOMPARE(voicetest::Sha256(existing.fileName()), before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+        QCOMPARE(voicetest::Sha256(dir.filePath(QStringLiteral("in.wav"))), input);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.wav"))).isSymLink());
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("box.wav"))).isDir());
+        struct stat fifo{};
+        QVERIFY(::lstat(QFile::encodeName(dir.filePath(QStringLiteral("fifo.wav"))).constData(), &fifo) == 0);
+        QVERIFY(S_ISFIFO(fifo.st_mode));
+    }
+
+    // A batch in the inputs' own folder: an input's result that would land on
+    // an input (its own or another's) is refused and said; the rest go on.
+    void aBatchNeverWritesOverAnInput()
+    {
+        QTemporaryDir dir;
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("greeting.wav")), 1000, 44100, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("greeting.mp3")), 1000, 44100, 1, {}));
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("hours.mp3")), 1000, 44100, 1, {}));
+        const QStringList names{QStringLiteral("greeting.wav"), QStringLiteral("greeting.mp3"), QStringLiteral("hours.mp3")};
+        QList<QByteArray> before;
+        for (const QString& name : names)
+            before << voicetest::Sha256(dir.filePath(name));
+        const Run run = RunCli(QStringList{QStringLiteral("voice"), QStringLiteral("--out-dir"), QStringLiteral(".")}
+                                   + QStringList{names[0], names[2]},
+                               dir.path());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("refusing to write ./greeting.wav")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("1 of 2")), qPrintable(run.err));
+        QCOMPARE(voicetest::ReadHeader(dir.filePath(QStringLiteral("hours.wav"))).sampleRate, 8000);
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(voicetest::Sha256(dir.filePath(names[i])), before[i]);
+    }
+
+    // A disk that fills up during the conversion is said to be full; the old
+    // message stays and no part is left.
+    void aFullDiskIsSaidSo()
+    {
+        QTemporaryDir dir;
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("in.wav")), 20000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        const QString small = dir.filePath(QStringLiteral("small"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("small")));
+        QProcess cli;
+        Prepare(cli, dir.path());
+        const QString program = cli.program();
+        // A 64 KiB disk of its own, in a mount namespace of the test's own.
+        cli.setProgram(QStringLiteral("unshare"));
+        cli.setArguments({QStringLiteral("-rm"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                          QStringLiteral("mount -t tmpfs -o size=64k none \"$1\" || exit 99; "
+                                         "d=$1; printf old > \"$d/m.wav\"; shift; \"$@\"; code=$?; ls -A \"$d\" >&2; "
+                                         "cat \"$d/m.wav\" >&2; exit $code"),
+                          QStringLiteral("sh"), small, program, QStringLiteral("voice"), QStringLiteral("in.wav"),
+                          small + QStringLiteral("/m.wav")});
+        cli.start();
+        QVERIFY(cli.waitForFinished(60000));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        if (cli.exitCode() == 99 || cli.error() == QProcess::FailedToStart)
+            QSKIP(qPrintable(QStringLiteral("no tmpfs of our own here: ") + err));
+        QCOMPARE(cli.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("the disk is full (") + small + QLatin1Char(')')), qPrintable(err));
+        // What the folder held afterwards, and the old message's bytes.
+        QVERIFY2(err.endsWith(QStringLiteral("m.wav\nold")), qPrintable(err));
+    }
+
+    void theHelpShowsBothShapes()
+    {
+        QTemporaryDir dir;
+        const Run run = RunCli({QStringLiteral("voice"), QStringLiteral("--help")}, dir.path());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("norvane-cli voice [options] IN OUT | [options] --out-dir DIR IN...\n")),
+                 qPrintable(run.out));
+        QVERIFY(!run.out.contains(QStringLiteral("never clipped")));
+        const Run top = RunCli({QStringLiteral("--help")}, dir.path());
+        QVERIFY2(top.out.contains(QStringLiteral("  voice --out-dir DIR IN... [--gain N]")), qPrintable(top.out));
     }
 
     // Ctrl-C in a terminal (SIGINT to the whole foreground group) or a

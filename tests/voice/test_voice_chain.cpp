@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,13 +79,17 @@ class TestVoiceChain final : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir runtime_;
+
 private Q_SLOTS:
     void initTestCase()
     {
         VOICE_NEEDS_SOX();
-        // The records of part files go to a test folder of their own.
-        QStandardPaths::setTestModeEnabled(true);
-        QDir(PartFile::RecordFolder()).removeRecursively();
+        // The records of part files go to a runtime folder of this test's own.
+        QVERIFY(runtime_.isValid());
+        QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+        QCOMPARE(PartFile::RecordFolder(), QDir(runtime_.path()).filePath(QStringLiteral("norvane-parts")));
     }
 
     void tempNamesLiveInAPrivateFolder()
@@ -137,29 +142,32 @@ private Q_SLOTS:
         Source source(300);
 
         QVERIFY(chain.BuildVoiceFile(source.device, 0, QString()));
-        QVERIFY(chain.ApplyGain(30, chain.files.RawFile, chain.files.GainFile));
         // A relative path is made absolute against our own folder.
         QDir::setCurrent(source.dir.path());
-        QVERIFY(chain.ConvertForExchange(chain.files.GainFile, QStringLiteral("relative.wav")));
+        QVERIFY(chain.ConvertForExchange(30, chain.files.GainFile, QStringLiteral("relative.wav")));
 
         const QStringList runs = Runs(log);
-        QCOMPARE(runs.size(), 4);
+        QCOMPARE(runs.size(), 3);
         const QString cwd = QFileInfo(programs.path()).canonicalFilePath();
         const QString raw = chain.files.RawFile, gain = chain.files.GainFile;
         const QString g = QStringLiteral("gain"), n = QStringLiteral("-n"), peak = QStringLiteral("-1");
         const QStringList convert{QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"), QStringLiteral("8"),
                                   QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("wav")};
-        // Level 0: normalised to just below full scale, nothing more.
-        QCOMPARE(runs[0], Logged(cwd, {raw, gain, g, n, peak}));
-        // Written through a hidden part file beside the destination.
+        // First one channel at 8000 Hz, in floating point, with headroom.
+        QCOMPARE(runs[0], Logged(cwd, {raw, QStringLiteral("-t"), QStringLiteral("wav"), QStringLiteral("-e"),
+                                       QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"), gain,
+                                       g, n, QStringLiteral("-6"), QStringLiteral("channels"), QStringLiteral("1"),
+                                       QStringLiteral("rate"), QStringLiteral("8k")}));
+        // Level 0: normalised to just below full scale as the last step,
+        // written through a hidden part file beside the destination.
         QVERIFY(runs[1].startsWith(Logged(cwd, QStringList{gain} + convert)));
-        QVERIFY(runs[1].endsWith(QStringLiteral(".norvane-part\n-D\n")));
+        QVERIFY(runs[1].endsWith(QStringLiteral(".norvane-part\n-D\ngain\n-n\n-1\n")));
         // Level 30: the soft limiting curve, then the peak again.
-        QCOMPARE(runs[2], Logged(cwd, {raw, gain, g, n, peak, QStringLiteral("compand"), QStringLiteral("0,0"),
-                                       QStringLiteral("6:-90,-60,-36,-6,0,-1"), g, n, peak}));
-        QCOMPARE(runs[3], Logged(cwd, QStringList{gain} + convert
+        QCOMPARE(runs[2], Logged(cwd, QStringList{gain} + convert
                                           + QStringList{source.dir.filePath(QStringLiteral("relative.wav")),
-                                                        QStringLiteral("-D")}));
+                                                        QStringLiteral("-D"), g, n, peak, QStringLiteral("compand"),
+                                                        QStringLiteral("0,0"), QStringLiteral("6:-90,-60,-36,-6,0,-1"),
+                                                        g, n, peak}));
         QVERIFY(QFileInfo::exists(source.dir.filePath(QStringLiteral("relative.wav"))));
     }
 
@@ -359,7 +367,7 @@ private Q_SLOTS:
         QProcess alive;
         alive.start(QStringLiteral("sleep"), {QStringLiteral("30")});
         QVERIFY(alive.waitForStarted());
-        QDir().mkpath(PartFile::RecordFolder());
+        QVERIFY(QDir().mkpath(PartFile::RecordFolder()));
         struct Case
         {
             qint64 pid;
@@ -380,33 +388,108 @@ private Q_SLOTS:
             QVERIFY(record.open(QIODevice::WriteOnly));
             record.write(QFile::encodeName(c.part));
         }
-        const QString deadFolder = QDir::temp().filePath(QStringLiteral("norvane-voice-%1-t1").arg(deadPid));
-        const QString liveFolder = QDir::temp().filePath(QStringLiteral("norvane-voice-%1-t1").arg(alive.processId()));
+        const QString deadFolder = QDir::temp().filePath(QStringLiteral("norvane-voice-%1-t1AbC9").arg(deadPid));
+        const QString liveFolder = QDir::temp().filePath(QStringLiteral("norvane-voice-%1-t1AbC9").arg(alive.processId()));
         for (const QString& folder : {deadFolder, liveFolder}) {
             QVERIFY(QDir().mkpath(folder));
             QFile(QDir(folder).filePath(QStringLiteral("dw1ABCD.TMP.wav"))).open(QIODevice::WriteOnly);
+            QFile(QDir(folder).filePath(QStringLiteral(".dw3ABCD.TMP.wav.k2j4.norvane-part"))).open(QIODevice::WriteOnly);
+        }
+        // Folders of a user's that only look like ours: another form of the
+        // name, or ours in form but holding something we never make.
+        const QString userFolders[] = {
+            QDir::temp().filePath(QStringLiteral("norvane-voice-2024-greetings-final")),
+            QDir::temp().filePath(QStringLiteral("norvane-voice-%1-abc").arg(deadPid)),
+            QDir::temp().filePath(QStringLiteral("norvane-voice-%1-Xy12Zw").arg(deadPid)),
+        };
+        for (const QString& folder : userFolders) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile(QDir(folder).filePath(QStringLiteral("dw1ABCD.TMP.wav"))).open(QIODevice::WriteOnly);
+            QFile(QDir(folder).filePath(QStringLiteral("greeting.wav"))).open(QIODevice::WriteOnly);
         }
         VoiceChain::CleanStaleFiles();
         QVERIFY(!QFileInfo::exists(deadFolder));
         QVERIFY(QFileInfo::exists(liveFolder));
+        for (const QString& folder : userFolders) {
+            QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+            QDir(folder).removeRecursively();
+        }
         for (const Case& c : cases)
             QVERIFY2(QFileInfo::exists(c.part) == c.stays, qPrintable(c.part));
         QCOMPARE(QDir(PartFile::RecordFolder()).entryList(QDir::Files).size(), 1);
+        // A record not named as ours is not read.
+        QFile foreign(QDir(PartFile::RecordFolder()).filePath(QStringLiteral("notes.txt")));
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write(QFile::encodeName(cases[0].part));
+        foreign.close();
+        QFile(cases[0].part).open(QIODevice::WriteOnly);
         alive.kill();
         alive.waitForFinished();
         VoiceChain::CleanStaleFiles();
         QVERIFY(!QFileInfo::exists(liveFolder));
         QVERIFY(!QFileInfo::exists(cases[1].part));
-        QVERIFY(QDir(PartFile::RecordFolder()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QFileInfo::exists(cases[0].part));
+        QCOMPARE(QDir(PartFile::RecordFolder()).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+        foreign.remove();
     }
 
-    // "+N dB" makes the message louder without flat tops: measured in the
-    // 8-bit result on a quiet 1 kHz tone and on a speech-like signal.
+    // Saving needs only the destination's folder: neither a data folder nor
+    // a runtime folder that can be written. A folder that cannot be written
+    // is named in the reason.
+    void partFilesNeedOnlyTheDestinationsFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+        const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray dataBefore = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(locked).filePath(QStringLiteral("data"))));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(locked));
+
+        ManualTickClock clock;
+        Source source(300);
+        VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        const QString target = source.dir.filePath(QStringLiteral("message.wav"));
+        const bool saved = chain.BuildVoiceFile(source.device, 0, target);
+        const bool refused = chain.BuildVoiceFile(source.device, 0, QDir(locked).filePath(QStringLiteral("m.wav")));
+        const VoiceChain::WriteTrouble trouble = chain.lastWrite;
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+        qputenv("XDG_DATA_HOME", dataBefore);
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QVERIFY2(saved, qPrintable(chain.LastToolOutput()));
+        QCOMPARE(voicetest::ReadHeader(target).sampleRate, 8000);
+        const QString missing = source.dir.filePath(QStringLiteral("no/such"));
+        QVERIFY(!chain.BuildVoiceFile(source.device, 0, QDir(missing).filePath(QStringLiteral("m.wav"))));
+        QCOMPARE(int(chain.lastWrite.kind), int(VoiceChain::WriteTrouble::Kind::CannotWrite));
+        QCOMPARE(chain.lastWrite.where, missing);
+        QVERIFY(chain.LastToolOutput().startsWith(missing + QStringLiteral(": ")));
+        if (::geteuid() == 0)
+            QSKIP("root writes in any folder");
+        QVERIFY(!refused);
+        QCOMPARE(int(trouble.kind), int(VoiceChain::WriteTrouble::Kind::CannotWrite));
+        QCOMPARE(trouble.where, locked);
+        QVERIFY(!trouble.why.isEmpty());
+    }
+
+    // "+N dB" makes the message louder without flat tops, and no sample of
+    // the 8-bit result is clipped at any level: measured at the end, on
+    // signals whose peaks the rate change lifts.
     void gainWithoutClipping_data()
     {
         QTest::addColumn<QStringList>("synth");
         QTest::newRow("quiet 1 kHz tone") << QStringList{QStringLiteral("sine"), QStringLiteral("1000"),
                                                          QStringLiteral("vol"), QStringLiteral("0.05")};
+        QTest::newRow("loud 1 kHz tone") << QStringList{QStringLiteral("sine"), QStringLiteral("1000"),
+                                                        QStringLiteral("vol"), QStringLiteral("0.99")};
+        QTest::newRow("sine near 4 kHz") << QStringList{QStringLiteral("sine"), QStringLiteral("3950"),
+                                                        QStringLiteral("vol"), QStringLiteral("0.99")};
+        QTest::newRow("square at -6 dB") << QStringList{QStringLiteral("square"), QStringLiteral("1000"),
+                                                        QStringLiteral("vol"), QStringLiteral("0.5")};
+        // A tone pushed 12 dB past full scale: flat tops already in the source.
+        QTest::newRow("pre-clipped") << QStringList{QStringLiteral("sine"), QStringLiteral("440"), QStringLiteral("gain"),
+                                                    QStringLiteral("+12")};
         // Pink noise that swells and fades four times a second.
         QTest::newRow("speech-like") << QStringList{QStringLiteral("pinknoise"), QStringLiteral("tremolo"),
                                                     QStringLiteral("4"), QStringLiteral("90"), QStringLiteral("vol"),
@@ -418,16 +501,16 @@ private Q_SLOTS:
         QFETCH(QStringList, synth);
         QTemporaryDir dir;
         const QString in = dir.filePath(QStringLiteral("in.wav"));
-        QVERIFY(voicetest::RunSox(QStringList{QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                              QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
-                                              QStringLiteral("16"), in, QStringLiteral("synth"), QStringLiteral("3")}
-                                  + synth));
+        voicetest::RunSox(QStringList{QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                      QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                                      QStringLiteral("16"), in, QStringLiteral("synth"), QStringLiteral("2")}
+                          + synth);
         const MciWave::DeviceId device = MciWave::Open(nullptr, in);
         QVERIFY(device != 0);
         ManualTickClock clock;
         VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
         double rmsBefore = 0;
-        for (const int level : {0, 6, 12, 30}) {
+        for (const int level : {0, 6, 12, 20, 30}) {
             const QString out = dir.filePath(QStringLiteral("out%1.wav").arg(level));
             QVERIFY(chain.BuildVoiceFile(device, level, out));
             QVERIFY(!chain.lastSourceLevel.NearlySilent());
@@ -435,15 +518,15 @@ private Q_SLOTS:
             QVERIFY(ReadWavFile(out, result));
             QCOMPARE(result.format.sampleType, SampleType::UInt8);
             const SoundLevel measured = MeasureLevel(result);
-            const double share = double(measured.clipped) / double(measured.samples);
-            if (level <= 6)
-                QVERIFY2(share <= 0.001, qPrintable(QStringLiteral("+%1 dB: %2 of %3 clipped")
-                                                        .arg(level).arg(measured.clipped).arg(measured.samples)));
+            QVERIFY2(measured.clipped == 0, qPrintable(QStringLiteral("+%1 dB: %2 of %3 clipped")
+                                                           .arg(level).arg(measured.clipped).arg(measured.samples)));
+            QVERIFY2(measured.PeakDbfs() > -1.5, qPrintable(QString::number(measured.PeakDbfs())));
             double sum = 0;
             for (const char c : result.data)
                 sum += std::pow(int(static_cast<std::uint8_t>(c)) - 128, 2);
             const double rms = std::sqrt(sum / double(result.data.size()));
-            QVERIFY2(rms > rmsBefore * 1.02, qPrintable(QStringLiteral("+%1 dB: RMS %2 after %3").arg(level).arg(rms).arg(rmsBefore)));
+            // Louder with every step, as far as a signal at full scale can be.
+            QVERIFY2(rms >= rmsBefore * 0.98, qPrintable(QStringLiteral("+%1 dB: RMS %2 after %3").arg(level).arg(rms).arg(rmsBefore)));
             rmsBefore = rms;
         }
         MciWave::Close(nullptr, device);

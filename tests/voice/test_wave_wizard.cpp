@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <sys/stat.h>
+
 using voicetest::ScriptedPrompter;
 using Msg = ScriptedPrompter::Message;
 
@@ -135,7 +137,7 @@ private Q_SLOTS:
             {QStringLiteral("LabelDcoding"), QStringLiteral("Dekodowanie pliku do formatu WAV")},
             {QStringLiteral("Label6"),
              QStringLiteral("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć "
-                            "nagrywanie. Po zakończeniu nagrywania wciśnij przycisk 'Stop'.")},
+                            "nagrywanie. Po zakończeniu nagrywania wciśnij przycisk 'Zakończ nagranie'.")},
             {QStringLiteral("MediaButtonRecord"), QStringLiteral("Nagraj")},
             {QStringLiteral("WaveLabelRecording"), QStringLiteral("Nagrywanie")},
             {QStringLiteral("MediaButtonRecordStop"), QStringLiteral("Zakończ nagranie")},
@@ -438,8 +440,8 @@ private Q_SLOTS:
         QCOMPARE(!w.prompter.messages.isEmpty(), asked);
         if (asked) {
             const Msg m = w.prompter.messages.first();
-            QCOMPARE(m.text, QStringLiteral("Ustawienie przycięcia dźwięku nie zostaną zastosowane dopóki nie "
-                                            "klikniesz przycisku 'Przytnij' wg ustawień.\r\nCzy przejść do "
+            QCOMPARE(m.text, QStringLiteral("Ustawienia przycięcia dźwięku nie zostaną zastosowane dopóki nie "
+                                            "klikniesz przycisku 'Przytnij wg ustawień'.\r\nCzy przejść do "
                                             "następnego kroku edycji dźwięku i pominąć te ustawienia?"));
             QCOMPARE(m.caption, QStringLiteral("Przycinanie dźwięku"));
             QCOMPARE(m.icon, Prompter::Icon::Information);
@@ -605,7 +607,9 @@ private Q_SLOTS:
         w.Next();
         QCOMPARE(w.Page(), 3);
         w.Click(p.WaveButtonTestLevelRepeat);
-        QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::TestFailed())});
+        // The message, and under it the tool's last line: why it failed.
+        const QString why = QStringLiteral("\r\n\r\n/nonexistent/sox: execvp: No such file or directory");
+        QCOMPARE(w.prompter.Texts(), QStringList{QStringLiteral("Wystąpił błąd podczas przetwarzania pliku dźwiękowego") + why});
         QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Przetwarzanie"));
         QVERIFY(!p.Player().IsPlaying());
         QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled());
@@ -614,11 +618,96 @@ private Q_SLOTS:
         const QString target = files.dir.filePath(QStringLiteral("out.wav"));
         w.prompter.savePaths = {target};
         w.Click(p.WaveButtonSave);
-        QCOMPARE(w.prompter.Texts().last(), Text(WaveMessages::SaveFailed()));
-        QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Przetwrzanie"));
+        QCOMPARE(w.prompter.Texts().last(), QStringLiteral("Wystąpił błąd podczas przetwarzania pliku dźwiękowego lub "
+                                                           "zapisywania do wskazanej lokalizacji.") + why);
+        QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Przetwarzanie"));
         QVERIFY(!QFileInfo::exists(target));
+        // A FIFO as the destination: refused with the reason, and still a FIFO.
+        const QString fifo = files.dir.filePath(QStringLiteral("pipe.wav"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        w.prompter.savePaths = {fifo};
+        w.Click(p.WaveButtonSave);
+        QVERIFY2(w.prompter.Texts().last().endsWith(
+                     QStringLiteral("\r\n\r\nWskazane miejsce nie jest zwykłym plikiem (to potok lub urządzenie): ") + fifo),
+                 qPrintable(w.prompter.Texts().last()));
+        QVERIFY(!QFileInfo(fifo).isFile());
         QCOMPARE(w.Page(), 4);
         QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled() && p.WaveButtonSave->isEnabled());
+    }
+
+    // The file the message came from is replaced only when the user says so
+    // in the window's own question, also when named through a link.
+    void savingOverTheOpenedFileAsksFirst()
+    {
+        VOICE_NEEDS_SOX();
+        Files files;
+        const QString source = files.Wav16(QStringLiteral("greeting.wav"), 1000);
+        const QString link = files.dir.filePath(QStringLiteral("link.wav"));
+        QVERIFY(QFile::link(source, link));
+        const QByteArray before = voicetest::Sha256(source);
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Open(source);
+        w.Next();
+        w.Next();
+        QCOMPARE(w.Page(), 4);
+        w.prompter.savePaths = {source, link};
+        w.Click(p.WaveButtonSave);
+        w.Click(p.WaveButtonSave);
+        const QString question = QStringLiteral("Wybrany plik jest plikiem, z którego pochodzi ten dźwięk:\r\n%1\r\n"
+                                                "Czy zastąpić go nowym komunikatem? Oryginału nie będzie można odzyskać.");
+        QCOMPARE(w.prompter.Texts(), (QStringList{question.arg(source), question.arg(link)}));
+        QCOMPARE(w.prompter.messages.first().caption, QStringLiteral("Zapisywanie"));
+        QCOMPARE(w.prompter.messages.first().defaultButton, Prompter::No);
+        QCOMPARE(voicetest::Sha256(source), before);
+
+        w.prompter.messages.clear();
+        w.prompter.savePaths = {source};
+        w.prompter.answers.push_back(Prompter::Yes);
+        w.Click(p.WaveButtonSave);
+        QCOMPARE(w.prompter.Texts(), (QStringList{question.arg(source), Text(WaveMessages::Saved())}));
+        QCOMPARE(voicetest::ReadHeader(source).sampleRate, 8000);
+    }
+
+    // Nothing to keep, nothing to make: an empty range is not cut, an empty
+    // message is neither tested nor saved.
+    void noEmptyMessage()
+    {
+        VOICE_NEEDS_SOX();
+        Files files;
+        ManualTickClock clock;
+        Wizard w(clock);
+        TWaveWizardPage& p = w.page;
+        w.Open(files.Wav16(QStringLiteral("m.wav"), 10000));
+        w.Markers(QStringLiteral("5001"), QStringLiteral("5001"), QStringLiteral("10000"));
+        w.prompter.answers.push_back(Prompter::Yes);
+        w.Click(p.WaveButtonCut);
+        QCOMPARE(w.prompter.Texts().last(), Text(WaveMessages::EmptyRange()));
+        QCOMPARE(p.WaveEditSize->text(), QStringLiteral("10000"));
+        QCOMPARE(WaveDevices::Find(p.WaveDevice)->Wave().Frames(), 441000);
+        // One millisecond keeps exactly its frames.
+        w.Markers(QStringLiteral("5000"), QStringLiteral("5001"), QStringLiteral("10000"));
+        w.prompter.answers.push_back(Prompter::Yes);
+        w.Click(p.WaveButtonCut);
+        QCOMPARE(WaveDevices::Find(p.WaveDevice)->Wave().Frames(), 44);
+
+        Waveform empty;
+        const QString none = files.dir.filePath(QStringLiteral("empty.wav"));
+        QVERIFY(WriteWavFile(none, empty));
+        w.prompter.messages.clear();
+        w.Prev();
+        w.Open(none);
+        QCOMPARE(w.Page(), 2);
+        w.Next();
+        w.Click(p.WaveButtonTestLevel);
+        w.Next();
+        const QString target = files.dir.filePath(QStringLiteral("out.wav"));
+        w.prompter.savePaths = {target};
+        w.Click(p.WaveButtonSave);
+        QCOMPARE(w.prompter.Texts(), (QStringList{Text(WaveMessages::EmptyMessage()), Text(WaveMessages::EmptyMessage())}));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!p.Player().IsPlaying());
     }
 
     void noSecondChainWhileOneRuns()
@@ -1095,14 +1184,16 @@ private Q_SLOTS:
         w.Next();
         QCOMPARE(w.Page(), 1);
         QVERIFY(p.WaveDevice != 0);
+        // No microphone: said in a box and on the page, and nothing records.
         w.Click(p.MediaButtonRecord);
-        w.Click(p.MediaButtonRecordStop);
-        w.Click(p.ButtonWaveRecordPlay);
-        w.Next();
-        QCOMPARE(w.Page(), 2);
-        QCOMPARE(p.WaveEditSize->text(), QStringLiteral("0"));
+        QCOMPARE(w.prompter.Texts(), QStringList{QStringLiteral("Nie znaleziono mikrofonu – nagrywanie nie jest "
+                                                                "możliwe.\r\nPodłącz mikrofon i spróbuj ponownie.")});
+        QCOMPARE(p.LabelRecordLevel->text(), QStringLiteral("Nie znaleziono mikrofonu – nagrywanie nie jest możliwe."));
+        QVERIFY(p.WaveLabelRecording->isHidden());
+        QVERIFY(p.MediaButtonRecord->isEnabled() && !p.MediaButtonRecordStop->isEnabled());
+        QVERIFY(!p.ButtonWaveNext->isEnabled() && !p.ButtonWaveRecordPlay->isEnabled());
+        w.prompter.messages.clear();
 
-        w.Prev();
         w.Prev();
         w.Open(files.Wav16(QStringLiteral("m.wav"), 1000));
         QCOMPARE(w.Page(), 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Prompter.h"
+#include "Voice_job.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -28,7 +29,7 @@ public:
     }
     static WaveMessage CannotDecode()
     {
-        return {tr("Nie mogę zdekodowac tego pliku dźwiękowego"), tr("Błąd dekodowania pliku"),
+        return {tr("Nie mogę zdekodować tego pliku dźwiękowego"), tr("Błąd dekodowania pliku"),
                 Prompter::Icon::Information, false};
     }
     static WaveMessage CannotOpen()
@@ -38,14 +39,14 @@ public:
     }
     static WaveMessage Trimming()
     {
-        return {tr("Ustawienie przycięcia dźwięku nie zostaną zastosowane dopóki nie klikniesz przycisku "
-                   "'Przytnij' wg ustawień.\r\nCzy przejść do następnego kroku edycji dźwięku i pominąć te "
+        return {tr("Ustawienia przycięcia dźwięku nie zostaną zastosowane dopóki nie klikniesz przycisku "
+                   "'Przytnij wg ustawień'.\r\nCzy przejść do następnego kroku edycji dźwięku i pominąć te "
                    "ustawienia?"),
                 tr("Przycinanie dźwięku"), Prompter::Icon::Information, true};
     }
     static WaveMessage TestFailed()
     {
-        return {tr("Wystapił błąd podczas przetwarzania pliku dźwiękowego"), tr("Przetwarzanie"),
+        return {tr("Wystąpił błąd podczas przetwarzania pliku dźwiękowego"), tr("Przetwarzanie"),
                 Prompter::Icon::Information, false};
     }
     static WaveMessage StartOver()
@@ -62,9 +63,9 @@ public:
     }
     static WaveMessage SaveFailed()
     {
-        return {tr("Wystapił błąd podczas przetwarzania pliku dźwiękowego lub zapisywania do wskazanej "
+        return {tr("Wystąpił błąd podczas przetwarzania pliku dźwiękowego lub zapisywania do wskazanej "
                    "lokalizacji."),
-                tr("Przetwrzanie"), Prompter::Icon::Information, false};
+                tr("Przetwarzanie"), Prompter::Icon::Information, false};
     }
     static WaveMessage Cut()
     {
@@ -72,7 +73,7 @@ public:
     }
     static WaveMessage StartAfterEnd()
     {
-        return {tr("Początkowego znacznika nie można ustawić za kończowym znacznikiem"), tr("Złe ustawienia"),
+        return {tr("Początkowego znacznika nie można ustawić za końcowym znacznikiem"), tr("Złe ustawienia"),
                 Prompter::Icon::Information, false};
     }
     static WaveMessage EndBeforeStart()
@@ -81,7 +82,59 @@ public:
                 Prompter::Icon::Information, false};
     }
 
+    static WaveMessage NoMicrophone()
+    {
+        return {NoMicrophoneText() + QStringLiteral("\r\n") + tr("Podłącz mikrofon i spróbuj ponownie."),
+                tr("Nagrywanie"), Prompter::Icon::Information, false};
+    }
+    static WaveMessage EmptyRange()
+    {
+        return {tr("Między znacznikami nie ma dźwięku: po przycięciu nie zostałoby nic. Ustaw znacznik końcowy "
+                   "za początkowym."),
+                tr("Przycinanie dźwięku"), Prompter::Icon::Information, false};
+    }
+    static WaveMessage EmptyMessage()
+    {
+        return {tr("Dźwięk jest pusty – nie ma czego przetwarzać. Nagraj go ponownie lub otwórz inny plik."),
+                tr("Przetwarzanie"), Prompter::Icon::Information, false};
+    }
+    // %1: the file that was opened and is now chosen as the destination.
+    static WaveMessage ReplaceSource(const QString& path)
+    {
+        return {tr("Wybrany plik jest plikiem, z którego pochodzi ten dźwięk:\r\n%1\r\nCzy zastąpić go "
+                   "nowym komunikatem? Oryginału nie będzie można odzyskać.")
+                    .arg(path),
+                tr("Zapisywanie"), Prompter::Icon::Question, true};
+    }
+
+    // A message with the reason under it, on a line of its own.
+    static WaveMessage WithReason(WaveMessage message, const QString& reason)
+    {
+        if (!reason.isEmpty())
+            message.text += QStringLiteral("\r\n\r\n") + reason;
+        return message;
+    }
+    // Why a test or a save failed: the place and the system's words, or the
+    // tool's last line of output.
+    static QString Reason(const VoiceJob::Result& result)
+    {
+        switch (result.outcome) {
+        case VoiceJob::Outcome::IsFolder:
+            return tr("Wskazane miejsce jest folderem: %1").arg(result.where);
+        case VoiceJob::Outcome::NotAFile:
+            return tr("Wskazane miejsce nie jest zwykłym plikiem (to potok lub urządzenie): %1").arg(result.where);
+        case VoiceJob::Outcome::CannotWrite:
+            return tr("Nie można zapisać w %1: %2").arg(result.where, result.why);
+        case VoiceJob::Outcome::DiskFull:
+            return tr("Brak miejsca na dysku: %1").arg(result.where);
+        default:
+            break;
+        }
+        return result.LastLine();
+    }
+
     // Shown on the page, not in a box.
+    static QString NoMicrophoneText() { return tr("Nie znaleziono mikrofonu – nagrywanie nie jest możliwe."); }
     static QString NearlySilent()
     {
         return tr("Nagranie jest prawie ciche – sprawdź mikrofon lub nagraj ponownie.");

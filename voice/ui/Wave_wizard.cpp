@@ -208,34 +208,30 @@ void TWaveWizardPage::WaveNextStep()
             MediaButtonRecordStop->setEnabled(false);
             ShowPage(PageRecording);
         } else {
-            if (WaveDevice != 0) {
-                MciWave::Close(this, WaveDevice);
-                WaveDevice = 0;
+            // Decoding holds Next and the chain controls and says so on the page.
+            std::optional<ChainLock> lock;
+            std::optional<WaitCursor> wait;
+            const VoiceJob::Result opened =
+                job_.Open(this, EditOtworzWave->text(), WaveDevice, [&](bool decoding) {
+                    if (decoding) {
+                        ButtonWaveNext->setEnabled(false);
+                        LabelDcoding->show();
+                        lock.emplace(*this);
+                        wait.emplace();
+                    } else {
+                        wait.reset();
+                        lock.reset();
+                        LabelDcoding->hide();
+                        ButtonWaveNext->setEnabled(true);
+                    }
+                });
+            if (opened.outcome == VoiceJob::Outcome::CannotDecode) {
+                Show(WaveMessages::CannotDecode());
+                return;
             }
-            const QString path = EditOtworzWave->text();
-            const QString name = QFileInfo(path).fileName();
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            const QString extension = dot >= 0 ? name.mid(dot) : QString();
-            QString file = path;
-            if (extension != QLatin1String(".wav")) {
-                ButtonWaveNext->setEnabled(false);
-                LabelDcoding->show();
-                bool decoded = false;
-                {
-                    ChainLock lock(*this);
-                    WaitCursor wait;
-                    decoded = chain_.DecodeToWav(path);
-                }
-                LabelDcoding->hide();
-                ButtonWaveNext->setEnabled(true);
-                if (!decoded) {
-                    Show(WaveMessages::CannotDecode());
-                    return;
-                }
-                file = chain_.files.DecodedFile;
-            }
-            WaveDevice = MciWave::Open(this, file);
-            if (WaveDevice == 0)
+            if (opened.outcome == VoiceJob::Outcome::Interrupted)
+                return;
+            if (opened.outcome == VoiceJob::Outcome::CannotOpen)
                 Show(WaveMessages::CannotOpen());
             ShowWaveLength();
         }
@@ -391,6 +387,14 @@ void TWaveWizardPage::MediaButtonRecordClick()
     if (MciWave::GetLength(this, WaveDevice, length))
         MciWave::Delete(this, WaveDevice, 0, length);
     MciWave::Record(this, WaveDevice);
+    if (WaveDevice != 0 && MciWave::LastError() == kWaveErrNoInput) {
+        // Nothing would be recorded: say so instead of showing "Nagrywanie".
+        HasRecording = false;
+        LabelRecordLevel->setText(WaveMessages::NoMicrophoneText());
+        WavePageSetup();
+        Show(WaveMessages::NoMicrophone());
+        return;
+    }
     RecordStartTick = clock_.Now();
     LabelRecordLevel->clear();
     LabelRecordTime->show();
@@ -501,13 +505,14 @@ void TWaveWizardPage::WaveButtonCutClick()
     const TrimRange::Value end = range_.Read(TrimRange::Field::End);
     if (!end)
         return;
-    // The tail first, while the positions still refer to the uncut message.
-    if (!MciWave::Delete(this, WaveDevice, static_cast<std::uint32_t>(*end), static_cast<std::uint32_t>(*length)))
-        return;
     const TrimRange::Value start = range_.Read(TrimRange::Field::Start);
     if (!start)
         return;
-    MciWave::Delete(this, WaveDevice, 0, static_cast<std::uint32_t>(*start));
+    const VoiceJob::Result cut = VoiceJob::Cut(this, WaveDevice, *start, *end);
+    if (cut.outcome == VoiceJob::Outcome::EmptyRange)
+        Show(WaveMessages::EmptyRange());
+    if (!cut.Ok())
+        return;
     ShowWaveLength();
 }
 
@@ -522,19 +527,21 @@ void TWaveWizardPage::TestGain(bool loop)
 {
     ButtonWavePrev->setEnabled(false);
     ButtonWaveNext->setEnabled(false);
-    bool built = false;
+    VoiceJob::Result built;
     {
         ChainLock lock(*this);
         WaitCursor wait;
-        built = chain_.BuildVoiceFile(WaveDevice, ScrollBarLevel->value(), QString());
+        built = job_.Make(WaveDevice, ScrollBarLevel->value(), QString());
     }
     ButtonWavePrev->setEnabled(true);
     ButtonWaveNext->setEnabled(true);
-    if (built) {
+    if (built.Ok()) {
         player_.Play(chain_.files.TestFile, loop);
         WaveButtonTestLevelStop->setEnabled(true);
-    } else if (!chain_.InterruptRequested()) {
-        Show(WaveMessages::TestFailed());
+    } else if (built.outcome == VoiceJob::Outcome::EmptyMessage) {
+        Show(WaveMessages::EmptyMessage());
+    } else if (built.outcome != VoiceJob::Outcome::Interrupted) {
+        Show(WaveMessages::WithReason(WaveMessages::TestFailed(), WaveMessages::Reason(built)));
     }
 }
 
@@ -552,14 +559,27 @@ void TWaveWizardPage::WaveButtonSaveClick()
         return;
     // Always a WAV file, and named so.
     const QString path = VoiceChain::WithWavExtension(chosen);
-    bool saved = false;
+    // The file this message came from is replaced only when the user says so.
+    bool replaceSource = false;
+    if (job_.CheckDestination(path).outcome == VoiceJob::Outcome::IsInput) {
+        if (Show(WaveMessages::ReplaceSource(path)) != Prompter::Yes)
+            return;
+        replaceSource = true;
+    }
+    VoiceJob::Result saved;
     {
         ChainLock lock(*this);
         WaitCursor wait;
-        saved = chain_.BuildVoiceFile(WaveDevice, ScrollBarLevel->value(), path);
+        // The device and the level as they are now, after the question.
+        saved = job_.Make(WaveDevice, ScrollBarLevel->value(), path, replaceSource);
     }
     // Closing the window stopped it: nobody is left to tell.
-    if (!saved && chain_.InterruptRequested())
+    if (saved.outcome == VoiceJob::Outcome::Interrupted)
         return;
-    Show(saved ? WaveMessages::Saved() : WaveMessages::SaveFailed());
+    if (saved.Ok())
+        Show(WaveMessages::Saved());
+    else if (saved.outcome == VoiceJob::Outcome::EmptyMessage)
+        Show(WaveMessages::EmptyMessage());
+    else
+        Show(WaveMessages::WithReason(WaveMessages::SaveFailed(), WaveMessages::Reason(saved)));
 }

@@ -9,6 +9,7 @@
 #include "Tick_clock.h"
 #include "Trim_range.h"
 #include "Voice_chain.h"
+#include "Voice_job.h"
 #include "Wave_envelope.h"
 #include "Wave_messages.h"
 #include "Waveform_view.h"
@@ -212,6 +213,7 @@ private:
     std::function<Prompter&()> prompter_;
     TAlphaImageList* alphaImageList_ = nullptr;
     VoiceChain chain_;
+    VoiceJob job_{chain_};
     SoundPlayer player_;
     TrimRange range_;
     // The box whose edit is being passed to range_: not written back.

@@ -152,7 +152,7 @@ void TWaveWizardPage::BuildSourcePage(QWidget* page)
 void TWaveWizardPage::BuildRecordingPage(QWidget* page)
 {
     Label6 = MakeLabel(tr("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć nagrywanie. "
-                          "Po zakończeniu nagrywania wciśnij przycisk 'Stop'."),
+                          "Po zakończeniu nagrywania wciśnij przycisk 'Zakończ nagranie'."),
                        page, QRect(12, 8, 350, 44), true);
     MediaButtonRecord = MakeButton(tr("Nagraj"), page, QRect(24, 64, 140, 25), alphaImageList_, kRecord);
     WaveLabelRecording = MakeBoldLabel(tr("Nagrywanie"), page, QRect(170, 68, 120, 16));

@@ -1,0 +1,140 @@
+#include "Voice_job.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+VoiceJob::VoiceJob(VoiceChain& chain) : chain_(chain) {}
+
+QString VoiceJob::Result::LastLine() const
+{
+    const QStringList lines = why.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString text = line->trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+bool VoiceJob::NeedsDecoding(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 || name.mid(dot) != QLatin1String(".wav");
+}
+
+bool VoiceJob::SameFile(const QString& a, const QString& b)
+{
+    struct stat first{};
+    struct stat second{};
+    if (a.isEmpty() || b.isEmpty() || ::stat(QFile::encodeName(a).constData(), &first) != 0
+        || ::stat(QFile::encodeName(b).constData(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+VoiceJob::Result VoiceJob::Open(QObject* window, const QString& source, MciWave::DeviceId& device,
+                                const std::function<void(bool)>& decoding)
+{
+    if (device != 0) {
+        MciWave::Close(window, device);
+        device = 0;
+    }
+    if (!inputs.contains(source))
+        inputs.append(source);
+    QString file = source;
+    if (NeedsDecoding(source)) {
+        if (decoding)
+            decoding(true);
+        const bool decoded = chain_.DecodeToWav(source);
+        if (decoding)
+            decoding(false);
+        if (!decoded) {
+            if (chain_.InterruptRequested())
+                return {Outcome::Interrupted, source, QString()};
+            return {Outcome::CannotDecode, source, chain_.LastToolOutput()};
+        }
+        file = chain_.files.DecodedFile;
+    }
+    device = MciWave::Open(window, file);
+    if (device == 0)
+        return {Outcome::CannotOpen, source, QString()};
+    return {};
+}
+
+VoiceJob::Result VoiceJob::Cut(QObject* window, MciWave::DeviceId device, qint64 startMs, qint64 endMs)
+{
+    WaveAudioDevice* wave = device != 0 ? WaveDevices::Find(device) : nullptr;
+    if (!wave)
+        return {Outcome::CannotCut, QString(), QString()};
+    const Waveform& message = wave->Wave();
+    const qint64 length = message.LengthMs();
+    if (startMs < 0 || startMs > endMs || endMs > length)
+        return {Outcome::CannotCut, QString(), QString()};
+    // Both on the uncut message: cutting the tail first would shift where
+    // the start's millisecond falls.
+    const qint64 first = message.FrameAt(static_cast<std::uint32_t>(startMs));
+    const qint64 last = message.FrameAt(static_cast<std::uint32_t>(endMs));
+    if (first >= last)
+        return {Outcome::EmptyRange, QString(), QString()};
+    wave->KeepFrames(first, last);
+    if (window)
+        QCoreApplication::postEvent(window, new MciNotifyEvent(MCI_NOTIFY_SUCCESSFUL, device));
+    return {};
+}
+
+VoiceJob::Result VoiceJob::CheckDestination(const QString& target, bool replaceInput) const
+{
+    const QString written = VoiceChain::ResolveDestination(QFileInfo(target).absoluteFilePath());
+    if (!replaceInput) {
+        for (const QString& input : inputs) {
+            if (SameFile(written, input) || SameFile(target, input))
+                return {Outcome::IsInput, written, QString()};
+        }
+    }
+    struct stat info{};
+    if (::stat(QFile::encodeName(written).constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return {Outcome::IsFolder, written, QString()};
+        // A FIFO would be replaced by a plain file, a device never is one.
+        if (!S_ISREG(info.st_mode))
+            return {Outcome::NotAFile, written, QString()};
+    } else if (target.endsWith(QLatin1Char('/'))) {
+        return {Outcome::IsFolder, written, QString()};
+    }
+    return {};
+}
+
+VoiceJob::Result VoiceJob::ChainFailure(const QString& target) const
+{
+    if (chain_.InterruptRequested())
+        return {Outcome::Interrupted, target, QString()};
+    const VoiceChain::WriteTrouble& trouble = chain_.lastWrite;
+    switch (trouble.kind) {
+    case VoiceChain::WriteTrouble::Kind::CannotWrite:
+        return {Outcome::CannotWrite, trouble.where, trouble.why};
+    case VoiceChain::WriteTrouble::Kind::DiskFull:
+        return {Outcome::DiskFull, trouble.where, chain_.LastToolOutput()};
+    case VoiceChain::WriteTrouble::Kind::None:
+        break;
+    }
+    return {Outcome::Failed, target, chain_.LastToolOutput()};
+}
+
+VoiceJob::Result VoiceJob::Make(MciWave::DeviceId device, int level, const QString& target, bool replaceInput)
+{
+    if (!target.isEmpty()) {
+        const Result destination = CheckDestination(target, replaceInput);
+        if (!destination.Ok())
+            return destination;
+    }
+    const WaveAudioDevice* wave = device != 0 ? WaveDevices::Find(device) : nullptr;
+    if (wave && wave->Wave().Frames() == 0)
+        return {Outcome::EmptyMessage, QString(), QString()};
+    if (!chain_.BuildVoiceFile(device, level, target))
+        return ChainFailure(target);
+    return {};
+}
