@@ -440,20 +440,12 @@
         <translation>%1: szczyt %2 dBFS, próbek przesterowanych: %3 z %4</translation>
     </message>
     <message>
-        <source>Makes a voice message for the exchange from a WAV or MP3 file: keeps the part from --start to --end, normalises it, applies the gain and writes OUT as WAV, 8000 Hz, 8 bits, mono (&quot;.wav&quot; is added to a name without an extension). IN is only read. With --out-dir, every IN becomes DIR/&lt;name&gt;.wav. Prints the peak level and the number of clipped samples of each result. Put -- before file names that start with a dash.</source>
-        <translation>Tworzy komunikat głosowy centrali z pliku WAV lub MP3: zachowuje część od --start do --end, normalizuje ją, stosuje wzmocnienie i zapisuje OUT jako WAV, 8000 Hz, 8 bitów, mono (do nazwy bez rozszerzenia dodawane jest &quot;.wav&quot;). IN jest tylko czytany. Z --out-dir każdy IN staje się DIR/&lt;nazwa&gt;.wav. Wypisuje poziom szczytowy i liczbę próbek przesterowanych każdego wyniku. Przed nazwami plików zaczynającymi się od minusa wstaw --.</translation>
-    </message>
-    <message>
         <source>The WAV or MP3 file to start from.</source>
         <translation>Plik WAV lub MP3, od którego zacząć.</translation>
     </message>
     <message>
         <source>The message file to write.</source>
         <translation>Plik komunikatu do zapisania.</translation>
-    </message>
-    <message>
-        <source>Extra loudness after normalising, 0 to 30 dB (default 0); peaks are limited softly, never clipped.</source>
-        <translation>Dodatkowa głośność po normalizacji, od 0 do 30 dB (domyślnie 0); szczyty są łagodnie ograniczane, nigdy obcinane.</translation>
     </message>
     <message>
         <source>First millisecond to keep (default 0).</source>
@@ -494,67 +486,6 @@
     <message>
         <source>%1 of %2 messages could not be made</source>
         <translation>Nie udało się utworzyć komunikatów: %1 z %2</translation>
-    </message>
-    <message>
-        <source>Usage: norvane-cli [--settings FILE] COMMAND [options]
-
-Service tool for the Norvane exchange, from a terminal.
-
-Commands:
-  discover [--watch] [--wait MS]   list the exchanges answering on the network
-  info FILE.nvf                    show a firmware file&apos;s version, sizes and SHA-256, and check it
-  program FILE.nvf [--chunk-timeout MS] [--wait-loader MS] [--run-timeout MS]
-                                   write the firmware to an exchange in its boot loader
-  restart IP                       restart the exchange at IP into its boot loader
-  upload FILE.nvf IP               upload the configuration interface to the exchange at IP
-  update FILE.nvf --exchange NAME  the whole update: restart, program, run, find again, upload
-  update FILE.nvf --exchange A --exchange B ... | --all [--yes] [--stop-on-error]
-                                   several exchanges, one after the other, then a table
-  voice IN OUT [--gain N] [--start MS] [--end MS]
-                                   make an exchange voice message (WAV, 8 kHz, 8 bits, mono)
-  history [--last N]               the last update attempts of the service record
-
-Options:
-  --settings FILE   read this settings file instead of the usual one: norvane-service.INI
-                    beside norvane-service, else norvane/norvane-service.INI in
-                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg
-  --interface NAME  send discovery and boot-loader queries out of this interface only
-                    (default: every interface that is up; also [Net] Interface)
-  -v, --verbose     show which interfaces each query went out on, and why one failed
-  -h, --help        show this help; COMMAND --help shows a command&apos;s options
-
---interface and --verbose may also follow the command.
-</source>
-        <translation>Sposób użycia: norvane-cli [--settings PLIK] POLECENIE [opcje]
-
-Program serwisowy centrali Norvane, z terminala.
-
-Polecenia:
-  discover [--watch] [--wait MS]   wypisz centrale odpowiadające w sieci
-  info PLIK.nvf                    pokaż wersję, rozmiary i SHA-256 pliku firmware i sprawdź go
-  program PLIK.nvf [--chunk-timeout MS] [--wait-loader MS] [--run-timeout MS]
-                                   zapisz firmware do centrali w programie ładującym
-  restart IP                       uruchom ponownie centralę o adresie IP w programie ładującym
-  upload PLIK.nvf IP               wyślij interfejs konfiguracyjny do centrali o adresie IP
-  update PLIK.nvf --exchange NAZWA cała aktualizacja: restart, programowanie, uruchomienie,
-                                   ponowne wyszukanie, wysłanie interfejsu konfiguracyjnego
-  update PLIK.nvf --exchange A --exchange B ... | --all [--yes] [--stop-on-error]
-                                   kilka central, jedna po drugiej, na końcu tabela
-  voice WE WY [--gain N] [--start MS] [--end MS]
-                                   utwórz komunikat głosowy centrali (WAV, 8 kHz, 8 bitów, mono)
-  history [--last N]               ostatnie próby aktualizacji z historii serwisowej
-
-Opcje:
-  --settings PLIK   czytaj ten plik ustawień zamiast zwykłego: norvane-service.INI
-                    obok norvane-service, inaczej norvane/norvane-service.INI w
-                    $XDG_CONFIG_HOME (~/.config), inaczej w /etc/xdg
-  --interface NAZWA wysyłaj zapytania wyszukiwania i programu ładującego tylko przez ten interfejs
-                    (domyślnie: każdy aktywny interfejs; także [Net] Interface)
-  -v, --verbose     pokaż, przez które interfejsy wyszło każde zapytanie i dlaczego któreś zawiodło
-  -h, --help        pokaż tę pomoc; POLECENIE --help pokazuje opcje polecenia
-
---interface i --verbose mogą też stać po poleceniu.
-</translation>
     </message>
     <message>
         <source>settings file not found: %1</source>
@@ -625,6 +556,109 @@ Ustawienia: %1
     <message>
         <source>discovery reply</source>
         <translation>odpowiedź na wyszukiwanie</translation>
+    </message>
+    <message>
+        <source>refusing to write %1: it is an input file, and inputs are only read</source>
+        <translation>odmawiam zapisu %1: to plik wejściowy, a pliki wejściowe są tylko czytane</translation>
+    </message>
+    <message>
+        <source>cannot write %1: it is a folder</source>
+        <translation>nie można zapisać %1: to folder</translation>
+    </message>
+    <message>
+        <source>cannot write %1: it is not a plain file (a FIFO or a device)</source>
+        <translation>nie można zapisać %1: to nie jest zwykły plik (potok FIFO lub urządzenie)</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>nie można zapisać %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot make %1: the disk is full (%2)</source>
+        <translation>nie można utworzyć %1: dysk jest pełny (%2)</translation>
+    </message>
+    <message>
+        <source>%1 holds no sound; %2 was not written</source>
+        <translation>%1 nie zawiera dźwięku; %2 nie został zapisany</translation>
+    </message>
+    <message>
+        <source>the range %1 to %2 ms of %3 holds no sound; %4 was not written</source>
+        <translation>zakres od %1 do %2 ms pliku %3 nie zawiera dźwięku; %4 nie został zapisany</translation>
+    </message>
+    <message>
+        <source>Makes a voice message for the exchange from a WAV or MP3 file: keeps the part from --start to --end, applies the gain and writes OUT as WAV, 8000 Hz, 8 bits, mono (&quot;.wav&quot; is added to a name without an extension), normalised after the change to 8000 Hz so that no sample is clipped. IN is only read: an OUT that is an input (also through a link) is refused, as are folders, FIFOs and devices. With --out-dir, every IN becomes DIR/&lt;name&gt;.wav. Prints the peak level and the number of clipped samples of each result. Put -- before file names that start with a dash.</source>
+        <translation>Tworzy komunikat głosowy centrali z pliku WAV lub MP3: zachowuje część od --start do --end, stosuje wzmocnienie i zapisuje OUT jako WAV, 8000 Hz, 8 bitów, mono (do nazwy bez rozszerzenia dodawane jest &quot;.wav&quot;), znormalizowany po zmianie na 8000 Hz, tak że żadna próbka nie jest przesterowana. IN jest tylko czytany: OUT, który jest plikiem wejściowym (także przez dowiązanie), jest odrzucany, podobnie jak foldery, potoki FIFO i urządzenia. Z --out-dir każdy IN staje się DIR/&lt;nazwa&gt;.wav. Wypisuje poziom szczytowy i liczbę próbek przesterowanych każdego wyniku. Przed nazwami plików zaczynającymi się od minusa wstaw --.</translation>
+    </message>
+    <message>
+        <source>Extra loudness, 0 to 30 dB (default 0); peaks are limited softly instead of clipped.</source>
+        <translation>Dodatkowa głośność, od 0 do 30 dB (domyślnie 0); szczyty są łagodnie ograniczane zamiast obcinane.</translation>
+    </message>
+    <message>
+        <source>--start and --end are both %1 ms: that keeps no sound</source>
+        <translation>--start i --end wynoszą oba %1 ms: nie zostaje żaden dźwięk</translation>
+    </message>
+    <message>
+        <source>Usage: norvane-cli [--settings FILE] COMMAND [options]
+
+Service tool for the Norvane exchange, from a terminal.
+
+Commands:
+  discover [--watch] [--wait MS]   list the exchanges answering on the network
+  info FILE.nvf                    show a firmware file&apos;s version, sizes and SHA-256, and check it
+  program FILE.nvf [--chunk-timeout MS] [--wait-loader MS] [--run-timeout MS]
+                                   write the firmware to an exchange in its boot loader
+  restart IP                       restart the exchange at IP into its boot loader
+  upload FILE.nvf IP               upload the configuration interface to the exchange at IP
+  update FILE.nvf --exchange NAME  the whole update: restart, program, run, find again, upload
+  update FILE.nvf --exchange A --exchange B ... | --all [--yes] [--stop-on-error]
+                                   several exchanges, one after the other, then a table
+  voice IN OUT [--gain N] [--start MS] [--end MS]
+  voice --out-dir DIR IN... [--gain N] [--start MS] [--end MS]
+                                   make exchange voice messages (WAV, 8 kHz, 8 bits, mono)
+  history [--last N]               the last update attempts of the service record
+
+Options:
+  --settings FILE   read this settings file instead of the usual one: norvane-service.INI
+                    beside norvane-service, else norvane/norvane-service.INI in
+                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg
+  --interface NAME  send discovery and boot-loader queries out of this interface only
+                    (default: every interface that is up; also [Net] Interface)
+  -v, --verbose     show which interfaces each query went out on, and why one failed
+  -h, --help        show this help; COMMAND --help shows a command&apos;s options
+
+--interface and --verbose may also follow the command.
+</source>
+        <translation>Sposób użycia: norvane-cli [--settings PLIK] POLECENIE [opcje]
+
+Program serwisowy centrali Norvane, z terminala.
+
+Polecenia:
+  discover [--watch] [--wait MS]   wypisz centrale odpowiadające w sieci
+  info PLIK.nvf                    pokaż wersję, rozmiary i SHA-256 pliku firmware i sprawdź go
+  program PLIK.nvf [--chunk-timeout MS] [--wait-loader MS] [--run-timeout MS]
+                                   zapisz firmware do centrali w programie ładującym
+  restart IP                       uruchom ponownie centralę o adresie IP w programie ładującym
+  upload PLIK.nvf IP               wyślij interfejs konfiguracyjny do centrali o adresie IP
+  update PLIK.nvf --exchange NAZWA cała aktualizacja: restart, programowanie, uruchomienie,
+                                   ponowne wyszukanie, wysłanie interfejsu konfiguracyjnego
+  update PLIK.nvf --exchange A --exchange B ... | --all [--yes] [--stop-on-error]
+                                   kilka central, jedna po drugiej, na końcu tabela
+  voice IN OUT [--gain N] [--start MS] [--end MS]
+  voice --out-dir DIR IN... [--gain N] [--start MS] [--end MS]
+                                   utwórz komunikaty głosowe centrali (WAV, 8 kHz, 8 bitów, mono)
+  history [--last N]               ostatnie próby aktualizacji z historii serwisowej
+
+Opcje:
+  --settings PLIK   czytaj ten plik ustawień zamiast zwykłego: norvane-service.INI
+                    obok norvane-service, inaczej norvane/norvane-service.INI w
+                    $XDG_CONFIG_HOME (~/.config), inaczej w /etc/xdg
+  --interface NAZWA wysyłaj zapytania wyszukiwania i programu ładującego tylko przez ten interfejs
+                    (domyślnie: każdy aktywny interfejs; także [Net] Interface)
+  -v, --verbose     pokaż, przez które interfejsy wyszło każde zapytanie i dlaczego któreś zawiodło
+  -h, --help        pokaż tę pomoc; POLECENIE --help pokazuje opcje polecenia
+
+--interface i --verbose mogą też stać po poleceniu.
+</translation>
     </message>
 </context>
 <context>
@@ -819,10 +853,6 @@ Wróć i ponów aktualizację oprogramowania</source>
     <message>
         <source>(ended after %1 ms)</source>
         <translation>(zakończono po %1 ms)</translation>
-    </message>
-    <message>
-        <source>%1: cannot write beside it</source>
-        <translation>%1: nie można zapisać obok tego pliku</translation>
     </message>
     <message>
         <source>the converted file has %1 frames, not %2</source>
