@@ -340,22 +340,22 @@ private Q_SLOTS:
         });
         QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
         QCOMPARE(boxFormat, Qt::PlainText);
-        QCOMPARE(boxText, QStringLiteral("Wybrano centralę \"<b>X</b>\" do aktualizacji oprogramowania"));
+        QCOMPARE(boxText, QStringLiteral("Wybrano centralę \"<b>X</b>\" (127.0.0.2) do aktualizacji oprogramowania"));
 
         // The loader answers: page 2 names the exchange, as typed.
         auto scripted = std::make_unique<ScriptedPrompter>();
         f.prompter = std::move(scripted);
         QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
         QCOMPARE(w.LabelZnaleziono->textFormat(), Qt::PlainText);
-        QCOMPARE(w.LabelZnaleziono->text(), QStringLiteral("Centrala \"<b>X</b>\" przygotowana do aktualizacji"));
+        QCOMPARE(w.LabelZnaleziono->text(), QStringLiteral("Centrala \"<b>X</b>\" (127.0.0.2) przygotowana do aktualizacji"));
         QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
         QCOMPARE(w.LabelProgramming->textFormat(), Qt::PlainText);
-        QVERIFY(w.LabelProgramming->text().endsWith(QStringLiteral("\"<b>X</b>\"")));
+        QVERIFY(w.LabelProgramming->text().endsWith(QStringLiteral("\"<b>X</b>\" (127.0.0.2)")));
         QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
         QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.Notebook->currentIndex(), int(TUpdateWizardPage::PageSearch), 5000);
         QCOMPARE(w.LabelAktualizowanaCentrala->textFormat(), Qt::PlainText);
-        QCOMPARE(w.LabelAktualizowanaCentrala->text(), QStringLiteral("Aktualizowana centrala: \"<b>X</b>\""));
+        QCOMPARE(w.LabelAktualizowanaCentrala->text(), QStringLiteral("Aktualizowana centrala: \"<b>X</b>\" (127.0.0.2)"));
         // Every label of every page takes its text as plain text.
         for (QLabel* label : f.findChildren<QLabel*>())
             QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName() + label->text()));
