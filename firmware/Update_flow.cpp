@@ -268,7 +268,7 @@ bool UpdateFlow::CheckFound()
     if (step_ != Step::FindingAgain || !foundIp_.isEmpty())
         return !foundIp_.isEmpty();
     int row = -1;
-    for (int i = 0; i < list_.Count() && row < 0; ++i) {
+    for (int i = 0; i < list_.Count(); ++i) {
         // Only an answer from after Run: a row still in the list from before
         // the restart is not the exchange back with its new program.
         if (!IsExchange(list_.Name(i), plan_.exchange.key)
@@ -279,7 +279,8 @@ bool UpdateFlow::CheckFound()
         const int via = list_.InterfaceIndex(i);
         const bool sameNetwork = plan_.exchange.interfaceIndex == 0 || via == 0 || via == plan_.exchange.interfaceIndex;
         if (ListaUrzadzen::SameMac(list_.Mac(i), plan_.exchange.mac) && sameNetwork) {
-            row = i;
+            if (row < 0)
+                row = i;
             continue;
         }
         // Someone else answers under this name: the configuration and the

@@ -291,7 +291,9 @@ private Q_SLOTS:
         // Another device answers under the exchange's name (and goes on
         // answering while the exchange restarts): it is reported, never
         // taken, and no FTP login reaches it.
-        FlowRig rig({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:99,127.0.0.5")});
+        // The exchange takes a second to come back: the stranger answers first.
+        FlowRig rig({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:99,127.0.0.5"),
+                     QStringLiteral("--back-after"), QStringLiteral("1000")});
         QVERIFY(rig.started);
         QTcpServer strangerFtp;
         QVERIFY(strangerFtp.listen(QHostAddress(QStringLiteral("127.0.0.5")), rig.sim.FtpPort()));
