@@ -61,7 +61,8 @@ public:
             return false;
         }
         if (shape == Shape::OtherDefaultRoute) {
-            const int office = net_.AddNamespace();
+            office_ = net_.AddNamespace();
+            const int office = office_;
             if (office < 0
                 || !net_.Link(QStringLiteral("wlan0"), QStringLiteral("10.88.0.1/24"), office, QStringLiteral("ap0"),
                               {QStringLiteral("10.88.0.254/24")})
@@ -89,9 +90,21 @@ public:
                           QString::number(fixture.program.size()), QStringLiteral("--record"), record});
     }
 
+    // A device on the office network (10.88.0.254) that answers discovery
+    // under `name` with another MAC and listens for FTP like an exchange.
+    bool StartStranger(SimProcess& sim, const QString& name)
+    {
+        sim.launcher = net_.In(office_);
+        return sim.Start({QStringLiteral("--listen"), QStringLiteral("0.0.0.0"), QStringLiteral("--discovery-port"),
+                          QStringLiteral("30303"), QStringLiteral("--exchange"),
+                          name + QStringLiteral(",00:1A:2B:3C:4D:99,10.88.0.254"), QStringLiteral("--loader-port"),
+                          QStringLiteral("0"), QStringLiteral("--ftp-port"), QStringLiteral("21")});
+    }
+
 private:
     FieldNetwork net_;
     int lan_ = -1;
+    int office_ = -1;
 };
 
 bool Has(const QString& text, const QString& part)
@@ -157,6 +170,79 @@ private Q_SLOTS:
         QFile program(record);
         QVERIFY(program.open(QIODevice::ReadOnly));
         QVERIFY(program.readAll() == fixture.program);
+    }
+
+    void strangerOnTheOfficeNetwork_data()
+    {
+        QTest::addColumn<bool>("fromTheStart");
+        QTest::newRow("answers from the start") << true;
+        QTest::newRow("answers while the exchange restarts") << false;
+    }
+
+    // A laptop whose office network carries a device claiming the
+    // exchange's name: the update either stops before restarting anything
+    // (two devices answer under the name) or updates the real exchange byte
+    // for byte; the stranger never gets the configuration or the FTP login.
+    void strangerOnTheOfficeNetwork()
+    {
+        QFETCH(bool, fromTheStart);
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::OtherDefaultRoute, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = FirmwareFixture::Random(24 * 20 + 7, 35);
+        fixture.config = FirmwareFixture::Random(2000, 36);
+        const QString firmware = Firmware(fixture);
+        const QString record = dir_.filePath(QStringLiteral("stranger-%1.bin").arg(fromTheStart));
+        SimProcess sim;
+        QVERIFY(pc.StartExchanges(sim, fixture, record));
+        SimProcess stranger;
+        QVERIFY(pc.StartStranger(stranger, QStringLiteral("CENTRALA 1")));
+        if (!fromTheStart)
+            QVERIFY(stranger.Command("silent"));
+
+        QProcess cli;
+        cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")),
+                  {QStringLiteral("--settings"), settings_.Path(), QStringLiteral("--verbose"), QStringLiteral("update"),
+                   firmware, QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1"), QStringLiteral("--wait"),
+                   QStringLiteral("5000")});
+        QString out;
+        if (!fromTheStart) {
+            // Programmed: the exchange is about to restart; now the stranger speaks up.
+            while (!out.contains(QStringLiteral("Programmed ")) && cli.waitForReadyRead(30000))
+                out += QString::fromUtf8(cli.readAllStandardOutput());
+            QVERIFY2(out.contains(QStringLiteral("Programmed ")), qPrintable(out));
+            QVERIFY(stranger.Command("answer"));
+        }
+        QVERIFY(cli.waitForFinished(60000));
+        out += QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY(stranger.Uploads().isEmpty());
+        QByteArrayList strangerConnections = stranger.Query("connections");
+        strangerConnections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
+        QVERIFY(strangerConnections.isEmpty());
+        if (fromTheStart) {
+            QCOMPARE(cli.exitCode(), 1);
+            QVERIFY2(err.contains(QStringLiteral("several devices answer under the name \"CENTRALA 1\"")),
+                     qPrintable(err));
+            QVERIFY(err.contains(QStringLiteral("10.88.0.254 (MAC 00:1A:2B:3C:4D:99)")));
+            QByteArrayList connections = sim.Query("connections");
+            connections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
+            QVERIFY(connections.isEmpty());  // nothing restarted
+        } else {
+            QVERIFY2(cli.exitCode() == 0, qPrintable(out + err));
+            QVERIFY2(out.contains(QStringLiteral("another device answers under the exchange's name: 10.88.0.254")),
+                     qPrintable(out));
+            const QByteArrayList uploads = sim.Uploads();
+            QCOMPARE(uploads.size(), 1);
+            QVERIFY(uploads[0].endsWith(
+                " 2000 " + QCryptographicHash::hash(fixture.config, QCryptographicHash::Sha256).toHex()));
+            QVERIFY(sim.Command("save"));
+            QFile program(record);
+            QVERIFY(program.open(QIODevice::ReadOnly));
+            QVERIFY(program.readAll() == fixture.program);
+        }
     }
 
     // --interface sends on that interface only: nothing leaves through
