@@ -28,6 +28,14 @@
 namespace {
 
 using namespace NorvaneIcons;
+using namespace PageGeometry;
+
+// Controls under a page's text stand one margin further in; the file box
+// stands under the text of the choice above it.
+constexpr int kIndent = 2 * kMargin;
+constexpr int kUnderChoice = 40;
+constexpr int kChoiceHeight = 17; // a radio button or a check box
+constexpr int kBoxHeight = 21;    // a line edit on these pages
 
 QFrame* MakeLine(QWidget* parent, const QRect& geometry)
 {
@@ -63,7 +71,7 @@ void MakeRed(QLabel* label)
 }
 
 // The rule over the Back and Next row, as long as the one under the heading.
-constexpr QRect kButtonRule{PageGeometry::kHeadingLine.x(), 318, PageGeometry::kHeadingLine.width(), 2};
+constexpr QRect kButtonRule = Across(318, 2);
 
 } // namespace
 
@@ -74,7 +82,7 @@ void TWaveWizardPage::AddPictures(QWidget* page, const std::array<int, 4>& names
     TAlphaImage* image = AddPicture(page, alphaImageList_, {300, 162}, picture, {64, 64});
     image->setObjectName(QStringLiteral("AlphaImage%1").arg(names[3]));
     image->lower();
-    AddBanner(page, alphaImageList_, PageGeometry::kPageHeight, names[0], names[1], names[2]);
+    AddBanner(page, alphaImageList_, kPageHeight, names[0], names[1], names[2]);
 }
 
 TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& settings,
@@ -98,12 +106,12 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
     SaveDialogWave.defaultSuffix = QStringLiteral("wav");
     SaveDialogWave.confirmOverwrite = false;  // saving again to the same file is routine
 
-    Label2 = MakeBoldLabel(tr("Tworzenie pliku komunikatu dla centrali Norvane"), this, PageGeometry::kHeading);
-    Bevel3 = MakeLine(this, PageGeometry::kHeadingLine);
+    Label2 = MakeBoldLabel(tr("Tworzenie pliku komunikatu dla centrali Norvane"), this, kHeading);
+    Bevel3 = MakeLine(this, kHeadingLine);
 
     WaveNotebook = new QStackedWidget(this);
     WaveNotebook->setObjectName(QStringLiteral("WaveNotebook"));
-    WaveNotebook->setGeometry(PageGeometry::kPages);
+    WaveNotebook->setGeometry(kPages);
     for (int i = 0; i < 5; ++i)
         WaveNotebook->addWidget(new QWidget(WaveNotebook));
     BuildSourcePage(WaveNotebook->widget(PageSource));
@@ -114,8 +122,8 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
     WaveNotebook->setCurrentIndex(PageSource);
 
     Bevel2 = MakeLine(this, kButtonRule);
-    ButtonWavePrev = MakeButton(tr("&Wróć"), this, PageGeometry::kBackButton, alphaImageList_, kBack);
-    ButtonWaveNext = MakeButton(tr("&Dalej"), this, PageGeometry::kNextButton, alphaImageList_, kNext);
+    ButtonWavePrev = MakeButton(tr("&Wróć"), this, kBackButton, alphaImageList_, kBack);
+    ButtonWaveNext = MakeButton(tr("&Dalej"), this, kNextButton, alphaImageList_, kNext);
     ButtonWaveNext->SetImagePosition(aipRight);
     connect(ButtonWavePrev, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWavePrevClick);
     connect(ButtonWaveNext, &QPushButton::clicked, this, &TWaveWizardPage::ButtonWaveNextClick);
@@ -132,14 +140,15 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
 void TWaveWizardPage::BuildSourcePage(QWidget* page)
 {
     RadioWaveNowy = new QRadioButton(tr("Utwórz nowy plik komunikatu"), page);
-    RadioWaveNowy->setGeometry(24, 16, 320, 17);
+    RadioWaveNowy->setGeometry(kIndent, 16, 320, kChoiceHeight);
     RadioWaveNowy->setChecked(true);
     RadioWaveOtworz = new QRadioButton(tr("Otwórz plik komunikatu z pliku"), page);
-    RadioWaveOtworz->setGeometry(24, 40, 320, 17);
+    RadioWaveOtworz->setGeometry(kIndent, 40, 320, kChoiceHeight);
+    const QRect browse(kFieldRight - 100, 62, 100, kButtonHeight);
     EditOtworzWave = new QLineEdit(page);
-    EditOtworzWave->setGeometry(40, 64, 216, 21);
-    ButtonOtworzWave = MakeButton(tr("&Przeglądaj"), page, QRect(262, 62, 100, 25), alphaImageList_, kBrowse);
-    LabelDcoding = MakeLabel(tr("Dekodowanie pliku do formatu WAV"), page, QRect(40, 94, 320, 16));
+    EditOtworzWave->setGeometry(kUnderChoice, 64, browse.left() - kFieldGap - kUnderChoice, kBoxHeight);
+    ButtonOtworzWave = MakeButton(tr("&Przeglądaj"), page, browse, alphaImageList_, kBrowse);
+    LabelDcoding = MakeLabel(tr("Dekodowanie pliku do formatu WAV"), page, QRect(kUnderChoice, 94, 320, kLineHeight));
     LabelDcoding->hide();
     AddPictures(page, {30, 31, 32, 33}, kLoudspeaker);
 
@@ -153,16 +162,18 @@ void TWaveWizardPage::BuildRecordingPage(QWidget* page)
 {
     Label6 = MakeLabel(tr("Przygotuj mikrofon i wciśnij przycisk 'Nagraj', aby rozpocząć nagrywanie. "
                           "Po zakończeniu nagrywania wciśnij przycisk 'Zakończ nagranie'."),
-                       page, QRect(12, 8, 350, 44), true);
-    MediaButtonRecord = MakeButton(tr("Nagraj"), page, QRect(24, 64, 140, 25), alphaImageList_, kRecord);
-    WaveLabelRecording = MakeBoldLabel(tr("Nagrywanie"), page, QRect(170, 68, 120, 16));
+                       page, FieldRow(8, 44), true);
+    // The three buttons one under the other.
+    const auto mediaButton = [](int row) { return QRect(kIndent, 64 + row * 32, 140, kButtonHeight); };
+    MediaButtonRecord = MakeButton(tr("Nagraj"), page, mediaButton(0), alphaImageList_, kRecord);
+    WaveLabelRecording = MakeBoldLabel(tr("Nagrywanie"), page, QRect(170, 68, 120, kLineHeight));
     WaveLabelRecording->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     MakeRed(WaveLabelRecording);
     WaveLabelRecording->hide();
-    MediaButtonRecordStop = MakeButton(tr("Zakończ nagranie"), page, QRect(24, 96, 140, 25), alphaImageList_, kStop);
-    ButtonWaveRecordPlay = MakeButton(tr("Odtwórz dźwięk"), page, QRect(24, 128, 140, 25), alphaImageList_, kPlay);
+    MediaButtonRecordStop = MakeButton(tr("Zakończ nagranie"), page, mediaButton(1), alphaImageList_, kStop);
+    ButtonWaveRecordPlay = MakeButton(tr("Odtwórz dźwięk"), page, mediaButton(2), alphaImageList_, kPlay);
     // While recording: how long it runs and how loud the microphone is.
-    LabelRecordTime = MakeLabel(QString(), page, QRect(176, 100, 180, 16));
+    LabelRecordTime = MakeLabel(QString(), page, QRect(176, 100, 180, kLineHeight));
     LabelRecordTime->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LabelRecordTime->hide();
     RecordLevelMeter = new QProgressBar(page);
@@ -171,7 +182,7 @@ void TWaveWizardPage::BuildRecordingPage(QWidget* page)
     RecordLevelMeter->setTextVisible(false);
     RecordLevelMeter->hide();
     // After it: the level of the take.
-    LabelRecordLevel = MakeLabel(QString(), page, QRect(24, 160, 270, 58), true);
+    LabelRecordLevel = MakeLabel(QString(), page, QRect(kIndent, 160, 270, 58), true);
     LabelRecordLevel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     AddPictures(page, {44, 45, 39, 43}, kMicrophone);
 
@@ -185,18 +196,19 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
     Label19 = MakeLabel(tr("Jeśli na początku dźwięku i/lub na końcu występuje szum lub cisza, teraz "
                            "możesz je usunąć. Ustaw odpowiednio wskaźniki odtwarzania. Niepotrzebne "
                            "fragmenty zostaną usunięte."),
-                        page, QRect(12, 0, 352, 42), true);
+                        page, Across(0, 42), true);
     // The whole message, with the markers as handles.
     WaveView = new TWaveformView(page);
     WaveView->setObjectName(QStringLiteral("WaveView"));
-    WaveView->setGeometry(12, 44, 352, 50);
-    Label22 = MakeLabel(tr("Długość dźwięku w milisekundach:"), page, QRect(12, 100, 196, 16));
+    WaveView->setGeometry(Across(44, 50));
+    Label22 = MakeLabel(tr("Długość dźwięku w milisekundach:"), page, AtMargin(100, 196));
     WaveEditSize = new QLineEdit(QStringLiteral("0"), page);
-    WaveEditSize->setGeometry(210, 97, 94, 21);
+    WaveEditSize->setGeometry(210, 97, 94, kBoxHeight);
     WaveEditSize->setReadOnly(true);
-    LabelWaveLevel = MakeLabel(QString(), page, QRect(12, 120, 352, 14));
+    LabelWaveLevel = MakeLabel(QString(), page, Across(120, 14));
 
-    // One framed row per marker: -1000, -10, the box, +10, +1000.
+    // One framed row per marker: -1000, -10, the box, +10, +1000, side by
+    // side inside the frame.
     struct Row
     {
         QLabel** heading;
@@ -216,30 +228,36 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
          &WaveEditEnd, &WaveButtonEndPlus1, &WaveButtonEndPlus60, 180},
     };
     for (const Row& row : rows) {
-        *row.heading = MakeLabel(tr(row.headingText), page, QRect(12, row.top, 200, 14));
-        *row.frame = MakeFrame(page, QRect(12, row.top + 14, 352, 30));
-        const int y = row.top + 18;
-        *row.minus60 = MakeButton(QStringLiteral("-1000ms"), page, QRect(18, y, 62, 22));
-        *row.minus1 = MakeButton(QStringLiteral("-10ms"), page, QRect(84, y, 52, 22));
+        *row.heading = MakeLabel(tr(row.headingText), page, AtMargin(row.top, 200, 14));
+        *row.frame = MakeFrame(page, Across(row.top + 14, 30));
+        int left = kMargin + 6;
+        const auto next = [&left, y = row.top + 18](int width) {
+            const QRect place(left, y, width, 22);
+            left += width + 4;
+            return place;
+        };
+        *row.minus60 = MakeButton(QStringLiteral("-1000ms"), page, next(62));
+        *row.minus1 = MakeButton(QStringLiteral("-10ms"), page, next(52));
         *row.box = new QLineEdit(QStringLiteral("0"), page);
-        (*row.box)->setGeometry(140, y, 96, 22);
+        (*row.box)->setGeometry(next(96));
         MakeNumberBox(*row.box);
         (*row.box)->installEventFilter(this);
-        *row.plus1 = MakeButton(QStringLiteral("+10ms"), page, QRect(240, y, 52, 22));
-        *row.plus60 = MakeButton(QStringLiteral("+1000ms"), page, QRect(296, y, 62, 22));
+        *row.plus1 = MakeButton(QStringLiteral("+10ms"), page, next(52));
+        *row.plus60 = MakeButton(QStringLiteral("+1000ms"), page, next(62));
     }
 
-    Label23 = MakeLabel(tr("Test ustawień"), page, QRect(12, 228, 200, 16));
+    Label23 = MakeLabel(tr("Test ustawień"), page, AtMargin(228, 200));
     CheckBoxRepeat = new QCheckBox(tr("w pętli"), page);
-    CheckBoxRepeat->setGeometry(240, 227, 120, 17);
+    CheckBoxRepeat->setGeometry(240, 227, 120, kChoiceHeight);
     MediaRadioButtonPlayStart = new QRadioButton(tr("odsłuchaj całość"), page);
-    MediaRadioButtonPlayStart->setGeometry(12, 245, 130, 17);
+    MediaRadioButtonPlayStart->setGeometry(AtMargin(245, 130, kChoiceHeight));
     MediaRadioButtonPlayStart->setChecked(true);
     RadioButton2 = new QRadioButton(tr("odsłuchaj tylko ostatnie 5 sek"), page);
-    RadioButton2->setGeometry(144, 245, 220, 17);
-    WaveButtonPlay = MakeButton(tr("Testuj"), page, QRect(12, 264, 76, 25), alphaImageList_, kPlay);
-    WaveButtonStop = MakeButton(tr("Zatrzymaj"), page, QRect(92, 264, 94, 25), alphaImageList_, kStop);
-    WaveButtonCut = MakeButton(tr("Przytnij wg ustawień"), page, QRect(190, 264, 168, 25), alphaImageList_, kCut);
+    RadioButton2->setGeometry(144, 245, kContentRight - 144, kChoiceHeight);
+    WaveButtonPlay = MakeButton(tr("Testuj"), page, AtMargin(264, 76, kButtonHeight), alphaImageList_, kPlay);
+    WaveButtonStop = MakeButton(tr("Zatrzymaj"), page, QRect(92, 264, 94, kButtonHeight), alphaImageList_, kStop);
+    WaveButtonCut =
+        MakeButton(tr("Przytnij wg ustawień"), page, QRect(190, 264, 168, kButtonHeight), alphaImageList_, kCut);
 
     connect(WaveButtonPlay, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonPlayClick);
     connect(WaveButtonStop, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonStopClick);
@@ -313,20 +331,21 @@ QLineEdit* TWaveWizardPage::Box(TrimRange::Field field) const
 
 void TWaveWizardPage::BuildGainPage(QWidget* page)
 {
-    Label24 = MakeLabel(tr("Ustaw poziom wzmocnienia pliku dźwiękowego"), page, QRect(12, 8, 350, 16));
-    LabelLevel = MakeLabel(tr("0 db"), page, QRect(12, 40, 352, 16));
+    Label24 = MakeLabel(tr("Ustaw poziom wzmocnienia pliku dźwiękowego"), page, FieldRow(8));
+    LabelLevel = MakeLabel(tr("0 db"), page, Across(40));
     LabelLevel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ScrollBarLevel = new QScrollBar(Qt::Horizontal, page);
-    ScrollBarLevel->setGeometry(24, 60, 328, 17);
+    ScrollBarLevel->setGeometry(kIndent, 60, kContentWidth - 2 * kMargin, 17);
     ScrollBarLevel->setRange(0, 30);
     ScrollBarLevel->setPageStep(5);
     ScrollBarLevel->setSingleStep(1);
     ScrollBarLevel->setValue(0);
-    WaveButtonTestLevel = MakeButton(tr("Test"), page, QRect(24, 96, 100, 25), alphaImageList_, kPlay);
+    WaveButtonTestLevel = MakeButton(tr("Test"), page, QRect(kIndent, 96, 100, kButtonHeight), alphaImageList_, kPlay);
     WaveButtonTestLevelRepeat =
-        MakeButton(tr("Test w pętli"), page, QRect(132, 96, 110, 25), alphaImageList_, kLoop);
-    WaveButtonTestLevelStop = MakeButton(tr("Zatrzymaj"), page, QRect(250, 96, 100, 25), alphaImageList_, kStop);
-    LabelQuiet = MakeLabel(WaveMessages::NearlySilent(), page, QRect(24, 132, 270, 32), true);
+        MakeButton(tr("Test w pętli"), page, QRect(132, 96, 110, kButtonHeight), alphaImageList_, kLoop);
+    WaveButtonTestLevelStop =
+        MakeButton(tr("Zatrzymaj"), page, QRect(250, 96, 100, kButtonHeight), alphaImageList_, kStop);
+    LabelQuiet = MakeLabel(WaveMessages::NearlySilent(), page, QRect(kIndent, 132, 270, 32), true);
     MakeRed(LabelQuiet);
     LabelQuiet->hide();
     AddPictures(page, {46, 47, 48, 49}, kLoudspeaker);
@@ -342,8 +361,9 @@ void TWaveWizardPage::BuildSavingPage(QWidget* page)
 {
     Label25 = MakeLabel(tr("Plik dźwiękowy został przygotowany. Teraz można go zapisać na dysku i "
                            "ustawić jako komunikat centrali."),
-                        page, QRect(12, 8, 350, 44), true);
-    WaveButtonSave = MakeButton(tr("Zapisz dźwięk"), page, QRect(24, 64, 130, 25), alphaImageList_, kSave);
+                        page, FieldRow(8, 44), true);
+    WaveButtonSave =
+        MakeButton(tr("Zapisz dźwięk"), page, QRect(kIndent, 64, 130, kButtonHeight), alphaImageList_, kSave);
     AddPictures(page, {50, 51, 52, 53}, kLoudspeaker);
     connect(WaveButtonSave, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonSaveClick);
 }
