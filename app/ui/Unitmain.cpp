@@ -192,13 +192,6 @@ void TFormMain::BuildUpdatePage()
     connect(UpdatePage, &TUpdateWizardPage::statusTextRequested, this,
             [this](const QString& text) { StatusPanel0->setText(text); });
     connect(UpdatePage, &TUpdateWizardPage::closeWindowRequested, this, &QWidget::close);
-    Notebook = UpdatePage->Notebook;
-    ButtonPrev = UpdatePage->ButtonPrev;
-    ButtonNext = UpdatePage->ButtonNext;
-    LabelUaktualnienieFirmware = UpdatePage->LabelUaktualnienieFirmware;
-    DrawGridReset = UpdatePage->DrawGridReset;
-    ButtonReset = UpdatePage->ButtonReset;
-    DrawGrid = UpdatePage->DrawGrid;
 }
 
 void TFormMain::BuildWavePage()
@@ -207,17 +200,13 @@ void TFormMain::BuildWavePage()
                                    TabSheetWave, AlphaImageList);
     WavePage->setGeometry(QRect(QPoint(0, 0), TWaveWizardPage::kSize));
     WavePage->applicationTitle = ApplicationTitle();
-    LabelWaveHeading = WavePage->Label2;
-    WaveNotebook = WavePage->WaveNotebook;
-    ButtonWavePrev = WavePage->ButtonWavePrev;
-    ButtonWaveNext = WavePage->ButtonWaveNext;
 }
 
 void TFormMain::BuildDiscovererPage()
 {
     using namespace PageGeometry;
     LabelDiscoverer = MakeLabel(tr("Centrale wykryte w sieci"), TabSheetDiscoverer, AtMargin(10, kDiscovererWidth));
-    LabelDiscoverer->setFont(UpdatePage->Label7->font());
+    LabelDiscoverer->setFont(UpdatePage->HeadingFont());
     // This grid alone sorts by a click on a column's header: the wizard's
     // grids name the chosen exchange by its place in the list.
     discovererSort_ = new DeviceSortModel(gridModel_.get(), this);
@@ -334,7 +323,7 @@ void TFormMain::FormCreate()
     });
     // While the update wizard waits for the restarted exchange (its page 5),
     // a silent network is announced on the status bar.
-    discovery_->searchNoticeWanted = [this] { return Notebook->currentIndex() == TUpdateWizardPage::PageSearch; };
+    discovery_->searchNoticeWanted = [this] { return UpdatePage->CurrentPage() == TUpdateWizardPage::PageSearch; };
     connect(discovery_.get(), &DiscoveryService::restartDeadlineReached, FormRestart, &QWidget::close);
     PageControl->onChanging = [this] { return PageControlChanging(); };
 
@@ -349,7 +338,6 @@ void TFormMain::FormCreate()
     bootLoaderReceiver_->Start();
     discovery_->Start();
 
-    WaveNotebook->setCurrentIndex(0);
     LabelAbout->setText(MakerAbout());
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 }

@@ -25,8 +25,6 @@ class TAlphaImageList;
 class TFormRestart;
 class TUpdateWizardPage;
 class TWaveWizardPage;
-class QPushButton;
-class QStackedWidget;
 class QStatusBar;
 class TPageControl;
 class QTableView;
@@ -93,7 +91,7 @@ public:
     bool FormCloseQuery();
     bool closeRequested = false;
 
-    // Components, by their classic names (the update wizard's live in UpdatePage).
+    // Components, by their classic names (each wizard keeps its own).
     TPageControl* PageControl = nullptr;
     QWidget* TabSheetUpdate = nullptr;
     QWidget* TabSheetWave = nullptr;
@@ -102,20 +100,8 @@ public:
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel0 = nullptr;
 
-    QStackedWidget* Notebook = nullptr;
-    QPushButton* ButtonPrev = nullptr;
-    QPushButton* ButtonNext = nullptr;
-    LinkLabel* LabelUaktualnienieFirmware = nullptr;
-    QTableView* DrawGridReset = nullptr;
-    QPushButton* ButtonReset = nullptr;
-    QTableView* DrawGrid = nullptr;
-
-    // The voice-message wizard; the names below point into it.
+    // The voice-message wizard.
     TWaveWizardPage* WavePage = nullptr;
-    QLabel* LabelWaveHeading = nullptr;
-    QStackedWidget* WaveNotebook = nullptr;
-    QPushButton* ButtonWavePrev = nullptr;
-    QPushButton* ButtonWaveNext = nullptr;
 
     QLabel* LabelDiscoverer = nullptr;
     QTableView* DrawGridDiscoverer = nullptr;

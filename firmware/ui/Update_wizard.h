@@ -96,8 +96,12 @@ public:
     CloseQuestion CloseQuery() const;
     // The window agreed to close: a running upload is ended.
     void CloseAccepted();
+    // The page the wizard stands on.
+    int CurrentPage() const;
     // Other tabs may be chosen only while the wizard is on its first page.
-    bool TabChangeAllowed() const { return Notebook->currentIndex() == PageFile; }
+    bool TabChangeAllowed() const { return CurrentPage() == PageFile; }
+    // The heading's font, for the window's other headings.
+    QFont HeadingFont() const;
 
     // The update's road itself; this page takes its steps as the user goes.
     UpdateFlow& Flow() { return flow_; }
@@ -136,7 +140,14 @@ public:
     // The link to the firmware download page was clicked.
     std::function<void()> openFirmwareDownload;
 
-    // Components.
+Q_SIGNALS:
+    // The status bar's text (cleared by every refresh off page 5).
+    void statusTextRequested(const QString& text);
+    // Next on the last page: the window should close.
+    void closeWindowRequested();
+
+private:
+    // Components, by their names (each one's objectName too).
     QLabel* Label7 = nullptr;
     QStackedWidget* Notebook = nullptr;
     TAlphaButton* ButtonPrev = nullptr;
@@ -197,13 +208,6 @@ public:
     QLabel* Label18 = nullptr;
     QLabel* LabelKoniec = nullptr;
 
-Q_SIGNALS:
-    // The status bar's text (cleared by every refresh off page 5).
-    void statusTextRequested(const QString& text);
-    // Next on the last page: the window should close.
-    void closeWindowRequested();
-
-private:
     void BuildPages();
     TAlphaImage* Picture(QWidget* parent, QPoint at, int index, QSize size = {});
     void Banner(QWidget* page, int height, int firstName);

@@ -104,7 +104,6 @@ void TUpdateWizardPage::BuildPages()
 {
     Label7 = MakeBold(tr("Aktualizacja oprogramowania centrali Norvane"), this, kHeading);
     Notebook = new QStackedWidget(this);
-    Notebook->setObjectName(QStringLiteral("Notebook"));
     Notebook->setGeometry(kPages);
     QWidget* pages[8];
     for (QWidget*& page : pages) {
@@ -194,7 +193,6 @@ void TUpdateWizardPage::BuildPages()
     Picture(p, {300, 52}, kExchange)->setObjectName(QStringLiteral("AlphaImage26"));
     AlphaImageProgress = Picture(p, {kProgressRest, 80}, kDataSheet);
     LabelFigures = SmallPrintLabel(p, AtMargin(50, 282, 14));
-    LabelFigures->setObjectName(QStringLiteral("LabelFigures"));
     LabelProgramming = WizardLabel(QString(), p, AtMargin(135, 310, 110));
     AlphaImageFirmwareStatus = Picture(p, {326, 135}, -1, {32, 32});
 
@@ -256,23 +254,44 @@ void TUpdateWizardPage::BuildPages()
     Banner(p, kPageHeight, 19);
     Picture(p, {320, 60}, kSuccess, {32, 32})->setObjectName(QStringLiteral("AlphaImage29"));
 
+    // Every component carries its name (the grids have theirs already).
     const std::pair<QObject*, const char*> names[] = {
-        {AlphaImageCentralaReset, "AlphaImageCentralaReset"},
-        {AlphaImageProgress, "AlphaImageProgress"},
-        {AlphaImageFirmwareStatus, "AlphaImageFirmwareStatus"},
-        {AlphaImageCentralaWyszukiwanie, "AlphaImageCentralaWyszukiwanie"},
-        {AlphaImageWWWProgress, "AlphaImageWWWProgress"},
-        {AlphaImageWWWStatus, "AlphaImageWWWStatus"},
-        {LabelZnaleziono, "LabelZnaleziono"},
-        {LabelWyszukiwanie, "LabelWyszukiwanie"},
+        {Label7, "Label7"}, {Notebook, "Notebook"}, {ButtonPrev, "ButtonPrev"}, {ButtonNext, "ButtonNext"},
+        {Label1, "Label1"}, {EditFirmware, "EditFirmware"}, {ButtonFirmware, "ButtonFirmware"},
+        {LabelUaktualnienieFirmware, "LabelUaktualnienieFirmware"}, {Label8, "Label8"},
+        {LabelWersjaFirmware, "LabelWersjaFirmware"}, {Label9, "Label9"},
+        {LabelRozmiarProgram, "LabelRozmiarProgram"}, {Label10, "Label10"},
+        {LabelRozmiarInterjejsKonf, "LabelRozmiarInterjejsKonf"}, {LabelSha256, "LabelSha256"},
+        {Label11, "Label11"}, {Label29, "Label29"}, {ButtonReset, "ButtonReset"},
+        {LabelZnaleziono, "LabelZnaleziono"}, {LabelWyszukiwanie, "LabelWyszukiwanie"},
+        {AlphaImageCentralaReset, "AlphaImageCentralaReset"}, {Label12, "Label12"}, {Label13, "Label13"},
+        {Label15, "Label15"}, {ProgressBarProgramming, "ProgressBarProgramming"},
+        {LabelProgramming, "LabelProgramming"}, {LabelFigures, "LabelFigures"},
+        {AlphaImageProgress, "AlphaImageProgress"}, {AlphaImageFirmwareStatus, "AlphaImageFirmwareStatus"},
         {LabelAktualizowanaCentrala, "LabelAktualizowanaCentrala"},
         {LabelWyszukiwanieInterfejs, "LabelWyszukiwanieInterfejs"},
         {LabelWyszInterfejsHint, "LabelWyszInterfejsHint"},
+        {AlphaImageCentralaWyszukiwanie, "AlphaImageCentralaWyszukiwanie"},
+        {LabelAktualizacja, "LabelAktualizacja"}, {LabelNazwaCentrali, "LabelNazwaCentrali"},
+        {EditNazwaCentrali, "EditNazwaCentrali"}, {LabelIpCentrali, "LabelIpCentrali"}, {EditIp, "EditIp"},
+        {LabelAktualizacjaWybor, "LabelAktualizacjaWybor"}, {LabelAktualizacjaReset, "LabelAktualizacjaReset"},
         {LabelAktualizacjaInterfejsu, "LabelAktualizacjaInterfejsu"},
-        {LabelKonf, "LabelKonf"},
-        {LabelProgramming, "LabelProgramming"}};
+        {LabelAktualizacjaInterfejsuOpis, "LabelAktualizacjaInterfejsuOpis"}, {ProgressBarFtp, "ProgressBarFtp"},
+        {LabelKonf, "LabelKonf"}, {LabelKonfReason, "LabelKonfReason"},
+        {AlphaImageWWWProgress, "AlphaImageWWWProgress"}, {AlphaImageWWWStatus, "AlphaImageWWWStatus"},
+        {Label18, "Label18"}, {LabelKoniec, "LabelKoniec"}};
     for (const auto& [object, name] : names)
         object->setObjectName(QLatin1String(name));
+}
+
+int TUpdateWizardPage::CurrentPage() const
+{
+    return Notebook->currentIndex();
+}
+
+QFont TUpdateWizardPage::HeadingFont() const
+{
+    return Label7->font();
 }
 
 // ---------------------------------------------------------------------------

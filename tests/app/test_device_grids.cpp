@@ -5,6 +5,7 @@
 #include "Dialog_prompter.h"
 #include "../firmware/Firmware_fixture.h"
 #include "Page_control.h"
+#include "Parts.h"
 #include "Scripted_prompter.h"
 #include "Sim_process.h"
 #include "Unitmain.h"
@@ -81,13 +82,15 @@ private Q_SLOTS:
         Harness h;
         TFormMain& f = *h.form;
         f.PageControl->setCurrentWidget(f.TabSheetDiscoverer);
-        const QList<QTableView*> grids{f.DrawGrid, f.DrawGridReset, f.DrawGridDiscoverer};
+        const QList<QTableView*> grids{Part<QTableView>(f.UpdatePage, "DrawGrid"),
+                                       Part<QTableView>(f.UpdatePage, "DrawGridReset"), f.DrawGridDiscoverer};
         for (QTableView* grid : grids)
             QVERIFY(!grid->selectionModel()->hasSelection());  // the blank row of an empty list
 
         h.Add("CENTRALA 2", QStringLiteral("10.0.0.3"));
         h.Add("CENTRALA 1", QStringLiteral("10.0.0.2"));
-        f.ButtonNext->setFocus();  // the grids are not focused, their choice shows all the same
+        Part<QPushButton>(f.UpdatePage, "ButtonNext")
+            ->setFocus();  // the grids are not focused, their choice shows all the same
         for (QTableView* grid : grids) {
             QCOMPARE(grid->currentIndex().row(), 0);
             QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
@@ -102,13 +105,14 @@ private Q_SLOTS:
         }
 
         // The selected row goes: the row taking its place is selected.
-        f.DrawGridReset->setCurrentIndex(f.DrawGridReset->model()->index(1, 1));
+        QTableView* grid = Part<QTableView>(f.UpdatePage, "DrawGridReset");
+        grid->setCurrentIndex(grid->model()->index(1, 1));
         h.globals.listaUrzadzen.MarkExpired(1);
         h.clock.Advance(1);
         QVERIFY(h.globals.listaUrzadzen.ExpireOld());
         f.RefreshDeviceGrids();
-        QCOMPARE(f.DrawGridReset->currentIndex().row(), 0);
-        QVERIFY(f.DrawGridReset->selectionModel()->isRowSelected(0, {}));
+        QCOMPARE(Part<QTableView>(f.UpdatePage, "DrawGridReset")->currentIndex().row(), 0);
+        QVERIFY(Part<QTableView>(f.UpdatePage, "DrawGridReset")->selectionModel()->isRowSelected(0, {}));
     }
 
     // The discoverer grid sorts by a header click; the numbers still count
@@ -169,7 +173,8 @@ private Q_SLOTS:
         QCOMPARE(column(0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                          QStringLiteral("4")}));
         // The wizard's grids keep the list's order.
-        QCOMPARE(f.DrawGrid->model()->index(0, 1).data().toString().trimmed(), QStringLiteral("ALFA"));
+        QCOMPARE(Part<QTableView>(f.UpdatePage, "DrawGrid")->model()->index(0, 1).data().toString().trimmed(),
+                 QStringLiteral("ALFA"));
 
         const QPoint first = grid->visualRect(model->index(0, 1)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
@@ -231,7 +236,8 @@ private Q_SLOTS:
         f.RefreshDeviceGrids();
         const QString conflictOf1 = QStringLiteral("Drugie urządzenie odpowiada pod tą nazwą (MAC 02:00:00:00:00:99)");
         const QString conflictOf2 = QStringLiteral("Drugie urządzenie odpowiada pod tą nazwą (MAC 00:1A:2B:3C:4D:01)");
-        for (QTableView* grid : {f.DrawGrid, f.DrawGridReset, f.DrawGridDiscoverer}) {
+        for (QTableView* grid : {Part<QTableView>(f.UpdatePage, "DrawGrid"),
+                                 Part<QTableView>(f.UpdatePage, "DrawGridReset"), f.DrawGridDiscoverer}) {
             const QAbstractItemModel* model = grid->model();
             QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
             QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("2!"));
@@ -266,27 +272,27 @@ private Q_SLOTS:
         h.Add("B  ", QStringLiteral("10.0.0.3"));
         // Page 5 with no exchange chosen: the user picks one by hand.
         f.PageControl->setCurrentWidget(f.TabSheetUpdate);
-        w.Notebook->setCurrentIndex(TUpdateWizardPage::PageSearch);
+        Part<QStackedWidget>(w, "Notebook")->setCurrentIndex(TUpdateWizardPage::PageSearch);
         w.ShowExchangeChoice(true);
         w.UpdateWizardPage();
-        QVERIFY(!w.ButtonNext->isEnabled());
-        QVERIFY(w.EditIp->text().isEmpty());  // the selected first row is not a choice yet
+        QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
+        QVERIFY(Part<QLineEdit>(w, "EditIp")->text().isEmpty());  // the selected first row is not a choice yet
 
-        w.DrawGrid->setFocus();
-        QTest::keyClick(w.DrawGrid, Qt::Key_Down);
-        QCOMPARE(w.EditNazwaCentrali->text(), QStringLiteral("B"));
-        QCOMPARE(w.EditIp->text(), QStringLiteral("10.0.0.3"));
-        QVERIFY(w.ButtonNext->isEnabled());
-        QTest::keyClick(w.DrawGrid, Qt::Key_Up);
-        QCOMPARE(w.EditNazwaCentrali->text(), QStringLiteral("A"));
-        QCOMPARE(w.EditIp->text(), QStringLiteral("10.0.0.2"));
+        Part<QTableView>(w, "DrawGrid")->setFocus();
+        QTest::keyClick(Part<QTableView>(w, "DrawGrid"), Qt::Key_Down);
+        QCOMPARE(Part<QLineEdit>(w, "EditNazwaCentrali")->text(), QStringLiteral("B"));
+        QCOMPARE(Part<QLineEdit>(w, "EditIp")->text(), QStringLiteral("10.0.0.3"));
+        QVERIFY(Part<QPushButton>(w, "ButtonNext")->isEnabled());
+        QTest::keyClick(Part<QTableView>(w, "DrawGrid"), Qt::Key_Up);
+        QCOMPARE(Part<QLineEdit>(w, "EditNazwaCentrali")->text(), QStringLiteral("A"));
+        QCOMPARE(Part<QLineEdit>(w, "EditIp")->text(), QStringLiteral("10.0.0.2"));
 
         // Space takes the current row as it is.
-        w.EditNazwaCentrali->clear();
-        w.EditIp->clear();
-        w.DrawGrid->setFocus();
-        QTest::keyClick(w.DrawGrid, Qt::Key_Space);
-        QCOMPARE(w.EditIp->text(), QStringLiteral("10.0.0.2"));
+        Part<QLineEdit>(w, "EditNazwaCentrali")->clear();
+        Part<QLineEdit>(w, "EditIp")->clear();
+        Part<QTableView>(w, "DrawGrid")->setFocus();
+        QTest::keyClick(Part<QTableView>(w, "DrawGrid"), Qt::Key_Space);
+        QCOMPARE(Part<QLineEdit>(w, "EditIp")->text(), QStringLiteral("10.0.0.2"));
     }
 
     void namesArePlainText()
@@ -313,7 +319,8 @@ private Q_SLOTS:
         QTRY_COMPARE(h.globals.listaUrzadzen.Count(), 1);
 
         // Grid cells and their tooltips.
-        for (QTableView* grid : {f.DrawGrid, f.DrawGridReset, f.DrawGridDiscoverer}) {
+        for (QTableView* grid : {Part<QTableView>(f.UpdatePage, "DrawGrid"),
+                                 Part<QTableView>(f.UpdatePage, "DrawGridReset"), f.DrawGridDiscoverer}) {
             const QModelIndex name = grid->model()->index(0, 1);
             QCOMPARE(name.data().toString().trimmed(), QString::fromLatin1(markup));
             // The tooltip's first line; the second tells when it last answered.
@@ -321,11 +328,11 @@ private Q_SLOTS:
                      QString::fromLatin1(markup));
         }
 
-        w.EditFirmware->setText(firmwarePath);
-        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
-        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
-        QCOMPARE(w.Notebook->currentIndex(), int(TUpdateWizardPage::PageRestart));
-        QTRY_VERIFY(w.ButtonReset->isEnabled());
+        Part<QLineEdit>(w, "EditFirmware")->setText(firmwarePath);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonNext"), Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonNext"), Qt::LeftButton);
+        QCOMPARE(Part<QStackedWidget>(w, "Notebook")->currentIndex(), int(TUpdateWizardPage::PageRestart));
+        QTRY_VERIFY(Part<QPushButton>(w, "ButtonReset")->isEnabled());
 
         // The real message box: its text is plain.
         QString boxText;
@@ -338,24 +345,27 @@ private Q_SLOTS:
             boxFormat = box->textFormat();
             box->button(QMessageBox::Ok)->click();
         });
-        QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
         QCOMPARE(boxFormat, Qt::PlainText);
         QCOMPARE(boxText, QStringLiteral("Wybrano centralę \"<b>X</b>\" (127.0.0.2) do aktualizacji oprogramowania"));
 
         // The loader answers: page 2 names the exchange, as typed.
         auto scripted = std::make_unique<ScriptedPrompter>();
         f.prompter = std::move(scripted);
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
-        QCOMPARE(w.LabelZnaleziono->textFormat(), Qt::PlainText);
-        QCOMPARE(w.LabelZnaleziono->text(), QStringLiteral("Centrala \"<b>X</b>\" (127.0.0.2) przygotowana do aktualizacji"));
-        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
-        QCOMPARE(w.LabelProgramming->textFormat(), Qt::PlainText);
-        QVERIFY(w.LabelProgramming->text().endsWith(QStringLiteral("\"<b>X</b>\" (127.0.0.2)")));
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
-        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w.Notebook->currentIndex(), int(TUpdateWizardPage::PageSearch), 5000);
-        QCOMPARE(w.LabelAktualizowanaCentrala->textFormat(), Qt::PlainText);
-        QCOMPARE(w.LabelAktualizowanaCentrala->text(), QStringLiteral("Aktualizowana centrala: \"<b>X</b>\" (127.0.0.2)"));
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
+        QCOMPARE(Part<QLabel>(w, "LabelZnaleziono")->textFormat(), Qt::PlainText);
+        QCOMPARE(Part<QLabel>(w, "LabelZnaleziono")->text(),
+                 QStringLiteral("Centrala \"<b>X</b>\" (127.0.0.2) przygotowana do aktualizacji"));
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonNext"), Qt::LeftButton);
+        QCOMPARE(Part<QLabel>(w, "LabelProgramming")->textFormat(), Qt::PlainText);
+        QVERIFY(Part<QLabel>(w, "LabelProgramming")->text().endsWith(QStringLiteral("\"<b>X</b>\" (127.0.0.2)")));
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonNext"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(Part<QStackedWidget>(w, "Notebook")->currentIndex(),
+                                  int(TUpdateWizardPage::PageSearch), 5000);
+        QCOMPARE(Part<QLabel>(w, "LabelAktualizowanaCentrala")->textFormat(), Qt::PlainText);
+        QCOMPARE(Part<QLabel>(w, "LabelAktualizowanaCentrala")->text(),
+                 QStringLiteral("Aktualizowana centrala: \"<b>X</b>\" (127.0.0.2)"));
         // Every label of every page takes its text as plain text.
         for (QLabel* label : f.findChildren<QLabel*>())
             QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName() + label->text()));

@@ -1,6 +1,8 @@
 #include "Field_network.h"
+#include "Parts.h"
 #include "Sim_process.h"
 #include "Unitmain.h"
+#include "Update_wizard.h"
 #include "Widget_shot.h"
 
 #include "Link_label.h"
@@ -81,10 +83,10 @@ private Q_SLOTS:
         QVERIFY(f.LabelSettingsFile->text().endsWith(QStringLiteral("norvane-service.INI")));
         TFormMain defaults(h.globals, QString());
         QCOMPARE(defaults.LabelSettingsFile->text(), QStringLiteral("Plik ustawień: brak, obowiązują ustawienia domyślne"));
-        QCOMPARE(f.Notebook->count(), 8);
-        QCOMPARE(f.Notebook->currentIndex(), 0);
-        QCOMPARE(f.ButtonNext->text(), QStringLiteral("&Dalej"));
-        QCOMPARE(f.ButtonPrev->text(), QStringLiteral("&Wróć"));
+        QCOMPARE(Part<QStackedWidget>(f.UpdatePage, "Notebook")->count(), 8);
+        QCOMPARE(Part<QStackedWidget>(f.UpdatePage, "Notebook")->currentIndex(), 0);
+        QCOMPARE(Part<QPushButton>(f.UpdatePage, "ButtonNext")->text(), QStringLiteral("&Dalej"));
+        QCOMPARE(Part<QPushButton>(f.UpdatePage, "ButtonPrev")->text(), QStringLiteral("&Wróć"));
         // Started elsewhere, the program works from its own folder.
         QCOMPARE(QDir::currentPath(), QDir(QCoreApplication::applicationDirPath()).canonicalPath());
     }
@@ -119,7 +121,7 @@ private Q_SLOTS:
         h.form->PageControl->setCurrentWidget(h.form->TabSheetAbout);
         QTest::mouseClick(h.form->LabelUaktualnienie, Qt::LeftButton);
         h.form->PageControl->setCurrentWidget(h.form->TabSheetUpdate);
-        QTest::mouseClick(h.form->LabelUaktualnienieFirmware, Qt::LeftButton);
+        QTest::mouseClick(Part<QLabel>(h.form->UpdatePage, "LabelUaktualnienieFirmware"), Qt::LeftButton);
         const QString host = MakerHost();
         QCOMPARE(h.opened, (QStringList{
                                QStringLiteral("http://%1/telekomunikacja/norvane/update--pl.php?s=f&v=1.1").arg(host),
@@ -130,7 +132,8 @@ private Q_SLOTS:
     {
         Harness h(9);
         TFormMain& f = *h.form;
-        for (QTableView* grid : {f.DrawGrid, f.DrawGridReset, f.DrawGridDiscoverer}) {
+        for (QTableView* grid : {Part<QTableView>(f.UpdatePage, "DrawGrid"),
+                                 Part<QTableView>(f.UpdatePage, "DrawGridReset"), f.DrawGridDiscoverer}) {
             QCOMPARE(grid->model()->rowCount(), 1);  // one blank row under the header
             QCOMPARE(h.Column(grid, 0), QStringList{QString()});
             QCOMPARE(h.Column(grid, 1), QStringList{QString()});
@@ -150,8 +153,8 @@ private Q_SLOTS:
             QVERIFY(widths.ip >= 80 && widths.number <= 40 && widths.number + widths.ip >= 120);
             QCOMPARE(grid->columnWidth(3), grid->width() - 2 * grid->frameWidth() - 90 - widths.ip - widths.number - 2);
         }
-        QCOMPARE(f.DrawGridReset->size(), QSize(341, 81));
-        QCOMPARE(f.DrawGrid->size(), QSize(341, 85));
+        QCOMPARE(Part<QTableView>(f.UpdatePage, "DrawGridReset")->size(), QSize(341, 81));
+        QCOMPARE(Part<QTableView>(f.UpdatePage, "DrawGrid")->size(), QSize(341, 85));
         QCOMPARE(f.DrawGridDiscoverer->size(), QSize(345, 165));
 
         // Double-clicking an empty grid opens nothing.
@@ -175,7 +178,8 @@ private Q_SLOTS:
         QTRY_COMPARE(h.globals.listaUrzadzen.Count(), 3);
         const QStringList names{QStringLiteral("A              "), QStringLiteral("B              "),
                                 QStringLiteral("C              ")};
-        for (QTableView* grid : {f.DrawGrid, f.DrawGridReset, f.DrawGridDiscoverer}) {
+        for (QTableView* grid : {Part<QTableView>(f.UpdatePage, "DrawGrid"),
+                                 Part<QTableView>(f.UpdatePage, "DrawGridReset"), f.DrawGridDiscoverer}) {
             QCOMPARE(h.Column(grid, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
             QCOMPARE(h.Column(grid, 1), names);
             QCOMPARE(h.Column(grid, 2), (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
@@ -203,7 +207,8 @@ private Q_SLOTS:
         QCOMPARE(f.DrawGridDiscoverer->model()->rowCount(), 3);
         h.clock.Advance(1);
         f.Discovery().RunPass();
-        for (QTableView* grid : {f.DrawGrid, f.DrawGridReset, f.DrawGridDiscoverer}) {
+        for (QTableView* grid : {Part<QTableView>(f.UpdatePage, "DrawGrid"),
+                                 Part<QTableView>(f.UpdatePage, "DrawGridReset"), f.DrawGridDiscoverer}) {
             QCOMPARE(h.Column(grid, 1), (QStringList{names[0], names[2]}));
             QCOMPARE(h.Column(grid, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         }
@@ -216,7 +221,7 @@ private Q_SLOTS:
         Harness h(sim.DiscoveryPort());
         TFormMain& f = *h.form;
         // The update wizard waiting for its exchange.
-        f.Notebook->setCurrentIndex(5);
+        Part<QStackedWidget>(f.UpdatePage, "Notebook")->setCurrentIndex(5);
         QTRY_COMPARE(h.globals.listaUrzadzen.Count(), 1);
         QTRY_COMPARE(f.StatusText(), QString());
 

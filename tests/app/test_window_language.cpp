@@ -1,4 +1,5 @@
 #include "Page_control.h"
+#include "Parts.h"
 #include "Scripted_prompter.h"
 #include "Translations.h"
 #include "Unitmain.h"
@@ -43,15 +44,16 @@ Shown Open()
     Globals globals(clock);
     TFormMain f(globals, QString());
     f.show();
-    return {f.windowTitle(),
-            {f.PageControl->tabText(0), f.PageControl->tabText(1), f.PageControl->tabText(2),
-             f.PageControl->tabText(3)},
-            f.Label26->text(),
-            f.LabelVersion->text(),
-            f.LabelUaktualnienie->text(),
-            f.DrawGridDiscoverer->model()->headerData(1, Qt::Horizontal).toString(),
-            {f.UpdatePage->Label7->text(), f.UpdatePage->Label1->text(), f.UpdatePage->ButtonFirmware->text(),
-             f.UpdatePage->ButtonNext->text()}};
+    return {
+        f.windowTitle(),
+        {f.PageControl->tabText(0), f.PageControl->tabText(1), f.PageControl->tabText(2), f.PageControl->tabText(3)},
+        f.Label26->text(),
+        f.LabelVersion->text(),
+        f.LabelUaktualnienie->text(),
+        f.DrawGridDiscoverer->model()->headerData(1, Qt::Horizontal).toString(),
+        {Part<QLabel>(f.UpdatePage, "Label7")->text(), Part<QLabel>(f.UpdatePage, "Label1")->text(),
+         Part<QPushButton>(f.UpdatePage, "ButtonFirmware")->text(),
+         Part<QPushButton>(f.UpdatePage, "ButtonNext")->text()}};
 }
 
 // A firmware file: version 2.07, `program` bytes of program part, `config`
@@ -149,19 +151,20 @@ private Q_SLOTS:
         f.show();
         TUpdateWizardPage& w = *f.UpdatePage;
 
-        w.EditFirmware->setText(bad);
-        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
-        QCOMPARE(w.Notebook->currentIndex(), int(TUpdateWizardPage::PageFile));
+        Part<QLineEdit>(w, "EditFirmware")->setText(bad);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonNext"), Qt::LeftButton);
+        QCOMPARE(Part<QStackedWidget>(w, "Notebook")->currentIndex(), int(TUpdateWizardPage::PageFile));
         QCOMPARE(prompter->asked.size(), 1);
         QCOMPARE(prompter->asked[0].text, QStringLiteral("The exchange firmware file has an invalid size or format"));
         QCOMPARE(prompter->asked[0].caption, QStringLiteral("Invalid firmware"));
 
-        w.EditFirmware->setText(good);
-        QTest::mouseClick(w.ButtonNext, Qt::LeftButton);
-        QCOMPARE(w.Notebook->currentIndex(), int(TUpdateWizardPage::PageVersion));
-        QCOMPARE((QStringList{w.Label8->text(), w.LabelWersjaFirmware->text(), w.Label9->text(),
-                              w.LabelRozmiarProgram->text(), w.Label10->text(), w.LabelRozmiarInterjejsKonf->text(),
-                              w.ButtonPrev->text()}),
+        Part<QLineEdit>(w, "EditFirmware")->setText(good);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonNext"), Qt::LeftButton);
+        QCOMPARE(Part<QStackedWidget>(w, "Notebook")->currentIndex(), int(TUpdateWizardPage::PageVersion));
+        QCOMPARE((QStringList{Part<QLabel>(w, "Label8")->text(), Part<QLabel>(w, "LabelWersjaFirmware")->text(),
+                              Part<QLabel>(w, "Label9")->text(), Part<QLabel>(w, "LabelRozmiarProgram")->text(),
+                              Part<QLabel>(w, "Label10")->text(), Part<QLabel>(w, "LabelRozmiarInterjejsKonf")->text(),
+                              Part<QPushButton>(w, "ButtonPrev")->text()}),
                  (QStringList{QStringLiteral("Firmware version"), QStringLiteral("2.07"),
                               QStringLiteral("Exchange program size"), QStringLiteral("3 bytes"),
                               QStringLiteral("Exchange configuration module size"), QStringLiteral("2 bytes"),
@@ -207,27 +210,28 @@ private Q_SLOTS:
             f.show();
             f.PageControl->setCurrentWidget(f.TabSheetWave);
             TWaveWizardPage& p = *f.WavePage;
-            QCOMPARE(p.Label2->text(), QStringLiteral("Creating a voice message file for the Norvane exchange"));
-            QCOMPARE(p.RadioWaveOtworz->text(), QStringLiteral("Open a message from a file"));
-            QCOMPARE(p.ButtonWaveNext->text(), QStringLiteral("&Next"));
+            QCOMPARE(Part<QLabel>(p, "Label2")->text(),
+                     QStringLiteral("Creating a voice message file for the Norvane exchange"));
+            QCOMPARE(Part<QRadioButton>(p, "RadioWaveOtworz")->text(), QStringLiteral("Open a message from a file"));
+            QCOMPARE(Part<QPushButton>(p, "ButtonWaveNext")->text(), QStringLiteral("&Next"));
 
-            QTest::mouseClick(p.RadioWaveOtworz, Qt::LeftButton);
-            p.EditOtworzWave->setText(path);
-            QTest::mouseClick(p.ButtonWaveNext, Qt::LeftButton);
-            QCOMPARE(p.WaveNotebook->currentIndex(), int(TWaveWizardPage::PageTrimming));
-            QCOMPARE(p.Label20->text(), QStringLiteral("Start marker:"));
-            QCOMPARE(p.WaveButtonCut->text(), QStringLiteral("Trim as set"));
-            QCOMPARE(p.LabelWaveLevel->text(), QStringLiteral("Peak: -6.0 dBFS, clipped samples: 0"));
+            QTest::mouseClick(Part<QRadioButton>(p, "RadioWaveOtworz"), Qt::LeftButton);
+            Part<QLineEdit>(p, "EditOtworzWave")->setText(path);
+            QTest::mouseClick(Part<QPushButton>(p, "ButtonWaveNext"), Qt::LeftButton);
+            QCOMPARE(Part<QStackedWidget>(p, "WaveNotebook")->currentIndex(), int(TWaveWizardPage::PageTrimming));
+            QCOMPARE(Part<QLabel>(p, "Label20")->text(), QStringLiteral("Start marker:"));
+            QCOMPARE(Part<QPushButton>(p, "WaveButtonCut")->text(), QStringLiteral("Trim as set"));
+            QCOMPARE(Part<QLabel>(p, "LabelWaveLevel")->text(), QStringLiteral("Peak: -6.0 dBFS, clipped samples: 0"));
 
             // A moved marker, then Next: the question about the trimming not done.
-            QTest::mouseClick(p.WaveButtonStartPlus1, Qt::LeftButton);
-            QTest::mouseClick(p.ButtonWaveNext, Qt::LeftButton);
+            QTest::mouseClick(Part<QPushButton>(p, "WaveButtonStartPlus1"), Qt::LeftButton);
+            QTest::mouseClick(Part<QPushButton>(p, "ButtonWaveNext"), Qt::LeftButton);
             QCOMPARE(prompter->captions, QStringList{QStringLiteral("Trimming the sound")});
             const QString question = prompter->texts.value(0);
             QVERIFY2(question.startsWith(QStringLiteral("The trim settings will not be applied until you click "
                                                         "the 'Trim as set' button.")),
                      qPrintable(question));
-            QCOMPARE(p.WaveNotebook->currentIndex(), int(TWaveWizardPage::PageTrimming));
+            QCOMPARE(Part<QStackedWidget>(p, "WaveNotebook")->currentIndex(), int(TWaveWizardPage::PageTrimming));
         }
         RemoveTranslations();
         QVERIFY(InstallTranslations(Program::Window, {QStringLiteral("pl-PL")}));
@@ -236,10 +240,11 @@ private Q_SLOTS:
         polish.show();
         polish.PageControl->setCurrentWidget(polish.TabSheetWave);
         TWaveWizardPage& q = *polish.WavePage;
-        QTest::mouseClick(q.RadioWaveOtworz, Qt::LeftButton);
-        q.EditOtworzWave->setText(path);
-        QTest::mouseClick(q.ButtonWaveNext, Qt::LeftButton);
-        QCOMPARE(q.LabelWaveLevel->text(), QStringLiteral("Szczyt: -6,0 dBFS, próbek przesterowanych: 0"));
+        QTest::mouseClick(Part<QRadioButton>(q, "RadioWaveOtworz"), Qt::LeftButton);
+        Part<QLineEdit>(q, "EditOtworzWave")->setText(path);
+        QTest::mouseClick(Part<QPushButton>(q, "ButtonWaveNext"), Qt::LeftButton);
+        QCOMPARE(Part<QLabel>(q, "LabelWaveLevel")->text(),
+                 QStringLiteral("Szczyt: -6,0 dBFS, próbek przesterowanych: 0"));
         RemoveTranslations();
     }
 };

@@ -5,6 +5,7 @@
 #include "Alphaimage.h"
 #include "Discovery_service.h"
 #include "Page_control.h"
+#include "Parts.h"
 #include "Scripted_prompter.h"
 #include "Sim_process.h"
 #include "Dialog_prompter.h"
@@ -232,22 +233,23 @@ private Q_SLOTS:
         if (tab == QLatin1String("update")) {
             TUpdateWizardPage& w = *f.UpdatePage;
             f.PageControl->setCurrentWidget(f.TabSheetUpdate);
-            w.Notebook->setCurrentIndex(page);
+            Part<QStackedWidget>(w, "Notebook")->setCurrentIndex(page);
             w.selectedKey = QString::fromLatin1(kWideName);
             w.selectedName = w.selectedKey;
             w.restartedIp = kWideIp;
-            w.LabelWersjaFirmware->setText(QStringLiteral("255.255"));
-            w.LabelRozmiarProgram->setText(FirmwareImage::SizeText(4294967295u));
-            w.LabelRozmiarInterjejsKonf->setText(FirmwareImage::SizeText(4294967295u));
+            Part<QLabel>(w, "LabelWersjaFirmware")->setText(QStringLiteral("255.255"));
+            Part<QLabel>(w, "LabelRozmiarProgram")->setText(FirmwareImage::SizeText(4294967295u));
+            Part<QLabel>(w, "LabelRozmiarInterjejsKonf")->setText(FirmwareImage::SizeText(4294967295u));
             w.Session().labelProgramming =
                 TUpdateWizardPage::tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\" (%2)")
                     .arg(w.selectedName, w.restartedIp);
             if (state == QLatin1String("prepared")) {
                 h.globals.bootLoaderState.loaderId = {0x12, 0x34};
-                w.LabelWyszukiwanie->show();
+                Part<QLabel>(w, "LabelWyszukiwanie")->show();
             }
             if (page == TUpdateWizardPage::PageProgramming)
-                w.ProgressBarProgramming->setValue(w.ProgressBarProgramming->maximum() / 2);
+                Part<QProgressBar>(w, "ProgressBarProgramming")
+                    ->setValue(Part<QProgressBar>(w, "ProgressBarProgramming")->maximum() / 2);
             if (state == QLatin1String("failed") && page == TUpdateWizardPage::PageProgramming)
                 w.Session().programmingFailed = true;
             if (page == TUpdateWizardPage::PageSearch) {
@@ -255,43 +257,46 @@ private Q_SLOTS:
                 if (byHand)
                     w.selectedKey.clear();
                 w.ShowExchangeChoice(byHand);
-                w.AlphaImageCentralaWyszukiwanie->setVisible(state != QLatin1String("found"));
-                w.LabelWyszInterfejsHint->setVisible(state == QLatin1String("found"));
+                Part<TAlphaImage>(w, "AlphaImageCentralaWyszukiwanie")->setVisible(state != QLatin1String("found"));
+                Part<QLabel>(w, "LabelWyszInterfejsHint")->setVisible(state == QLatin1String("found"));
                 if (byHand)
-                    w.LabelAktualizowanaCentrala->setText(TUpdateWizardPage::tr("Centrale dostępne w sieci:"));
+                    Part<QLabel>(w, "LabelAktualizowanaCentrala")
+                        ->setText(TUpdateWizardPage::tr("Centrale dostępne w sieci:"));
                 else
-                    SetTextWithName(w.LabelAktualizowanaCentrala,
+                    SetTextWithName(Part<QLabel>(w, "LabelAktualizowanaCentrala"),
                                     TUpdateWizardPage::tr("Aktualizowana centrala: \"%1\" (%2)")
                                         .arg(QStringLiteral("%1"), w.restartedIp),
                                     w.selectedName);
-                w.EditNazwaCentrali->setText(QString::fromLatin1(kWideName));
-                w.EditIp->setText(kWideIp);
+                Part<QLineEdit>(w, "EditNazwaCentrali")->setText(QString::fromLatin1(kWideName));
+                Part<QLineEdit>(w, "EditIp")->setText(kWideIp);
                 f.StatusPanel0->setText(SearchNoticeText());
             }
             if (page == TUpdateWizardPage::PageUpload) {
                 w.Upload().uploadSucceeded = state == QLatin1String("succeeded");
-                w.LabelKonf->setText(w.Upload().uploadSucceeded ? UploadSucceededText() : UploadFailedText());
+                Part<QLabel>(w, "LabelKonf")
+                    ->setText(w.Upload().uploadSucceeded ? UploadSucceededText() : UploadFailedText());
             }
             if (page == TUpdateWizardPage::PageDone)
-                w.LabelKoniec->setText(LabelText(TUpdateWizardPage::tr("Program centrali zaktualizowano do wersji "
-                                                                       "%1.%2\r\n\r\n\r\nKliknij przycisk "
-                                                                       "'Zakończ' aby zamknąć aplikację.")
-                                                     .arg(255)
-                                                     .arg(255)));
+                Part<QLabel>(w, "LabelKoniec")
+                    ->setText(LabelText(TUpdateWizardPage::tr("Program centrali zaktualizowano do wersji "
+                                                              "%1.%2\r\n\r\n\r\nKliknij przycisk "
+                                                              "'Zakończ' aby zamknąć aplikację.")
+                                            .arg(255)
+                                            .arg(255)));
             w.UpdateWizardPage();
             // After Reset, until the loader answers.
             if (state == QLatin1String("searching")) {
-                w.LabelWyszukiwanie->show();
-                w.AlphaImageCentralaReset->show();
+                Part<QLabel>(w, "LabelWyszukiwanie")->show();
+                Part<TAlphaImage>(w, "AlphaImageCentralaReset")->show();
             }
             if (page == TUpdateWizardPage::PageSearch)
                 f.StatusPanel0->setText(SearchNoticeText());
-            pages << w.Notebook->currentWidget() << &w;
-            faults << GridFaults(w.DrawGrid) << GridFaults(w.DrawGridReset);
+            pages << Part<QStackedWidget>(w, "Notebook")->currentWidget() << &w;
+            faults << GridFaults(Part<QTableView>(w, "DrawGrid")) << GridFaults(Part<QTableView>(w, "DrawGridReset"));
         } else if (tab == QLatin1String("wave")) {
             TWaveWizardPage& v = *f.WavePage;
             f.PageControl->setCurrentWidget(f.TabSheetWave);
-            f.WaveNotebook->setCurrentIndex(page);
+            Part<QStackedWidget>(f.WavePage, "WaveNotebook")->setCurrentIndex(page);
             v.WavePageSetup();
             // The level texts: a nearly silent take (nothing clipped, the
             // warning under it) on the recording page; on the trimming page a
@@ -302,10 +307,11 @@ private Q_SLOTS:
                                                    "Szczyt: %1 dBFS, próbek przesterowanych: %2")
                     .arg(numbers.toString(dbfs, 'f', 1), numbers.toString(clipped));
             };
-            v.LabelRecordLevel->setText(level(-120, 0) + QLatin1Char('\n') + WaveMessages::NearlySilent());
-            v.LabelWaveLevel->setText(level(-0.1, 2'147'483'647));
-            v.LabelQuiet->show();
-            pages << f.WaveNotebook->currentWidget() << f.WavePage;
+            Part<QLabel>(v, "LabelRecordLevel")
+                ->setText(level(-120, 0) + QLatin1Char('\n') + WaveMessages::NearlySilent());
+            Part<QLabel>(v, "LabelWaveLevel")->setText(level(-0.1, 2'147'483'647));
+            Part<QLabel>(v, "LabelQuiet")->show();
+            pages << Part<QStackedWidget>(f.WavePage, "WaveNotebook")->currentWidget() << f.WavePage;
         } else if (tab == QLatin1String("discoverer")) {
             f.PageControl->setCurrentWidget(f.TabSheetDiscoverer);
             pages << f.TabSheetDiscoverer;
@@ -361,7 +367,7 @@ private Q_SLOTS:
         f.RefreshDeviceGrids();
         // Page 5 with nothing chosen: the grid, the edits and Next are needed next.
         f.PageControl->setCurrentWidget(f.TabSheetUpdate);
-        w.Notebook->setCurrentIndex(TUpdateWizardPage::PageSearch);
+        Part<QStackedWidget>(w, "Notebook")->setCurrentIndex(TUpdateWizardPage::PageSearch);
         w.ShowExchangeChoice(true);
         w.UpdateWizardPage();
         const QRect main = f.frameGeometry();
@@ -375,8 +381,9 @@ private Q_SLOTS:
                                          {QStringLiteral("above"), notice.bottom() < main.top()},
                                          {QStringLiteral("over the top"), notice.top() == main.top()}};
         QVERIFY(where.value(side));
-        for (QWidget* needed : std::initializer_list<QWidget*>{w.DrawGrid, w.EditNazwaCentrali, w.EditIp, w.ButtonNext,
-                                                               w.ButtonPrev}) {
+        for (QWidget* needed : std::initializer_list<QWidget*>{
+                 Part<QTableView>(w, "DrawGrid"), Part<QLineEdit>(w, "EditNazwaCentrali"), Part<QLineEdit>(w, "EditIp"),
+                 Part<QPushButton>(w, "ButtonNext"), Part<QPushButton>(w, "ButtonPrev")}) {
             const QRect global(needed->mapToGlobal(QPoint(0, 0)), needed->size());
             QVERIFY2(!notice.intersects(global), qPrintable(needed->objectName()));
         }

@@ -76,12 +76,12 @@ private Q_SLOTS:
         TUpdateWizardPage& w = *road.page;
         road.form->PageControl->setCurrentWidget(road.form->TabSheetUpdate);
 
-        QVERIFY(!w.ButtonNext->isEnabled());  // no file yet
+        QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());  // no file yet
         QVERIFY(road.ToRestartPage());
-        QCOMPARE(w.LabelWersjaFirmware->text(), QStringLiteral("2.05"));
-        QCOMPARE(w.LabelRozmiarProgram->text(), QStringLiteral("965 bajtów"));
-        QCOMPARE(w.LabelRozmiarInterjejsKonf->text(), QStringLiteral("3000 bajtów"));
-        QCOMPARE(w.LabelSha256->text(),
+        QCOMPARE(Part<QLabel>(w, "LabelWersjaFirmware")->text(), QStringLiteral("2.05"));
+        QCOMPARE(Part<QLabel>(w, "LabelRozmiarProgram")->text(), QStringLiteral("965 bajtów"));
+        QCOMPARE(Part<QLabel>(w, "LabelRozmiarInterjejsKonf")->text(), QStringLiteral("3000 bajtów"));
+        QCOMPARE(Part<QLabel>(w, "LabelSha256")->text(),
                  QStringLiteral("SHA-256:\n")
                      + QString::fromLatin1(
                          QCryptographicHash::hash(road.fixture.Bytes(), QCryptographicHash::Sha256).toHex()));
@@ -90,10 +90,11 @@ private Q_SLOTS:
 
         // Choose the exchange and restart it.
         QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonReset->isEnabled(), 10000);
-        w.DrawGridReset->setCurrentIndex(w.DrawGridReset->model()->index(0, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
+        QTableView* grid = Part<QTableView>(w, "DrawGridReset");
+        grid->setCurrentIndex(grid->model()->index(0, 1));
         road.prompter->answers = {Prompter::Ok};
-        QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
         // The whole name and the address: "CENTRALA 1" and "CENTRALA 2" are
         // never both "CENTRALA".
         QCOMPARE(road.prompter->asked.last().text,
@@ -101,11 +102,11 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Wybór centrali"));
         QCOMPARE(w.selectedKey, QStringLiteral("CENTRALA 1     "));
         QCOMPARE(w.selectedName, QStringLiteral("CENTRALA 1"));
-        QVERIFY(w.LabelWyszukiwanie->isVisibleTo(&w));
+        QVERIFY(Part<QLabel>(w, "LabelWyszukiwanie")->isVisibleTo(&w));
 
         // The loader answers a repeated query; the page offers Next.
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
-        QCOMPARE(w.LabelZnaleziono->text(),
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
+        QCOMPARE(Part<QLabel>(w, "LabelZnaleziono")->text(),
                  QStringLiteral("Centrala \"CENTRALA 1\" (127.0.0.2) przygotowana do aktualizacji"));
         QVERIFY(w.exchangePrepared);
         QByteArrayList connections = road.sim.Query("connections");
@@ -119,40 +120,44 @@ private Q_SLOTS:
         QCOMPARE(LabelText(w.Session().labelProgramming),
                  QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: \"CENTRALA 1\" "
                                 "(127.0.0.2)"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
-        QCOMPARE(w.ProgressBarProgramming->value(), w.ProgressBarProgramming->maximum());
-        QCOMPARE(w.AlphaImageFirmwareStatus->IconIndex(), 7);
-        QVERIFY(w.ButtonPrev->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
+        QCOMPARE(Part<QProgressBar>(w, "ProgressBarProgramming")->value(),
+                 Part<QProgressBar>(w, "ProgressBarProgramming")->maximum());
+        QCOMPARE(Part<TAlphaImage>(w, "AlphaImageFirmwareStatus")->IconIndex(), 7);
+        QVERIFY(Part<QPushButton>(w, "ButtonPrev")->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         // The figures under the bar end on the whole program.
-        QVERIFY2(w.LabelFigures->text().startsWith(QStringLiteral("965 / 965 B · ")), qPrintable(w.LabelFigures->text()));
-        QVERIFY(w.LabelFigures->text().endsWith(QStringLiteral("powtórzone: 0")));
+        QVERIFY2(Part<QLabel>(w, "LabelFigures")->text().startsWith(QStringLiteral("965 / 965 B · ")),
+                 qPrintable(Part<QLabel>(w, "LabelFigures")->text()));
+        QVERIFY(Part<QLabel>(w, "LabelFigures")->text().endsWith(QStringLiteral("powtórzone: 0")));
         QVERIFY(road.Record().isEmpty());  // written when the attempt ends
 
         // Run; the exchange comes back under its name.
         QVERIFY(road.Next());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
         QVERIFY(!road.form->FormRestart->isVisible());  // a chosen exchange needs no notice
-        QVERIFY(!w.DrawGrid->isVisibleTo(&w));
-        QCOMPARE(w.LabelAktualizowanaCentrala->text(),
+        QVERIFY(!Part<QTableView>(w, "DrawGrid")->isVisibleTo(&w));
+        QCOMPARE(Part<QLabel>(w, "LabelAktualizowanaCentrala")->text(),
                  QStringLiteral("Aktualizowana centrala: \"CENTRALA 1\" (127.0.0.2)"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
-        QCOMPARE(w.LabelWyszukiwanieInterfejs->text(), QStringLiteral("Wykryto centralę."));
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
+        QCOMPARE(Part<QLabel>(w, "LabelWyszukiwanieInterfejs")->text(), QStringLiteral("Wykryto centralę."));
         QCOMPARE(w.selectedIp, QStringLiteral("127.0.0.2"));
 
         // The configuration upload.
         QVERIFY(road.Next());
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
-        QCOMPARE(w.LabelKonf->text(), QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
-        QCOMPARE(w.AlphaImageWWWStatus->IconIndex(), 7);
-        QVERIFY(w.ButtonNext->isEnabled());
+        QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(),
+                 QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
+        QCOMPARE(Part<TAlphaImage>(w, "AlphaImageWWWStatus")->IconIndex(), 7);
+        QVERIFY(Part<QPushButton>(w, "ButtonNext")->isEnabled());
 
         QVERIFY(road.Next());
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageDone));
-        QCOMPARE(w.ButtonNext->text(), QStringLiteral("&Zakończ"));
-        QCOMPARE(w.LabelKoniec->text(), QStringLiteral("Program centrali zaktualizowano do wersji 2.05\n\n\n"
-                                                       "Kliknij przycisk 'Zakończ' aby zamknąć aplikację."));
+        QCOMPARE(Part<QPushButton>(w, "ButtonNext")->text(), QStringLiteral("&Zakończ"));
+        QCOMPARE(Part<QLabel>(w, "LabelKoniec")->text(),
+                 QStringLiteral("Program centrali zaktualizowano do wersji 2.05\n\n\n"
+                                "Kliknij przycisk 'Zakończ' aby zamknąć aplikację."));
 
         // What the exchange received, byte for byte.
         road.sim.Command("save");
@@ -195,31 +200,31 @@ private Q_SLOTS:
         road.form->PageControl->setCurrentWidget(road.form->TabSheetUpdate);
         QVERIFY(road.ToRestartPage());
         QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonReset->isEnabled(), 10000);
-        QTest::mouseClick(w.DrawGridReset->viewport(), Qt::LeftButton, {},
-                          w.DrawGridReset->visualRect(w.DrawGridReset->model()->index(0, 1)).center());
-        QTest::mouseClick(w.DrawGridReset->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          w.DrawGridReset->visualRect(w.DrawGridReset->model()->index(1, 1)).center());
-        QCOMPARE(w.DrawGridReset->selectionModel()->selectedRows().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
+        QTableView* grid = Part<QTableView>(w, "DrawGridReset");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          grid->visualRect(grid->model()->index(1, 1)).center());
+        QCOMPARE(grid->selectionModel()->selectedRows().size(), 2);
         const QString first = DecodeDeviceText(road.globals.listaUrzadzen.Name(0)).trimmed();
         const QString second = DecodeDeviceText(road.globals.listaUrzadzen.Name(1)).trimmed();
 
         for (int turn = 1; turn <= 2; ++turn) {
             if (turn == 1) {
                 road.prompter->answers = {Prompter::Ok};
-                QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+                QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
             }
             QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
-            QCOMPARE(w.Label7->text(),
+            QCOMPARE(Part<QLabel>(w, "Label7")->text(),
                      QStringLiteral("Aktualizacja centrali %1 z 2: %2").arg(turn).arg(turn == 1 ? first : second));
             QCOMPARE(w.selectedKey.trimmed(), turn == 1 ? first : second);
-            QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);  // its loader answers
+            QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // its loader answers
             SaveShot(w, QStringLiteral("walk-%1").arg(turn));
             QVERIFY(road.Next());
-            QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);  // programmed
+            QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);  // programmed
             QVERIFY(road.Next());
             QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);  // back on the network
+            QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // back on the network
             QVERIFY(road.Next());
             QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
             QVERIFY(w.Upload().uploadSucceeded);
@@ -263,8 +268,9 @@ private Q_SLOTS:
         ListaUrzadzen& list = road.globals.listaUrzadzen;
         QVERIFY(road.ToRestartPage());
         QTRY_COMPARE_WITH_TIMEOUT(list.Count(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonReset->isEnabled(), 10000);
-        w.DrawGridReset->setCurrentIndex(w.DrawGridReset->model()->index(1, 1));  // CENTRALA 2
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
+        QTableView* grid = Part<QTableView>(w, "DrawGridReset");
+        grid->setCurrentIndex(grid->model()->index(1, 1));  // CENTRALA 2
         const auto rowOf = [&](const char* name) {
             for (int i = 0; i < list.Count(); ++i)
                 if (list.Name(i).startsWith(name))
@@ -292,7 +298,7 @@ private Q_SLOTS:
             list.ExpireOld();
             road.form->RefreshDeviceGrids();
         };
-        QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
         QCOMPARE(road.prompter->asked.first().text,
                  QStringLiteral("Wybrano centralę \"CENTRALA 2\" (127.0.0.3) do aktualizacji oprogramowania"));
         if (warning.isEmpty()) {
@@ -317,12 +323,13 @@ private Q_SLOTS:
     static bool ResetFirstRow(Road& road)
     {
         TUpdateWizardPage& w = *road.page;
-        if (!QTest::qWaitFor([&] { return road.globals.listaUrzadzen.Count() > 0 && w.ButtonReset->isEnabled(); },
-                             10000))
+        QPushButton* reset = Part<QPushButton>(w, "ButtonReset");
+        if (!QTest::qWaitFor([&] { return road.globals.listaUrzadzen.Count() > 0 && reset->isEnabled(); }, 10000))
             return false;
-        w.DrawGridReset->setCurrentIndex(w.DrawGridReset->model()->index(0, 1));
+        QTableView* grid = Part<QTableView>(w, "DrawGridReset");
+        grid->setCurrentIndex(grid->model()->index(0, 1));
         road.prompter->answers = {Prompter::Ok};
-        QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
         return true;
     }
 
@@ -345,12 +352,12 @@ private Q_SLOTS:
         w.runWaitMs = 1500;
         QVERIFY(road.ToRestartPage());
         QVERIFY(ResetFirstRow(road));
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
         QVERIFY(road.Next());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QCOMPARE(w.selectedIp, QStringLiteral("127.0.0.2"));
         QVERIFY(road.Next());
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
@@ -377,7 +384,7 @@ private Q_SLOTS:
                      QStringLiteral("Program ładujący centrali nie odpowiedział.")),
                  qPrintable(road.prompter->asked.last().text));
         QCOMPARE(road.prompter->asked.last().helpTopic, GuideTopic::kLoaderNotFound);
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonReset->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 5000);
         const QList<ServiceEntry> entries = road.Record();
         QCOMPARE(entries.size(), 1);
         QVERIFY(!entries[0].ok);
@@ -397,27 +404,28 @@ private Q_SLOTS:
         w.findWaitMs = 1500;
         QVERIFY(road.ToRestartPage());
         QVERIFY(ResetFirstRow(road));
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
         QVERIFY(road.sim.Command("mac CENTRALA 1 00:1A:2B:3C:4D:99"));
         QVERIFY(road.Next());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
-        QTRY_VERIFY2_WITH_TIMEOUT(w.LabelWyszInterfejsHint->text().startsWith(
+        QTRY_VERIFY2_WITH_TIMEOUT(Part<QLabel>(w, "LabelWyszInterfejsHint")->text().startsWith(
                                       QStringLiteral("Pod nazwą \"CENTRALA 1\" odpowiada też inne urządzenie (127.0.0.2, "
                                                      "MAC 00:1A:2B:3C:4D:99)")),
-                                  qPrintable(w.LabelWyszInterfejsHint->text()), 5000);
-        QVERIFY(!w.ButtonNext->isEnabled());
+                                  qPrintable(Part<QLabel>(w, "LabelWyszInterfejsHint")->text()), 5000);
+        QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(road.prompter->asked.size(), 2, 10000);
         QCOMPARE(road.prompter->asked.last().helpTopic, GuideTopic::kNotFoundAgain);
         QVERIFY(road.prompter->asked.last().text.startsWith(
             QStringLiteral("Centrala nie odpowiedziała w sieci po aktualizacji")));
-        QVERIFY(w.DrawGrid->isVisibleTo(&w));
-        QVERIFY(!w.ButtonNext->isEnabled());
+        QVERIFY(Part<QTableView>(w, "DrawGrid")->isVisibleTo(&w));
+        QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(road.globals.listaUrzadzen.Count() == 1, 10000);
-        const QRect cell = w.DrawGrid->visualRect(w.DrawGrid->model()->index(0, 1));
-        QTest::mouseClick(w.DrawGrid->viewport(), Qt::LeftButton, {}, cell.center());
-        QVERIFY(w.ButtonNext->isEnabled());
+        QTableView* grid = Part<QTableView>(w, "DrawGrid");
+        const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QVERIFY(road.Next());
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
         QVERIFY(w.Upload().uploadSucceeded);
@@ -431,12 +439,13 @@ private Q_SLOTS:
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
         QVERIFY(road.ToRestartPage());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
-        QCOMPARE(w.LabelZnaleziono->text(), QStringLiteral("Centrala BEZ NAZWY przygotowana do aktualizacji"));
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
+        QCOMPARE(Part<QLabel>(w, "LabelZnaleziono")->text(),
+                 QStringLiteral("Centrala BEZ NAZWY przygotowana do aktualizacji"));
         QVERIFY(road.Next());
         QCOMPARE(LabelText(w.Session().labelProgramming),
                  QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: bez nazwy"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
         QVERIFY(road.Next());
         // The restart notice.
         QVERIFY(road.form->FormRestart->isVisible());
@@ -444,20 +453,22 @@ private Q_SLOTS:
                  QStringLiteral("Trwa ponowne uruchamianie centrali\n\nProszę czekać..."));
         QCOMPARE(road.form->FormRestart->size(), QSize(312, 96));
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
-        QCOMPARE(w.LabelAktualizowanaCentrala->text(), QStringLiteral("Centrale dostępne w sieci:"));
-        QVERIFY(w.DrawGrid->isVisibleTo(&w));
-        QVERIFY(!w.ButtonNext->isEnabled());
+        QCOMPARE(Part<QLabel>(w, "LabelAktualizowanaCentrala")->text(), QStringLiteral("Centrale dostępne w sieci:"));
+        QVERIFY(Part<QTableView>(w, "DrawGrid")->isVisibleTo(&w));
+        QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
 
         // Pick it in the grid by hand.
         QTRY_VERIFY_WITH_TIMEOUT(road.globals.listaUrzadzen.Count() == 1, 10000);
-        const QRect cell = w.DrawGrid->visualRect(w.DrawGrid->model()->index(0, 1));
-        QTest::mouseClick(w.DrawGrid->viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(w.EditNazwaCentrali->text(), QStringLiteral("CENTRALA 1"));
-        QCOMPARE(w.EditIp->text(), QStringLiteral("127.0.0.2"));
-        QVERIFY(w.ButtonNext->isEnabled());
+        QTableView* grid = Part<QTableView>(w, "DrawGrid");
+        const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(Part<QLineEdit>(w, "EditNazwaCentrali")->text(), QStringLiteral("CENTRALA 1"));
+        QCOMPARE(Part<QLineEdit>(w, "EditIp")->text(), QStringLiteral("127.0.0.2"));
+        QVERIFY(Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QVERIFY(road.Next());
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
-        QCOMPARE(w.LabelKonf->text(), QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
+        QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(),
+                 QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
         QCOMPARE(Uploads(road.sim).size(), 1);
     }
 
@@ -493,13 +504,14 @@ private Q_SLOTS:
         QVERIFY(road.ProgramToManualChoice());
         QVERIFY(road.Next());
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
-        QCOMPARE(w.LabelKonf->text(), label);
-        QVERIFY2(!w.LabelKonfReason->isHidden() && w.LabelKonfReason->text().contains(reason),
-                 qPrintable(w.LabelKonfReason->text()));
+        QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(), label);
+        QVERIFY2(!Part<QLabel>(w, "LabelKonfReason")->isHidden()
+                     && Part<QLabel>(w, "LabelKonfReason")->text().contains(reason),
+                 qPrintable(Part<QLabel>(w, "LabelKonfReason")->text()));
         SaveShot(w, QStringLiteral("upload-%1").arg(QLatin1String(QTest::currentDataTag())));
-        QCOMPARE(w.AlphaImageWWWStatus->IconIndex(), 6);
-        QVERIFY(w.ButtonPrev->isEnabled());
-        QVERIFY(!w.ButtonNext->isEnabled());
+        QCOMPARE(Part<TAlphaImage>(w, "AlphaImageWWWStatus")->IconIndex(), 6);
+        QVERIFY(Part<QPushButton>(w, "ButtonPrev")->isEnabled());
+        QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
         // The record holds the failed attempt with the words the page shows.
         const QList<ServiceEntry> entries = road.Record();
         QCOMPARE(entries.size(), 1);
@@ -507,9 +519,9 @@ private Q_SLOTS:
         QCOMPARE(entries[0].ip, QStringLiteral("127.0.0.2"));
         QVERIFY2(entries[0].text.contains(reason), qPrintable(entries[0].text));
         // Back to page 5 to try again.
-        QTest::mouseClick(w.ButtonPrev, Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonPrev"), Qt::LeftButton);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageSearch));
-        QVERIFY(w.EditIp->text().isEmpty());
+        QVERIFY(Part<QLineEdit>(w, "EditIp")->text().isEmpty());
     }
 
     void firmwareChangedAfterProgramming_data()
@@ -540,7 +552,8 @@ private Q_SLOTS:
         QVERIFY(road.Next());
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
-        QCOMPARE(w.LabelKonf->text(), QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
+        QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(),
+                 QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
         const QByteArrayList uploads = Uploads(road.sim);
         QCOMPARE(uploads.size(), 1);
         const QByteArray sha = QCryptographicHash::hash(road.fixture.config, QCryptographicHash::Sha256).toHex();
@@ -558,7 +571,7 @@ private Q_SLOTS:
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
         QVERIFY(road.ToRestartPage());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QVERIFY(FirmwareFixture::Write(road.firmwarePath, FirmwareFixture::Random(road.fixture.Bytes().size(), 34)));
         road.prompter->answers = {Prompter::Ok};
         QVERIFY(road.Next());
@@ -579,14 +592,14 @@ private Q_SLOTS:
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
         QVERIFY(road.ToRestartPage());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QVERIFY(road.Next());
-        QTRY_VERIFY(w.ProgressBarProgramming->value() > 0);
+        QTRY_VERIFY(Part<QProgressBar>(w, "ProgressBarProgramming")->value() > 0);
         const int handled = w.Session().repliesHandled;
         QVERIFY(road.sim.Command("ack-run"));
         QTRY_VERIFY(w.Session().repliesHandled > handled);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageProgramming));
-        QVERIFY(!w.ButtonNext->isEnabled());
+        QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
     }
 
     void runAcknowledgementAfterLeavingPage4()
@@ -597,13 +610,13 @@ private Q_SLOTS:
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
         QVERIFY(road.ToRestartPage());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
         QVERIFY(road.Next());
         QVERIFY(w.Session().RunPending());
         road.prompter->answers = {Prompter::Yes};
-        QTest::mouseClick(w.ButtonPrev, Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonPrev"), Qt::LeftButton);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageVersion));
         const int handled = w.Session().repliesHandled;
         QVERIFY(road.sim.Command("ack-run"));
@@ -631,7 +644,7 @@ private Q_SLOTS:
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
 
         // Even on page 5 with Next enabled, a running upload is not started again.
-        w.Notebook->setCurrentIndex(TUpdateWizardPage::PageSearch);
+        Part<QStackedWidget>(w, "Notebook")->setCurrentIndex(TUpdateWizardPage::PageSearch);
         w.UpdateWizardPage();
         QVERIFY(road.Next());
         QCOMPARE(w.Upload().ClientState(), QProcess::Running);
@@ -649,13 +662,13 @@ private Q_SLOTS:
         QVERIFY(FirmwareFixture::Write(road.firmwarePath, road.fixture.Bytes()));
         TUpdateWizardPage& w = *road.page;
         QVERIFY(road.ToRestartPage());
-        QCOMPARE(w.LabelRozmiarProgram->text(), QStringLiteral("0 bajtów"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QCOMPARE(Part<QLabel>(w, "LabelRozmiarProgram")->text(), QStringLiteral("0 bajtów"));
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QVERIFY(road.Next());
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageProgramming));
-        QCOMPARE(w.ProgressBarProgramming->maximum(), 0);
-        QCOMPARE(w.ProgressBarProgramming->value(), 0);
-        QVERIFY(w.ButtonNext->isEnabled());
+        QCOMPARE(Part<QProgressBar>(w, "ProgressBarProgramming")->maximum(), 0);
+        QCOMPARE(Part<QProgressBar>(w, "ProgressBarProgramming")->value(), 0);
+        QVERIFY(Part<QPushButton>(w, "ButtonNext")->isEnabled());
         road.prompter->answers = {Prompter::No};
         road.form->close();
         QVERIFY(road.form->isVisible());
@@ -677,8 +690,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 1, 10000);
         w.TimerWizzardTimer();
         road.prompter->answers = {Prompter::Ok};
-        QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
-        QVERIFY(!w.ButtonReset->isEnabled());
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
+        QVERIFY(!Part<QPushButton>(w, "ButtonReset")->isEnabled());
         QTRY_VERIFY(!w.TimerWinsock().isActive());
         QCOMPARE(w.firewallCountdown, 5);
         const int before = road.prompter->asked.size();
@@ -710,9 +723,9 @@ private Q_SLOTS:
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
         QVERIFY(road.ToRestartPage());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QVERIFY(road.Next());
-        QTRY_VERIFY(w.ProgressBarProgramming->value() > 0);
+        QTRY_VERIFY(Part<QProgressBar>(w, "ProgressBarProgramming")->value() > 0);
         QVERIFY(QApplication::overrideCursor() != nullptr);  // the hourglass while programming
         road.prompter->answers = {Prompter::No};
         road.form->close();
@@ -750,7 +763,7 @@ private Q_SLOTS:
             });
         };
         QVERIFY(road.ToRestartPage());
-        QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNext->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QVERIFY(road.Next());
         QTRY_VERIFY_WITH_TIMEOUT(w.Session().programmingFailed, 20000);
         QTRY_COMPARE(unwritten(), 1);
@@ -776,7 +789,7 @@ private Q_SLOTS:
         QVERIFY(road.ProgramToManualChoice());
         QVERIFY(road.Next());
         QTRY_COMPARE(w.Upload().ClientState(), QProcess::Running);
-        QVERIFY(!w.ButtonPrev->isEnabled() && !w.ButtonNext->isEnabled());
+        QVERIFY(!Part<QPushButton>(w, "ButtonPrev")->isEnabled() && !Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QVERIFY(!road.form->PageControlChanging());
 
         road.prompter->answers = {Prompter::Yes};
@@ -786,7 +799,8 @@ private Q_SLOTS:
         QVERIFY(!road.form->isVisible());
         QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Centrala przygotowana do aktualizacji"));
         QCOMPARE(w.Upload().ClientState(), QProcess::NotRunning);  // Yes ended the client
-        QCOMPARE(w.LabelKonf->text(), QStringLiteral("Proces aktualizacji interfejsu konfiguracyjnego został przerwany."));
+        QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(),
+                 QStringLiteral("Proces aktualizacji interfejsu konfiguracyjnego został przerwany."));
         QCOMPARE(NorvaneTempFolders(), foldersBefore);
     }
 
@@ -818,7 +832,7 @@ private Q_SLOTS:
 
         // Back after a finished run asks first; No keeps page 4.
         road.prompter->answers = {Prompter::No};
-        QTest::mouseClick(w.ButtonPrev, Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonPrev"), Qt::LeftButton);
         QCOMPARE(road.prompter->asked.last().text,
                  QStringLiteral("Zaprogramowano już centralę. Czy chcesz zaprogramować ją jeszcze raz?"));
         QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Programowanie ukończone"));

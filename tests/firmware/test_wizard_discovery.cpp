@@ -100,19 +100,21 @@ private Q_SLOTS:
 
         if (event == QLatin1String("reset")) {
             QVERIFY(rig.ToRestartPage());
-            QTRY_VERIFY_WITH_TIMEOUT(w.ButtonReset->isEnabled(), 5000);
-            w.DrawGridReset->setCurrentIndex(w.DrawGridReset->model()->index(0, 1));
+            QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 5000);
+            QTableView* grid = Part<QTableView>(w, "DrawGridReset");
+            grid->setCurrentIndex(grid->model()->index(0, 1));
             rig.prompter->answers = {Prompter::Ok};
             const std::uint32_t pressed = rig.clock.Now();
-            QTest::mouseClick(w.ButtonReset, Qt::LeftButton);
-            QVERIFY(!w.ButtonReset->isEnabled());
+            QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
+            QVERIFY(!Part<QPushButton>(w, "ButtonReset")->isEnabled());
             // The restarted exchange leaves all three grids in the next pass.
             QTRY_COMPARE_WITH_TIMEOUT(list.Count(), 1, int(kPromptMs));
             QVERIFY(TickSince(rig.clock.Now(), pressed) <= kPromptMs);
-            for (QTableView* grid : {f.DrawGrid, f.DrawGridReset, f.DrawGridDiscoverer})
+            for (QTableView* grid : {Part<QTableView>(f.UpdatePage, "DrawGrid"),
+                                     Part<QTableView>(f.UpdatePage, "DrawGridReset"), f.DrawGridDiscoverer})
                 QCOMPARE(rig.Names(grid), QStringList{QStringLiteral("CENTRALA 2")});
             // Reset can now act only on the exchange still listed.
-            QCOMPARE(w.DrawGridReset->currentIndex().row(), 0);
+            QCOMPARE(Part<QTableView>(w, "DrawGridReset")->currentIndex().row(), 0);
             QCOMPARE(rig.prompter->asked.size(), 1);
             return;
         }
@@ -129,7 +131,7 @@ private Q_SLOTS:
         // The rest need a programmed exchange on its way back from Run.
         w.restartNoticeMs = 400;
         std::uint32_t arrived = 0;
-        QObject::connect(w.Notebook, &QStackedWidget::currentChanged, &w, [&](int index) {
+        QObject::connect(Part<QStackedWidget>(w, "Notebook"), &QStackedWidget::currentChanged, &w, [&](int index) {
             if (index == TUpdateWizardPage::PageSearch)
                 arrived = rig.clock.Now();
         });
@@ -146,12 +148,14 @@ private Q_SLOTS:
             const qint64 late = rig.PassAfter(deadline);
             QVERIFY2(late >= 0 && late <= kPromptMs, qPrintable(QString::number(late)));
         } else {
-            const QRect cell = w.DrawGrid->visualRect(w.DrawGrid->model()->index(0, 1));
-            QTest::mouseClick(w.DrawGrid->viewport(), Qt::LeftButton, {}, cell.center());
+            QTableView* grid = Part<QTableView>(w, "DrawGrid");
+            const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
             QVERIFY(rig.Next());
-            QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning && w.ButtonPrev->isEnabled(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning && Part<QPushButton>(w, "ButtonPrev")->isEnabled(),
+                                     20000);
             const std::uint32_t back = rig.clock.Now();
-            QTest::mouseClick(w.ButtonPrev, Qt::LeftButton);
+            QTest::mouseClick(Part<QPushButton>(w, "ButtonPrev"), Qt::LeftButton);
             QCOMPARE(rig.Page(), int(TUpdateWizardPage::PageSearch));
             const qint64 late = rig.PassAfter(back);
             QVERIFY2(late >= 0 && late <= kPromptMs, qPrintable(QString::number(late)));

@@ -6,6 +6,7 @@
 // A test derives its own road from it, adds what only it needs and shows the
 // window.
 #include "../firmware/Firmware_fixture.h"
+#include "Parts.h"
 #include "Scripted_prompter.h"
 #include "Sim_process.h"
 #include "Unitmain.h"
@@ -71,27 +72,27 @@ struct UpdateRoad
 
     bool Next()
     {
-        if (!page->ButtonNext->isEnabled())
+        if (!Part<QPushButton>(page, "ButtonNext")->isEnabled())
             return false;
-        QTest::mouseClick(page->ButtonNext, Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(page, "ButtonNext"), Qt::LeftButton);
         return true;
     }
 
-    int Page() const { return page->Notebook->currentIndex(); }
+    int Page() const { return Part<QStackedWidget>(page, "Notebook")->currentIndex(); }
 
     // Pages 0 and 1, ending on the restart page.
     bool ToRestartPage()
     {
-        page->EditFirmware->setText(firmwarePath);
+        Part<QLineEdit>(page, "EditFirmware")->setText(firmwarePath);
         return Next() && Page() == TUpdateWizardPage::PageVersion && Next() && Page() == TUpdateWizardPage::PageRestart;
     }
 
     // With a loader that answers at once: lock, program and send Run.
     bool ProgramAndRun()
     {
-        TUpdateWizardPage& w = *page;
-        return ToRestartPage() && QTest::qWaitFor([&] { return w.ButtonNext->isEnabled(); }, 10000) && Next()
-               && QTest::qWaitFor([&] { return w.ButtonNext->isEnabled(); }, 20000) && Next();
+        QPushButton* next = Part<QPushButton>(page, "ButtonNext");
+        return ToRestartPage() && QTest::qWaitFor([&] { return next->isEnabled(); }, 10000) && Next()
+               && QTest::qWaitFor([&] { return next->isEnabled(); }, 20000) && Next();
     }
 
     // ProgramAndRun, then stand on page 5 with the exchange's address typed
@@ -100,7 +101,7 @@ struct UpdateRoad
     {
         TUpdateWizardPage& w = *page;
         return ProgramAndRun() && QTest::qWaitFor([&] { return Page() == TUpdateWizardPage::PageSearch; }, 5000)
-               && (w.EditIp->setText(QStringLiteral("127.0.0.2")), w.UpdateWizardPage(), true);
+               && (Part<QLineEdit>(w, "EditIp")->setText(QStringLiteral("127.0.0.2")), w.UpdateWizardPage(), true);
     }
 
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // The voice-message wizard inside the real main window: where it sits, the
 // names the window keeps, its refresh on show and its clean-up at the end.
 #include "Sim_process.h"
+#include "Parts.h"
 #include "Unitmain.h"
 #include "Voice_fixture.h"
 #include "Wave_wizard.h"
@@ -41,14 +42,16 @@ private Q_SLOTS:
         TWaveWizardPage* page = form->WavePage;
         QVERIFY(page);
         QCOMPARE(page->parentWidget(), form->TabSheetWave);
-        QCOMPARE(form->WaveNotebook, page->WaveNotebook);
-        QCOMPARE(form->ButtonWavePrev, page->ButtonWavePrev);
-        QCOMPARE(form->ButtonWaveNext, page->ButtonWaveNext);
-        QCOMPARE(form->LabelWaveHeading->text(), QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"));
+        QCOMPARE(Part<QStackedWidget>(form->WavePage, "WaveNotebook"), Part<QStackedWidget>(page, "WaveNotebook"));
+        QCOMPARE(Part<QPushButton>(form->WavePage, "ButtonWavePrev"), Part<QPushButton>(page, "ButtonWavePrev"));
+        QCOMPARE(Part<QPushButton>(form->WavePage, "ButtonWaveNext"), Part<QPushButton>(page, "ButtonWaveNext"));
+        QCOMPARE(Part<QLabel>(form->WavePage, "Label2")->text(),
+                 QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane"));
         QCOMPARE(form->PageControl->tabText(1), QStringLiteral("Tworzenie plików komunikatów"));
         // Shown: page 0 refreshed.
-        QCOMPARE(form->WaveNotebook->currentIndex(), 0);
-        QVERIFY(form->ButtonWaveNext->isEnabled() && !form->ButtonWavePrev->isEnabled());
+        QCOMPARE(Part<QStackedWidget>(form->WavePage, "WaveNotebook")->currentIndex(), 0);
+        QVERIFY(Part<QPushButton>(form->WavePage, "ButtonWaveNext")->isEnabled()
+                && !Part<QPushButton>(form->WavePage, "ButtonWavePrev")->isEnabled());
 
         // The window's prompter, replaced after it was built, is the one asked;
         // a bad marker is reported under the application's title.
@@ -57,19 +60,19 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(page->size(), form->TabSheetWave->size());
         QCOMPARE(page->size(), TWaveWizardPage::kSize);
-        QTest::mouseClick(page->RadioWaveOtworz, Qt::LeftButton);
-        page->EditOtworzWave->setText(source);
-        QTest::mouseClick(form->ButtonWaveNext, Qt::LeftButton);
-        QCOMPARE(form->WaveNotebook->currentIndex(), 2);
-        page->WaveEditStart->clear();
+        QTest::mouseClick(Part<QRadioButton>(page, "RadioWaveOtworz"), Qt::LeftButton);
+        Part<QLineEdit>(page, "EditOtworzWave")->setText(source);
+        QTest::mouseClick(Part<QPushButton>(form->WavePage, "ButtonWaveNext"), Qt::LeftButton);
+        QCOMPARE(Part<QStackedWidget>(form->WavePage, "WaveNotebook")->currentIndex(), 2);
+        Part<QLineEdit>(page, "WaveEditStart")->clear();
         page->WaveEditStartExit();
         QCOMPARE(prompter->messages.size(), 1);
         QCOMPARE(prompter->messages[0].caption, QStringLiteral("Program serwisowy centrali WWW"));
 
         // A test build leaves temporary files; the window's end takes them.
-        page->WaveEditStart->setText(QStringLiteral("0"));
-        QTest::mouseClick(form->ButtonWaveNext, Qt::LeftButton);
-        QTest::mouseClick(page->WaveButtonTestLevel, Qt::LeftButton);
+        Part<QLineEdit>(page, "WaveEditStart")->setText(QStringLiteral("0"));
+        QTest::mouseClick(Part<QPushButton>(form->WavePage, "ButtonWaveNext"), Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(page, "WaveButtonTestLevel"), Qt::LeftButton);
         const QString folder = page->Chain().TempFolder();
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
         const MciWave::DeviceId device = page->WaveDevice;
@@ -112,11 +115,11 @@ private Q_SLOTS:
         form->show();
         TWaveWizardPage* page = form->WavePage;
         form->PageControl->setCurrentWidget(form->TabSheetWave);
-        QTest::mouseClick(page->RadioWaveOtworz, Qt::LeftButton);
-        page->EditOtworzWave->setText(source);
+        QTest::mouseClick(Part<QRadioButton>(page, "RadioWaveOtworz"), Qt::LeftButton);
+        Part<QLineEdit>(page, "EditOtworzWave")->setText(source);
         for (int step = 0; step < 3; ++step)
-            QTest::mouseClick(form->ButtonWaveNext, Qt::LeftButton);
-        QCOMPARE(form->WaveNotebook->currentIndex(), 4);
+            QTest::mouseClick(Part<QPushButton>(form->WavePage, "ButtonWaveNext"), Qt::LeftButton);
+        QCOMPARE(Part<QStackedWidget>(form->WavePage, "WaveNotebook")->currentIndex(), 4);
 
         prompter->savePaths = {out};
         QTimer poll;
@@ -130,7 +133,7 @@ private Q_SLOTS:
         poll.start(10);
         QElapsedTimer elapsed;
         elapsed.start();
-        QTest::mouseClick(page->WaveButtonSave, Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(page, "WaveButtonSave"), Qt::LeftButton);
         QVERIFY(closed);
         QVERIFY2(elapsed.elapsed() < 20000, "the tool was not stopped");
         QVERIFY(!form->isVisible());

@@ -1,5 +1,6 @@
 #include "Alphaimage.h"
 #include "Voice_fixture.h"
+#include "Parts.h"
 #include "Wave_wizard.h"
 
 #include <QApplication>
@@ -42,24 +43,24 @@ struct Wizard final
         page.show();
     }
 
-    void Next() { QTest::mouseClick(page.ButtonWaveNext, Qt::LeftButton); }
-    void Prev() { QTest::mouseClick(page.ButtonWavePrev, Qt::LeftButton); }
+    void Next() { QTest::mouseClick(Part<QPushButton>(page, "ButtonWaveNext"), Qt::LeftButton); }
+    void Prev() { QTest::mouseClick(Part<QPushButton>(page, "ButtonWavePrev"), Qt::LeftButton); }
     void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    int Page() const { return page.WaveNotebook->currentIndex(); }
+    int Page() const { return Part<QStackedWidget>(page, "WaveNotebook")->currentIndex(); }
 
     // Page 0, "open a file", then Next.
     void Open(const QString& path)
     {
-        Click(page.RadioWaveOtworz);
-        page.EditOtworzWave->setText(path);
+        Click(Part<QRadioButton>(page, "RadioWaveOtworz"));
+        Part<QLineEdit>(page, "EditOtworzWave")->setText(path);
         Next();
     }
 
     void Markers(const QString& start, const QString& end, const QString& size)
     {
-        page.WaveEditStart->setText(start);
-        page.WaveEditEnd->setText(end);
-        page.WaveEditSize->setText(size);
+        Part<QLineEdit>(page, "WaveEditStart")->setText(start);
+        Part<QLineEdit>(page, "WaveEditEnd")->setText(end);
+        Part<QLineEdit>(page, "WaveEditSize")->setText(size);
     }
 
     QStringList Temporary() const
@@ -108,22 +109,23 @@ private Q_SLOTS:
         Wizard w(clock);
         TWaveWizardPage& p = w.page;
         QCOMPARE(w.Page(), 0);
-        QCOMPARE(p.WaveNotebook->count(), 5);
-        QVERIFY(p.RadioWaveNowy->isChecked());
-        QVERIFY(p.ButtonWaveNext->isEnabled());
-        QVERIFY(!p.ButtonWavePrev->isEnabled());
-        QVERIFY(!p.EditOtworzWave->isEnabled());
-        QVERIFY(!p.ButtonOtworzWave->isEnabled());
-        QVERIFY(p.LabelDcoding->isHidden());
-        QCOMPARE(p.LabelLevel->text(), QStringLiteral("0 db"));
-        QCOMPARE(p.ScrollBarLevel->minimum(), 0);
-        QCOMPARE(p.ScrollBarLevel->maximum(), 30);
-        QCOMPARE(p.ScrollBarLevel->pageStep(), 5);
-        QCOMPARE(p.ScrollBarLevel->singleStep(), 1);
-        QVERIFY(p.MediaRadioButtonPlayStart->isChecked());
-        QVERIFY(!p.CheckBoxRepeat->isChecked());
-        QVERIFY(p.WaveEditSize->isReadOnly());
-        for (QLineEdit* box : {p.WaveEditSize, p.WaveEditStart, p.WaveEditEnd})
+        QCOMPARE(Part<QStackedWidget>(p, "WaveNotebook")->count(), 5);
+        QVERIFY(Part<QRadioButton>(p, "RadioWaveNowy")->isChecked());
+        QVERIFY(Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
+        QVERIFY(!Part<QPushButton>(p, "ButtonWavePrev")->isEnabled());
+        QVERIFY(!Part<QLineEdit>(p, "EditOtworzWave")->isEnabled());
+        QVERIFY(!Part<QPushButton>(p, "ButtonOtworzWave")->isEnabled());
+        QVERIFY(Part<QLabel>(p, "LabelDcoding")->isHidden());
+        QCOMPARE(Part<QLabel>(p, "LabelLevel")->text(), QStringLiteral("0 db"));
+        QCOMPARE(Part<QScrollBar>(p, "ScrollBarLevel")->minimum(), 0);
+        QCOMPARE(Part<QScrollBar>(p, "ScrollBarLevel")->maximum(), 30);
+        QCOMPARE(Part<QScrollBar>(p, "ScrollBarLevel")->pageStep(), 5);
+        QCOMPARE(Part<QScrollBar>(p, "ScrollBarLevel")->singleStep(), 1);
+        QVERIFY(Part<QRadioButton>(p, "MediaRadioButtonPlayStart")->isChecked());
+        QVERIFY(!Part<QCheckBox>(p, "CheckBoxRepeat")->isChecked());
+        QVERIFY(Part<QLineEdit>(p, "WaveEditSize")->isReadOnly());
+        for (QLineEdit* box : {Part<QLineEdit>(p, "WaveEditSize"), Part<QLineEdit>(p, "WaveEditStart"),
+                               Part<QLineEdit>(p, "WaveEditEnd")})
             QCOMPARE(box->text(), QStringLiteral("0"));
         QCOMPARE(p.WaveDevice, 0u);
 
@@ -193,26 +195,28 @@ private Q_SLOTS:
         ManualTickClock clock;
         Wizard w(clock);
         TWaveWizardPage& p = w.page;
-        w.Click(p.RadioWaveOtworz);
-        QVERIFY(p.EditOtworzWave->isEnabled() && p.ButtonOtworzWave->isEnabled());
-        QVERIFY(!p.ButtonWaveNext->isEnabled());
-        QTest::keyClicks(p.EditOtworzWave, QStringLiteral("a"));
-        QVERIFY(p.ButtonWaveNext->isEnabled());
-        p.EditOtworzWave->clear();
-        QVERIFY(!p.ButtonWaveNext->isEnabled());
+        w.Click(Part<QRadioButton>(p, "RadioWaveOtworz"));
+        QVERIFY(Part<QLineEdit>(p, "EditOtworzWave")->isEnabled()
+                && Part<QPushButton>(p, "ButtonOtworzWave")->isEnabled());
+        QVERIFY(!Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
+        QTest::keyClicks(Part<QLineEdit>(p, "EditOtworzWave"), QStringLiteral("a"));
+        QVERIFY(Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
+        Part<QLineEdit>(p, "EditOtworzWave")->clear();
+        QVERIFY(!Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
 
         // Browsing: a cancelled dialog changes nothing, a chosen file fills the box.
-        w.Click(p.ButtonOtworzWave);
-        QCOMPARE(p.EditOtworzWave->text(), QString());
+        w.Click(Part<QPushButton>(p, "ButtonOtworzWave"));
+        QCOMPARE(Part<QLineEdit>(p, "EditOtworzWave")->text(), QString());
         w.prompter.openPaths.push_back(QStringLiteral("/some where/message.mp3"));
-        w.Click(p.ButtonOtworzWave);
-        QCOMPARE(p.EditOtworzWave->text(), QStringLiteral("/some where/message.mp3"));
-        QVERIFY(p.ButtonWaveNext->isEnabled());
+        w.Click(Part<QPushButton>(p, "ButtonOtworzWave"));
+        QCOMPARE(Part<QLineEdit>(p, "EditOtworzWave")->text(), QStringLiteral("/some where/message.mp3"));
+        QVERIFY(Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
         QCOMPARE(w.prompter.dialogs.last().filter, p.OpenDialogWave.filter);
 
-        w.Click(p.RadioWaveNowy);
-        QVERIFY(!p.EditOtworzWave->isEnabled() && !p.ButtonOtworzWave->isEnabled());
-        QVERIFY(p.ButtonWaveNext->isEnabled());
+        w.Click(Part<QRadioButton>(p, "RadioWaveNowy"));
+        QVERIFY(!Part<QLineEdit>(p, "EditOtworzWave")->isEnabled()
+                && !Part<QPushButton>(p, "ButtonOtworzWave")->isEnabled());
+        QVERIFY(Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
         QVERIFY(w.prompter.messages.isEmpty());
     }
 
@@ -276,13 +280,13 @@ private Q_SLOTS:
         QCOMPARE(w.Page(), page);
         QCOMPARE(w.prompter.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(!w.page.Chain().files.DecodedFile.isEmpty(), decoded);
-        QVERIFY(w.page.LabelDcoding->isHidden());
-        QVERIFY(w.page.ButtonWaveNext->isEnabled());
+        QVERIFY(Part<QLabel>(w.page, "LabelDcoding")->isHidden());
+        QVERIFY(Part<QPushButton>(w.page, "ButtonWaveNext")->isEnabled());
         if (page == 2) {
-            const int length = w.page.WaveEditSize->text().toInt();
-            QVERIFY2(length >= 1950 && length <= 2100, qPrintable(w.page.WaveEditSize->text()));
-            QCOMPARE(w.page.WaveEditStart->text(), QStringLiteral("0"));
-            QCOMPARE(w.page.WaveEditEnd->text(), w.page.WaveEditSize->text());
+            const int length = Part<QLineEdit>(w.page, "WaveEditSize")->text().toInt();
+            QVERIFY2(length >= 1950 && length <= 2100, qPrintable(Part<QLineEdit>(w.page, "WaveEditSize")->text()));
+            QCOMPARE(Part<QLineEdit>(w.page, "WaveEditStart")->text(), QStringLiteral("0"));
+            QCOMPARE(Part<QLineEdit>(w.page, "WaveEditEnd")->text(), Part<QLineEdit>(w.page, "WaveEditSize")->text());
             QVERIFY(w.page.WaveDevice != 0);
             // Back returns to the source page after a file.
             w.Prev();
@@ -357,7 +361,7 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         ManualTickClock clock;
         Wizard w(clock);
-        w.page.WaveNotebook->setCurrentIndex(2);
+        Part<QStackedWidget>(w.page, "WaveNotebook")->setCurrentIndex(2);
         w.Markers(start, end, QStringLiteral("10000"));
         if (action == QLatin1String("exitStart"))
             w.page.WaveEditStartExit();
@@ -365,8 +369,8 @@ private Q_SLOTS:
             w.page.WaveEditEndExit();
         else
             w.Click(w.page.findChild<QPushButton*>(action));
-        QCOMPARE(w.page.WaveEditStart->text(), newStart);
-        QCOMPARE(w.page.WaveEditEnd->text(), newEnd);
+        QCOMPARE(Part<QLineEdit>(w.page, "WaveEditStart")->text(), newStart);
+        QCOMPARE(Part<QLineEdit>(w.page, "WaveEditEnd")->text(), newEnd);
         QCOMPARE(w.prompter.Texts(), messages);
         for (const Msg& m : std::as_const(w.prompter.messages)) {
             QCOMPARE(m.buttons, int(Prompter::Ok));
@@ -385,23 +389,23 @@ private Q_SLOTS:
         ManualTickClock clock;
         Wizard w(clock);
         TWaveWizardPage& p = w.page;
-        p.WaveNotebook->setCurrentIndex(2);
+        Part<QStackedWidget>(p, "WaveNotebook")->setCurrentIndex(2);
         w.Markers(QStringLiteral("0"), QStringLiteral("5000"), QStringLiteral("10000"));
         QVERIFY(QTest::qWaitForWindowActive(&p));
-        p.WaveEditStart->setFocus();
-        p.WaveEditStart->selectAll();
-        QTest::keyClicks(p.WaveEditStart, QStringLiteral("12345678901234"));
-        QCOMPARE(p.WaveEditStart->text(), QStringLiteral("1234567890"));
-        p.WaveEditStart->selectAll();
-        QTest::keyClicks(p.WaveEditStart, QStringLiteral("6-a.x0 00"));
-        QCOMPARE(p.WaveEditStart->text(), QStringLiteral("6000"));
+        Part<QLineEdit>(p, "WaveEditStart")->setFocus();
+        Part<QLineEdit>(p, "WaveEditStart")->selectAll();
+        QTest::keyClicks(Part<QLineEdit>(p, "WaveEditStart"), QStringLiteral("12345678901234"));
+        QCOMPARE(Part<QLineEdit>(p, "WaveEditStart")->text(), QStringLiteral("1234567890"));
+        Part<QLineEdit>(p, "WaveEditStart")->selectAll();
+        QTest::keyClicks(Part<QLineEdit>(p, "WaveEditStart"), QStringLiteral("6-a.x0 00"));
+        QCOMPARE(Part<QLineEdit>(p, "WaveEditStart")->text(), QStringLiteral("6000"));
         QVERIFY(w.prompter.messages.isEmpty());
         // Leaving the box by the keyboard runs the exit rule.
-        QTest::keyClick(p.WaveEditStart, Qt::Key_Tab);
-        QTRY_VERIFY(!p.WaveEditStart->hasFocus());
+        QTest::keyClick(Part<QLineEdit>(p, "WaveEditStart"), Qt::Key_Tab);
+        QTRY_VERIFY(!Part<QLineEdit>(p, "WaveEditStart")->hasFocus());
         QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::StartAfterEnd())});
-        QCOMPARE(p.WaveEditStart->text(), QStringLiteral("5000"));
-        QCOMPARE(p.WaveEditEnd->maxLength(), 10);
+        QCOMPARE(Part<QLineEdit>(p, "WaveEditStart")->text(), QStringLiteral("5000"));
+        QCOMPARE(Part<QLineEdit>(p, "WaveEditEnd")->maxLength(), 10);
     }
 
     void questionsOnLeavingAndCutting_data()
@@ -431,8 +435,8 @@ private Q_SLOTS:
         Wizard w(clock);
         w.Open(files.Wav16(QStringLiteral("m.wav"), 10000));
         QCOMPARE(w.Page(), 2);
-        QCOMPARE(w.page.WaveEditSize->text(), QStringLiteral("10000"));
-        w.page.WaveButtonTestLevelStop->setEnabled(true);
+        QCOMPARE(Part<QLineEdit>(w.page, "WaveEditSize")->text(), QStringLiteral("10000"));
+        Part<QPushButton>(w.page, "WaveButtonTestLevelStop")->setEnabled(true);
         w.Markers(start, end, QStringLiteral("10000"));
         w.prompter.answers.push_back(Prompter::Button(answer));
         w.Next();
@@ -448,8 +452,9 @@ private Q_SLOTS:
             QCOMPARE(m.buttons, int(Prompter::Yes | Prompter::No));
             QCOMPARE(m.defaultButton, Prompter::No);
         }
-        QCOMPARE(w.page.WaveButtonTestLevelStop->isEnabled(), page == 2);
-        QVERIFY(w.page.ButtonWavePrev->isEnabled() && w.page.ButtonWaveNext->isEnabled());
+        QCOMPARE(Part<QPushButton>(w.page, "WaveButtonTestLevelStop")->isEnabled(), page == 2);
+        QVERIFY(Part<QPushButton>(w.page, "ButtonWavePrev")->isEnabled()
+                && Part<QPushButton>(w.page, "ButtonWaveNext")->isEnabled());
     }
 
     void cutKeepsTheMarkedRange()
@@ -462,8 +467,8 @@ private Q_SLOTS:
         w.Markers(QStringLiteral("1000"), QStringLiteral("9000"), QStringLiteral("10000"));
 
         // No: nothing happens.
-        w.Click(w.page.WaveButtonCut);
-        QCOMPARE(w.page.WaveEditSize->text(), QStringLiteral("10000"));
+        w.Click(Part<QPushButton>(w.page, "WaveButtonCut"));
+        QCOMPARE(Part<QLineEdit>(w.page, "WaveEditSize")->text(), QStringLiteral("10000"));
         const Msg question = w.prompter.messages.first();
         QCOMPARE(question.text, QStringLiteral("Czy na pewno przyciąć dźwięk?"));
         QCOMPARE(question.caption, QStringLiteral("Przycinanie dźwięku"));
@@ -472,10 +477,10 @@ private Q_SLOTS:
         QCOMPARE(question.defaultButton, Prompter::No);
 
         w.prompter.answers.push_back(Prompter::Yes);
-        w.Click(w.page.WaveButtonCut);
-        QCOMPARE(w.page.WaveEditSize->text(), QStringLiteral("8000"));
-        QCOMPARE(w.page.WaveEditStart->text(), QStringLiteral("0"));
-        QCOMPARE(w.page.WaveEditEnd->text(), QStringLiteral("8000"));
+        w.Click(Part<QPushButton>(w.page, "WaveButtonCut"));
+        QCOMPARE(Part<QLineEdit>(w.page, "WaveEditSize")->text(), QStringLiteral("8000"));
+        QCOMPARE(Part<QLineEdit>(w.page, "WaveEditStart")->text(), QStringLiteral("0"));
+        QCOMPARE(Part<QLineEdit>(w.page, "WaveEditEnd")->text(), QStringLiteral("8000"));
         QCOMPARE(w.Page(), 2);
         // What is left is the middle of the message.
         const Waveform& wave = WaveDevices::Find(w.page.WaveDevice)->Wave();
@@ -486,7 +491,7 @@ private Q_SLOTS:
         // A junk end marker: the report, and the message stays as it was.
         w.Markers(QStringLiteral("0"), QStringLiteral("x"), QStringLiteral("8000"));
         w.prompter.answers.push_back(Prompter::Yes);
-        w.Click(w.page.WaveButtonCut);
+        w.Click(Part<QPushButton>(w.page, "WaveButtonCut"));
         QCOMPARE(w.prompter.Texts().last(), QStringLiteral("'x' nie jest poprawną liczbą całkowitą"));
         QCOMPARE(wave.LengthMs(), 8000u);
     }
@@ -503,39 +508,40 @@ private Q_SLOTS:
         w.Open(source);
         w.Markers(QStringLiteral("1000"), QStringLiteral("9000"), QStringLiteral("10000"));
         w.prompter.answers.push_back(Prompter::Yes);
-        w.Click(p.WaveButtonCut);
+        w.Click(Part<QPushButton>(p, "WaveButtonCut"));
         w.Next();
         QCOMPARE(w.Page(), 3);
         QVERIFY(w.prompter.messages.size() == 1);
 
         // The gain label follows the bar.
-        p.ScrollBarLevel->setValue(30);
-        QCOMPARE(p.LabelLevel->text(), QStringLiteral("+30 db"));
-        p.ScrollBarLevel->setValue(0);
-        QCOMPARE(p.LabelLevel->text(), QStringLiteral("+0 db"));
-        p.ScrollBarLevel->setValue(6);
+        Part<QScrollBar>(p, "ScrollBarLevel")->setValue(30);
+        QCOMPARE(Part<QLabel>(p, "LabelLevel")->text(), QStringLiteral("+30 db"));
+        Part<QScrollBar>(p, "ScrollBarLevel")->setValue(0);
+        QCOMPARE(Part<QLabel>(p, "LabelLevel")->text(), QStringLiteral("+0 db"));
+        Part<QScrollBar>(p, "ScrollBarLevel")->setValue(6);
 
         // The test builds exactly what saving writes.
-        w.Click(p.WaveButtonTestLevel);
+        w.Click(Part<QPushButton>(p, "WaveButtonTestLevel"));
         QCOMPARE(w.prompter.messages.size(), 1);
         const QString test = p.Chain().files.TestFile;
         QCOMPARE(QFileInfo(test).fileName(), QStringLiteral("dw3A.TMP.wav"));
-        QVERIFY(p.WaveButtonTestLevelStop->isEnabled());
-        QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled());
-        w.Click(p.WaveButtonTestLevelStop);
+        QVERIFY(Part<QPushButton>(p, "WaveButtonTestLevelStop")->isEnabled());
+        QVERIFY(Part<QPushButton>(p, "ButtonWavePrev")->isEnabled()
+                && Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
+        w.Click(Part<QPushButton>(p, "WaveButtonTestLevelStop"));
         QVERIFY(!p.Player().IsPlaying());
-        QVERIFY(p.WaveButtonTestLevelStop->isEnabled());
+        QVERIFY(Part<QPushButton>(p, "WaveButtonTestLevelStop")->isEnabled());
 
         w.Next();
         QCOMPARE(w.Page(), 4);
         // A cancelled save dialog does nothing.
-        w.Click(p.WaveButtonSave);
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         QCOMPARE(w.prompter.messages.size(), 1);
         const QString target = files.dir.filePath(QStringLiteral("for the exchange.wav"));
         const QString second = files.dir.filePath(QStringLiteral("copy.wav"));
         w.prompter.savePaths = {target, second};
-        w.Click(p.WaveButtonSave);
-        w.Click(p.WaveButtonSave);
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         QCOMPARE(w.prompter.Texts().mid(1), (QStringList{Text(WaveMessages::Saved()), Text(WaveMessages::Saved())}));
         QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Zapisywanie"));
         QCOMPARE(w.prompter.dialogs.last().filter, QStringLiteral("Pliki dźwiękowe (*.wav)"));
@@ -577,9 +583,10 @@ private Q_SLOTS:
         QCOMPARE(p.WaveDevice, 0u);
         QVERIFY(w.Temporary().isEmpty());
         QVERIFY(p.Chain().files.RawFile.isEmpty() && p.Chain().files.TestFile.isEmpty());
-        QVERIFY(p.RadioWaveOtworz->isChecked());
-        QCOMPARE(p.EditOtworzWave->text(), source);
-        QVERIFY(p.ButtonWaveNext->isEnabled() && !p.ButtonWavePrev->isEnabled());
+        QVERIFY(Part<QRadioButton>(p, "RadioWaveOtworz")->isChecked());
+        QCOMPARE(Part<QLineEdit>(p, "EditOtworzWave")->text(), source);
+        QVERIFY(Part<QPushButton>(p, "ButtonWaveNext")->isEnabled()
+                && !Part<QPushButton>(p, "ButtonWavePrev")->isEnabled());
         QCOMPARE(voicetest::Sha256(source), sourceHash);
 
         // An MP3 next, then the program's end: no temporary file is left.
@@ -606,18 +613,19 @@ private Q_SLOTS:
         w.Open(files.Wav16(QStringLiteral("m.wav"), 1000));
         w.Next();
         QCOMPARE(w.Page(), 3);
-        w.Click(p.WaveButtonTestLevelRepeat);
+        w.Click(Part<QPushButton>(p, "WaveButtonTestLevelRepeat"));
         // The message, and under it the tool's last line: why it failed.
         const QString why = QStringLiteral("\r\n\r\n/nonexistent/sox: execvp: No such file or directory");
         QCOMPARE(w.prompter.Texts(), QStringList{QStringLiteral("Wystąpił błąd podczas przetwarzania pliku dźwiękowego") + why});
         QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Przetwarzanie"));
         QVERIFY(!p.Player().IsPlaying());
-        QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled());
-        QVERIFY(!p.WaveButtonTestLevelStop->isEnabled());
+        QVERIFY(Part<QPushButton>(p, "ButtonWavePrev")->isEnabled()
+                && Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
+        QVERIFY(!Part<QPushButton>(p, "WaveButtonTestLevelStop")->isEnabled());
         w.Next();
         const QString target = files.dir.filePath(QStringLiteral("out.wav"));
         w.prompter.savePaths = {target};
-        w.Click(p.WaveButtonSave);
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         QCOMPARE(w.prompter.Texts().last(), QStringLiteral("Wystąpił błąd podczas przetwarzania pliku dźwiękowego lub "
                                                            "zapisywania do wskazanej lokalizacji.") + why);
         QCOMPARE(w.prompter.messages.last().caption, QStringLiteral("Przetwarzanie"));
@@ -626,13 +634,15 @@ private Q_SLOTS:
         const QString fifo = files.dir.filePath(QStringLiteral("pipe.wav"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         w.prompter.savePaths = {fifo};
-        w.Click(p.WaveButtonSave);
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         QVERIFY2(w.prompter.Texts().last().endsWith(
                      QStringLiteral("\r\n\r\nWskazane miejsce nie jest zwykłym plikiem (to potok lub urządzenie): ") + fifo),
                  qPrintable(w.prompter.Texts().last()));
         QVERIFY(!QFileInfo(fifo).isFile());
         QCOMPARE(w.Page(), 4);
-        QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled() && p.WaveButtonSave->isEnabled());
+        QVERIFY(Part<QPushButton>(p, "ButtonWavePrev")->isEnabled()
+                && Part<QPushButton>(p, "ButtonWaveNext")->isEnabled()
+                && Part<QPushButton>(p, "WaveButtonSave")->isEnabled());
     }
 
     // The file the message came from is replaced only when the user says so
@@ -653,8 +663,8 @@ private Q_SLOTS:
         w.Next();
         QCOMPARE(w.Page(), 4);
         w.prompter.savePaths = {source, link};
-        w.Click(p.WaveButtonSave);
-        w.Click(p.WaveButtonSave);
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         const QString question = QStringLiteral("Wybrany plik jest plikiem, z którego pochodzi ten dźwięk:\r\n%1\r\n"
                                                 "Czy zastąpić go nowym komunikatem? Oryginału nie będzie można odzyskać.");
         QCOMPARE(w.prompter.Texts(), (QStringList{question.arg(source), question.arg(link)}));
@@ -665,7 +675,7 @@ private Q_SLOTS:
         w.prompter.messages.clear();
         w.prompter.savePaths = {source};
         w.prompter.answers.push_back(Prompter::Yes);
-        w.Click(p.WaveButtonSave);
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         QCOMPARE(w.prompter.Texts(), (QStringList{question.arg(source), Text(WaveMessages::Saved())}));
         QCOMPARE(voicetest::ReadHeader(source).sampleRate, 8000);
     }
@@ -682,14 +692,14 @@ private Q_SLOTS:
         w.Open(files.Wav16(QStringLiteral("m.wav"), 10000));
         w.Markers(QStringLiteral("5001"), QStringLiteral("5001"), QStringLiteral("10000"));
         w.prompter.answers.push_back(Prompter::Yes);
-        w.Click(p.WaveButtonCut);
+        w.Click(Part<QPushButton>(p, "WaveButtonCut"));
         QCOMPARE(w.prompter.Texts().last(), Text(WaveMessages::EmptyRange()));
-        QCOMPARE(p.WaveEditSize->text(), QStringLiteral("10000"));
+        QCOMPARE(Part<QLineEdit>(p, "WaveEditSize")->text(), QStringLiteral("10000"));
         QCOMPARE(WaveDevices::Find(p.WaveDevice)->Wave().Frames(), 441000);
         // One millisecond keeps exactly its frames.
         w.Markers(QStringLiteral("5000"), QStringLiteral("5001"), QStringLiteral("10000"));
         w.prompter.answers.push_back(Prompter::Yes);
-        w.Click(p.WaveButtonCut);
+        w.Click(Part<QPushButton>(p, "WaveButtonCut"));
         QCOMPARE(WaveDevices::Find(p.WaveDevice)->Wave().Frames(), 44);
 
         Waveform empty;
@@ -700,11 +710,11 @@ private Q_SLOTS:
         w.Open(none);
         QCOMPARE(w.Page(), 2);
         w.Next();
-        w.Click(p.WaveButtonTestLevel);
+        w.Click(Part<QPushButton>(p, "WaveButtonTestLevel"));
         w.Next();
         const QString target = files.dir.filePath(QStringLiteral("out.wav"));
         w.prompter.savePaths = {target};
-        w.Click(p.WaveButtonSave);
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         QCOMPARE(w.prompter.Texts(), (QStringList{Text(WaveMessages::EmptyMessage()), Text(WaveMessages::EmptyMessage())}));
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(!p.Player().IsPlaying());
@@ -735,19 +745,24 @@ private Q_SLOTS:
         QTimer look;
         connect(&look, &QTimer::timeout, this, [&] {
             if (seen.isEmpty() && p.Chain().Running()) {
-                seen << p.ButtonWavePrev->isEnabled() << p.ButtonWaveNext->isEnabled() << p.WaveButtonSave->isEnabled()
-                     << p.WaveButtonTestLevel->isEnabled() << p.WaveButtonTestLevelRepeat->isEnabled();
+                seen << Part<QPushButton>(p, "ButtonWavePrev")->isEnabled()
+                     << Part<QPushButton>(p, "ButtonWaveNext")->isEnabled()
+                     << Part<QPushButton>(p, "WaveButtonSave")->isEnabled()
+                     << Part<QPushButton>(p, "WaveButtonTestLevel")->isEnabled()
+                     << Part<QPushButton>(p, "WaveButtonTestLevelRepeat")->isEnabled();
                 // Whatever refreshes the page meanwhile keeps them off.
                 p.WavePageSetup();
-                seen << p.ButtonWaveNext->isEnabled();
+                seen << Part<QPushButton>(p, "ButtonWaveNext")->isEnabled();
             }
         });
         look.start(20);
         w.prompter.savePaths = {files.dir.filePath(QStringLiteral("out.wav"))};
-        w.Click(p.WaveButtonSave);
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         QCOMPARE(seen, (QList<bool>{false, false, false, false, false, false}));
         QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::Saved())});
-        QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled() && p.WaveButtonSave->isEnabled());
+        QVERIFY(Part<QPushButton>(p, "ButtonWavePrev")->isEnabled()
+                && Part<QPushButton>(p, "ButtonWaveNext")->isEnabled()
+                && Part<QPushButton>(p, "WaveButtonSave")->isEnabled());
     }
 
     void recordingRunOut_data()
@@ -772,33 +787,40 @@ private Q_SLOTS:
         QList<std::uint32_t> waited;
         p.waitRunOut = [&](std::uint32_t ms) {
             // Back and Next are live during the run-out.
-            QVERIFY(p.ButtonWavePrev->isEnabled() && p.ButtonWaveNext->isEnabled());
-            QVERIFY(p.WaveLabelRecording->isHidden());
+            QVERIFY(Part<QPushButton>(p, "ButtonWavePrev")->isEnabled()
+                    && Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
+            QVERIFY(Part<QLabel>(p, "WaveLabelRecording")->isHidden());
             waited << ms;
         };
         w.Next();
         QCOMPARE(w.Page(), 1);
-        QVERIFY(!p.ButtonWaveNext->isEnabled() && !p.ButtonWaveRecordPlay->isEnabled());
-        QVERIFY(p.ButtonWavePrev->isEnabled());
-        QVERIFY(p.MediaButtonRecord->isEnabled() && !p.MediaButtonRecordStop->isEnabled());
-        w.Click(p.MediaButtonRecord);
+        QVERIFY(!Part<QPushButton>(p, "ButtonWaveNext")->isEnabled()
+                && !Part<QPushButton>(p, "ButtonWaveRecordPlay")->isEnabled());
+        QVERIFY(Part<QPushButton>(p, "ButtonWavePrev")->isEnabled());
+        QVERIFY(Part<QPushButton>(p, "MediaButtonRecord")->isEnabled()
+                && !Part<QPushButton>(p, "MediaButtonRecordStop")->isEnabled());
+        w.Click(Part<QPushButton>(p, "MediaButtonRecord"));
         QCOMPARE(p.RecordStartTick, startTick);
-        QVERIFY(!p.MediaButtonRecord->isEnabled() && p.MediaButtonRecordStop->isEnabled());
-        QVERIFY(!p.WaveLabelRecording->isHidden());
-        QVERIFY(!p.ButtonWavePrev->isEnabled() && !p.ButtonWaveNext->isEnabled());
-        QVERIFY(!p.ButtonWaveRecordPlay->isEnabled());
+        QVERIFY(!Part<QPushButton>(p, "MediaButtonRecord")->isEnabled()
+                && Part<QPushButton>(p, "MediaButtonRecordStop")->isEnabled());
+        QVERIFY(!Part<QLabel>(p, "WaveLabelRecording")->isHidden());
+        QVERIFY(!Part<QPushButton>(p, "ButtonWavePrev")->isEnabled()
+                && !Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
+        QVERIFY(!Part<QPushButton>(p, "ButtonWaveRecordPlay")->isEnabled());
         clock.Set(stopTick);
-        w.Click(p.MediaButtonRecordStop);
+        w.Click(Part<QPushButton>(p, "MediaButtonRecordStop"));
         QCOMPARE(waited, QList<std::uint32_t>{runOut});
         QVERIFY(p.HasRecording);
-        QVERIFY(p.MediaButtonRecord->isEnabled() && !p.MediaButtonRecordStop->isEnabled());
-        QVERIFY(p.ButtonWaveNext->isEnabled() && p.ButtonWaveRecordPlay->isEnabled());
+        QVERIFY(Part<QPushButton>(p, "MediaButtonRecord")->isEnabled()
+                && !Part<QPushButton>(p, "MediaButtonRecordStop")->isEnabled());
+        QVERIFY(Part<QPushButton>(p, "ButtonWaveNext")->isEnabled()
+                && Part<QPushButton>(p, "ButtonWaveRecordPlay")->isEnabled());
         // Back to the source page, and from there a fresh recording page.
         w.Prev();
         QCOMPARE(w.Page(), 0);
         w.Next();
         QCOMPARE(w.Page(), 1);
-        QVERIFY(!p.HasRecording && !p.ButtonWaveNext->isEnabled());
+        QVERIFY(!p.HasRecording && !Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
     }
 
     void recordsThroughTheWizard()
@@ -816,23 +838,25 @@ private Q_SLOTS:
         w.Next();
         QCOMPARE(w.Page(), 1);
         for (int take = 0; take < 2; ++take) {
-            w.Click(p.MediaButtonRecord);
+            w.Click(Part<QPushButton>(p, "MediaButtonRecord"));
             // Real sound: about two seconds of the sine source, then less.
             QTest::qWait(take == 0 ? 2000 : 700);
             // The microphone is heard: the time runs and the meter moves.
-            QVERIFY(p.LabelRecordTime->isVisible() && p.RecordLevelMeter->isVisible());
-            QVERIFY2(p.LabelRecordTime->text().startsWith(QStringLiteral("Czas nagrania: 0:0")),
-                     qPrintable(p.LabelRecordTime->text()));
-            QVERIFY(p.RecordLevelMeter->value() > 0);
-            w.Click(p.MediaButtonRecordStop);
-            QVERIFY(!p.LabelRecordTime->isVisible() && !p.RecordLevelMeter->isVisible());
-            QVERIFY(p.LabelRecordLevel->text().startsWith(QStringLiteral("Szczyt: ")));
+            QVERIFY(Part<QLabel>(p, "LabelRecordTime")->isVisible()
+                    && Part<QProgressBar>(p, "RecordLevelMeter")->isVisible());
+            QVERIFY2(Part<QLabel>(p, "LabelRecordTime")->text().startsWith(QStringLiteral("Czas nagrania: 0:0")),
+                     qPrintable(Part<QLabel>(p, "LabelRecordTime")->text()));
+            QVERIFY(Part<QProgressBar>(p, "RecordLevelMeter")->value() > 0);
+            w.Click(Part<QPushButton>(p, "MediaButtonRecordStop"));
+            QVERIFY(!Part<QLabel>(p, "LabelRecordTime")->isVisible()
+                    && !Part<QProgressBar>(p, "RecordLevelMeter")->isVisible());
+            QVERIFY(Part<QLabel>(p, "LabelRecordLevel")->text().startsWith(QStringLiteral("Szczyt: ")));
             const std::uint32_t recorded = TickSince(clock.last, p.RecordStartTick);
             QCOMPARE(p.recordRunOut, recorded % 1000 + 500);
             w.Next();
             QCOMPARE(w.Page(), 2);
             // Every take replaces the one before and lasts until the run-out ends.
-            const int length = p.WaveEditSize->text().toInt();
+            const int length = Part<QLineEdit>(p, "WaveEditSize")->text().toInt();
             const int expected = int(recorded + p.recordRunOut);
             QVERIFY2(length >= expected - 250 && length <= expected + 100,
                      qPrintable(QStringLiteral("%1 ms recorded, %2 expected").arg(length).arg(expected)));
@@ -871,17 +895,17 @@ private Q_SLOTS:
         w.Open(files.Tone(QStringLiteral("m.wav"), 13000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
         WaveAudioDevice* device = WaveDevices::Find(p.WaveDevice);
         if (lastFive)
-            w.Click(p.RadioButton2);
-        p.CheckBoxRepeat->setChecked(true);
+            w.Click(Part<QRadioButton>(p, "RadioButton2"));
+        Part<QCheckBox>(p, "CheckBoxRepeat")->setChecked(true);
         w.Markers(start, end, QStringLiteral("13000"));
-        w.Click(p.WaveButtonPlay);
+        w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
         QVERIFY(p.RangePlaying);
         QCOMPARE(device->PlayingFrames(), std::make_pair(qint64(from) * 8, qint64(to) * 8));
         // The repeat covers the whole marked range.
         p.OnMciNotify(MCI_NOTIFY_SUCCESSFUL, p.WaveDevice);
         QCOMPARE(device->PlayingFrames(), std::make_pair(start.toLongLong() * 8, end.toLongLong() * 8));
         // Stop ends it, and what the device then reports ends the loop.
-        w.Click(p.WaveButtonStop);
+        w.Click(Part<QPushButton>(p, "WaveButtonStop"));
         QVERIFY(!p.RangePlaying);
         QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
         QVERIFY(w.prompter.messages.isEmpty());
@@ -900,13 +924,13 @@ private Q_SLOTS:
         w.Markers(QStringLiteral("1000"), QStringLiteral("1200"), QStringLiteral("3000"));
 
         // Once: a successful end clears the flag.
-        w.Click(p.WaveButtonPlay);
+        w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
         QTRY_VERIFY_WITH_TIMEOUT(!p.RangePlaying, 3000);
         QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
 
         // Looped: still playing after several lengths of the range.
-        p.CheckBoxRepeat->setChecked(true);
-        w.Click(p.WaveButtonPlay);
+        Part<QCheckBox>(p, "CheckBoxRepeat")->setChecked(true);
+        w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
         QTest::qWait(700);
         QVERIFY(p.RangePlaying);
         QCOMPARE(device->PlayingFrames(), std::make_pair(qint64{8000}, qint64{9600}));
@@ -951,11 +975,11 @@ private Q_SLOTS:
         } counter;
         p.installEventFilter(&counter);
         if (lastFive)
-            w.Click(p.RadioButton2);
-        p.CheckBoxRepeat->setChecked(true);
+            w.Click(Part<QRadioButton>(p, "RadioButton2"));
+        Part<QCheckBox>(p, "CheckBoxRepeat")->setChecked(true);
 
         w.Markers(QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("3000"));
-        w.Click(p.WaveButtonPlay);
+        w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
         QVERIFY(!p.RangePlaying);
         for (int i = 0; i < 200; ++i)
             QCoreApplication::processEvents();
@@ -964,7 +988,7 @@ private Q_SLOTS:
 
         // Looping a real range, then emptied: the next turn ends the loop.
         w.Markers(QStringLiteral("1000"), QStringLiteral("1100"), QStringLiteral("3000"));
-        w.Click(p.WaveButtonPlay);
+        w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
         QVERIFY(p.RangePlaying);
         w.Markers(QStringLiteral("1100"), QStringLiteral("1100"), QStringLiteral("3000"));
         QTRY_VERIFY_WITH_TIMEOUT(!p.RangePlaying, 5000);
@@ -987,7 +1011,7 @@ private Q_SLOTS:
         Wizard w(clock);
         TWaveWizardPage& p = w.page;
         w.Open(files.Wav16(QStringLiteral("m.wav"), 10000));
-        TWaveformView* view = p.WaveView;
+        TWaveformView* view = Part<TWaveformView>(p, "WaveView");
         QVERIFY(view->isVisible());
         QTRY_VERIFY(view->Envelope() != nullptr);
         QCOMPARE(view->Envelope()->Columns(), EnvelopeWorker::kColumns);
@@ -1010,24 +1034,24 @@ private Q_SLOTS:
         QTest::mouseMove(view, QPoint(view->XAt(1500), y));
         QTest::mouseMove(view, QPoint(view->XAt(3000), y));
         QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->XAt(3000), y));
-        QCOMPARE(box(p.WaveEditStart), view->MsAt(view->XAt(3000)));
-        QVERIFY(qAbs(box(p.WaveEditStart) - 3000) <= 30);
-        QCOMPARE(view->StartMs(), box(p.WaveEditStart));
+        QCOMPARE(box(Part<QLineEdit>(p, "WaveEditStart")), view->MsAt(view->XAt(3000)));
+        QVERIFY(qAbs(box(Part<QLineEdit>(p, "WaveEditStart")) - 3000) <= 30);
+        QCOMPARE(view->StartMs(), box(Part<QLineEdit>(p, "WaveEditStart")));
         QCOMPARE(view->ActiveHandle(), TWaveformView::Handle::Start);
         // The end handle dragged before the start stops at the start.
         QTest::mousePress(view, Qt::LeftButton, {}, QPoint(view->XAt(10000), y));
         QTest::mouseMove(view, QPoint(view->XAt(2000), y));
         QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->XAt(2000), y));
-        QCOMPARE(box(p.WaveEditEnd), box(p.WaveEditStart));
+        QCOMPARE(box(Part<QLineEdit>(p, "WaveEditEnd")), box(Part<QLineEdit>(p, "WaveEditStart")));
         // Typed boxes move the handles.
         w.Markers(QStringLiteral("3000"), QStringLiteral("10000"), QStringLiteral("10000"));
         QCOMPARE(view->StartMs(), 3000);
         QCOMPARE(view->EndMs(), 10000);
         // A click beside the handles brings the nearer one there.
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->XAt(8000), y));
-        const qint64 end = box(p.WaveEditEnd);
+        const qint64 end = box(Part<QLineEdit>(p, "WaveEditEnd"));
         QVERIFY(qAbs(end - 8000) <= 30);
-        QCOMPARE(box(p.WaveEditStart), 3000);
+        QCOMPARE(box(Part<QLineEdit>(p, "WaveEditStart")), 3000);
 
         // The keyboard: Home and End choose, arrows step like the buttons.
         view->setFocus();
@@ -1051,20 +1075,20 @@ private Q_SLOTS:
         };
         for (const auto& k : keys) {
             QTest::keyClick(view, Qt::Key(k.key), k.modifiers);
-            QCOMPARE(box(p.WaveEditStart), k.start);
-            QCOMPARE(box(p.WaveEditEnd), k.end);
+            QCOMPARE(box(Part<QLineEdit>(p, "WaveEditStart")), k.start);
+            QCOMPARE(box(Part<QLineEdit>(p, "WaveEditEnd")), k.end);
             QCOMPARE(view->StartMs(), k.start);
             QCOMPARE(view->EndMs(), k.end);
         }
         // The buttons move the handles too.
-        w.Click(p.WaveButtonStartMinus60);
+        w.Click(Part<QPushButton>(p, "WaveButtonStartMinus60"));
         QCOMPARE(view->StartMs(), 2010);
         QVERIFY(w.prompter.messages.isEmpty());
 
         // A cut makes a new message: its picture is computed anew.
         w.prompter.answers = {Prompter::Yes};
-        w.Click(p.WaveButtonCut);
-        QCOMPARE(p.WaveEditSize->text(), QStringLiteral("7990"));
+        w.Click(Part<QPushButton>(p, "WaveButtonCut"));
+        QCOMPARE(Part<QLineEdit>(p, "WaveEditSize")->text(), QStringLiteral("7990"));
         QTRY_VERIFY(view->Envelope() != nullptr && view->Envelope()->LengthMs() == 7990);
         QCOMPARE(view->EndMs(), 7990);
     }
@@ -1100,14 +1124,14 @@ private Q_SLOTS:
         w.Open(path);
         const QRegularExpression pattern(
             QStringLiteral("^Szczyt: (-?\\d+,\\d) dBFS, próbek przesterowanych: (\\d+)$"));
-        const QRegularExpressionMatch match = pattern.match(p.LabelWaveLevel->text());
-        QVERIFY2(match.hasMatch(), qPrintable(p.LabelWaveLevel->text()));
+        const QRegularExpressionMatch match = pattern.match(Part<QLabel>(p, "LabelWaveLevel")->text());
+        QVERIFY2(match.hasMatch(), qPrintable(Part<QLabel>(p, "LabelWaveLevel")->text()));
         QVERIFY(qAbs(match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() - dbfs) < 0.6);
         QCOMPARE(match.captured(2).toInt() > 0, clipped);
         w.Next();
         QCOMPARE(w.Page(), 3);
-        QCOMPARE(p.LabelQuiet->isVisible(), quiet);
-        QCOMPARE(p.LabelQuiet->text(),
+        QCOMPARE(Part<QLabel>(p, "LabelQuiet")->isVisible(), quiet);
+        QCOMPARE(Part<QLabel>(p, "LabelQuiet")->text(),
                  QStringLiteral("Nagranie jest prawie ciche – sprawdź mikrofon lub nagraj ponownie."));
     }
 
@@ -1124,7 +1148,7 @@ private Q_SLOTS:
         w.Next();
         QCOMPARE(w.Page(), 4);
         w.prompter.savePaths = {files.dir.filePath(QStringLiteral("message"))};
-        w.Click(p.WaveButtonSave);
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         QCOMPARE(w.prompter.Texts(), QStringList{Text(WaveMessages::Saved())});
         QVERIFY(!QFileInfo::exists(files.dir.filePath(QStringLiteral("message"))));
         QCOMPARE(voicetest::ReadHeader(files.dir.filePath(QStringLiteral("message.wav"))).sampleRate, 8000);
@@ -1141,14 +1165,14 @@ private Q_SLOTS:
         TWaveWizardPage& p = w.page;
         w.Open(files.Tone(QStringLiteral("m.wav"), 4000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
         w.Markers(QStringLiteral("500"), QStringLiteral("3500"), QStringLiteral("4000"));
-        QCOMPARE(p.WaveView->PlayCursorMs(), -1);
-        w.Click(p.WaveButtonPlay);
-        QTRY_VERIFY(p.WaveView->PlayCursorMs() >= 500);
-        const qint64 first = p.WaveView->PlayCursorMs();
-        QTRY_VERIFY_WITH_TIMEOUT(p.WaveView->PlayCursorMs() > first + 100, 3000);
-        QVERIFY(p.WaveView->PlayCursorMs() <= 3500);
-        w.Click(p.WaveButtonStop);
-        QTRY_COMPARE(p.WaveView->PlayCursorMs(), -1);
+        QCOMPARE(Part<TWaveformView>(p, "WaveView")->PlayCursorMs(), -1);
+        w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
+        QTRY_VERIFY(Part<TWaveformView>(p, "WaveView")->PlayCursorMs() >= 500);
+        const qint64 first = Part<TWaveformView>(p, "WaveView")->PlayCursorMs();
+        QTRY_VERIFY_WITH_TIMEOUT(Part<TWaveformView>(p, "WaveView")->PlayCursorMs() > first + 100, 3000);
+        QVERIFY(Part<TWaveformView>(p, "WaveView")->PlayCursorMs() <= 3500);
+        w.Click(Part<QPushButton>(p, "WaveButtonStop"));
+        QTRY_COMPARE(Part<TWaveformView>(p, "WaveView")->PlayCursorMs(), -1);
     }
 
     void withoutASoundSystemNothingHangs()
@@ -1185,22 +1209,25 @@ private Q_SLOTS:
         QCOMPARE(w.Page(), 1);
         QVERIFY(p.WaveDevice != 0);
         // No microphone: said in a box and on the page, and nothing records.
-        w.Click(p.MediaButtonRecord);
+        w.Click(Part<QPushButton>(p, "MediaButtonRecord"));
         QCOMPARE(w.prompter.Texts(), QStringList{QStringLiteral("Nie znaleziono mikrofonu – nagrywanie nie jest "
                                                                 "możliwe.\r\nPodłącz mikrofon i spróbuj ponownie.")});
-        QCOMPARE(p.LabelRecordLevel->text(), QStringLiteral("Nie znaleziono mikrofonu – nagrywanie nie jest możliwe."));
-        QVERIFY(p.WaveLabelRecording->isHidden());
-        QVERIFY(p.MediaButtonRecord->isEnabled() && !p.MediaButtonRecordStop->isEnabled());
-        QVERIFY(!p.ButtonWaveNext->isEnabled() && !p.ButtonWaveRecordPlay->isEnabled());
+        QCOMPARE(Part<QLabel>(p, "LabelRecordLevel")->text(),
+                 QStringLiteral("Nie znaleziono mikrofonu – nagrywanie nie jest możliwe."));
+        QVERIFY(Part<QLabel>(p, "WaveLabelRecording")->isHidden());
+        QVERIFY(Part<QPushButton>(p, "MediaButtonRecord")->isEnabled()
+                && !Part<QPushButton>(p, "MediaButtonRecordStop")->isEnabled());
+        QVERIFY(!Part<QPushButton>(p, "ButtonWaveNext")->isEnabled()
+                && !Part<QPushButton>(p, "ButtonWaveRecordPlay")->isEnabled());
         w.prompter.messages.clear();
 
         w.Prev();
         w.Open(files.Wav16(QStringLiteral("m.wav"), 1000));
         QCOMPARE(w.Page(), 2);
-        w.Click(p.WaveButtonPlay);
+        w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
         QVERIFY(p.RangePlaying);
         w.Next();
-        w.Click(p.WaveButtonTestLevel);
+        w.Click(Part<QPushButton>(p, "WaveButtonTestLevel"));
         QVERIFY(!p.Player().IsPlaying());
         QVERIFY(w.prompter.messages.isEmpty());
     }

@@ -75,6 +75,21 @@ void Click(QAbstractButton* button)
         button->click();
 }
 
+// A wizard's component, by its name; without it the tool stops there.
+template <typename T>
+T* Part(const QWidget& page, const char* name)
+{
+    T* part = page.findChild<T*>(QLatin1String(name));
+    if (part == nullptr)
+        qFatal("norvane-screenshots: no %s named %s", T::staticMetaObject.className(), name);
+    return part;
+}
+
+void Click(const QWidget& page, const char* button)
+{
+    Click(Part<QAbstractButton>(page, button));
+}
+
 // A firmware file: the 15-byte header, the program part, the configuration part.
 QByteArray FirmwareFile(std::uint32_t programSize, std::uint32_t configSize)
 {
@@ -229,7 +244,8 @@ int main(int argc, char* argv[])
             QPixmap picture = form.grab();
             if (form.PopupMenuDiscoverer->isVisible()) {
                 QPainter painter(&picture);
-                painter.drawPixmap(form.mapFromGlobal(form.PopupMenuDiscoverer->pos()), form.PopupMenuDiscoverer->grab());
+                painter.drawPixmap(form.mapFromGlobal(form.PopupMenuDiscoverer->pos()),
+                                   form.PopupMenuDiscoverer->grab());
             } else {
                 missed << QStringLiteral("discoverer-menu");
             }
@@ -245,77 +261,79 @@ int main(int argc, char* argv[])
         form.PageControl->setCurrentWidget(form.TabSheetWave);
         shoot(QStringLiteral("wave"));
         shoot(QStringLiteral("wave-0"));
-        Click(v.RadioWaveNowy);
-        Click(v.ButtonWaveNext);
-        step(form.WaveNotebook->currentIndex() == TWaveWizardPage::PageRecording, QStringLiteral("wave-1"));
-        Click(v.ButtonWavePrev);
-        Click(v.RadioWaveOtworz);
+        Click(v, "RadioWaveNowy");
+        Click(v, "ButtonWaveNext");
+        step(v.CurrentPage() == TWaveWizardPage::PageRecording, QStringLiteral("wave-1"));
+        Click(v, "ButtonWavePrev");
+        Click(v, "RadioWaveOtworz");
         user.openAnswers << voicePath;
-        Click(v.ButtonOtworzWave);
-        Click(v.ButtonWaveNext);
+        Click(v, "ButtonOtworzWave");
+        Click(v, "ButtonWaveNext");
         // The waveform is drawn once its envelope is ready; the markers are
         // typed in as a user trims the silence at both ends.
-        const bool trimming = form.WaveNotebook->currentIndex() == TWaveWizardPage::PageTrimming;
-        WaitFor([&] { return v.WaveView->Envelope() != nullptr; }, 5000);
-        v.WaveEditStart->setText(QStringLiteral("430"));
-        v.WaveEditEnd->setText(QStringLiteral("5180"));
+        const bool trimming = v.CurrentPage() == TWaveWizardPage::PageTrimming;
+        WaitFor([&] { return Part<TWaveformView>(v, "WaveView")->Envelope() != nullptr; }, 5000);
+        Part<QLineEdit>(v, "WaveEditStart")->setText(QStringLiteral("430"));
+        Part<QLineEdit>(v, "WaveEditEnd")->setText(QStringLiteral("5180"));
         step(trimming, QStringLiteral("wave-2"));
-        Click(v.ButtonWaveNext);
-        step(form.WaveNotebook->currentIndex() == TWaveWizardPage::PageGain, QStringLiteral("wave-3"));
-        Click(v.ButtonWaveNext);
-        step(form.WaveNotebook->currentIndex() == TWaveWizardPage::PageSaving, QStringLiteral("wave-4"));
+        Click(v, "ButtonWaveNext");
+        step(v.CurrentPage() == TWaveWizardPage::PageGain, QStringLiteral("wave-3"));
+        Click(v, "ButtonWaveNext");
+        step(v.CurrentPage() == TWaveWizardPage::PageSaving, QStringLiteral("wave-4"));
         // Next on the last page starts over, as a user would for the next message.
-        Click(v.ButtonWaveNext);
+        Click(v, "ButtonWaveNext");
 
         // One firmware update of CENTRALA BIURO.
         form.PageControl->setCurrentWidget(form.TabSheetUpdate);
         shoot(QStringLiteral("update"));
+        QPushButton* next = Part<QPushButton>(w, "ButtonNext");
         user.openAnswers << firmwarePath;
-        Click(w.ButtonFirmware);
-        step(!w.EditFirmware->text().isEmpty(), QStringLiteral("update-0"));
-        Click(w.ButtonNext);
-        step(w.Notebook->currentIndex() == TUpdateWizardPage::PageVersion, QStringLiteral("update-1"));
-        Click(w.ButtonNext);
-        WaitFor([&] { return w.ButtonReset->isEnabled(); }, 10000);
+        Click(w, "ButtonFirmware");
+        step(!Part<QLineEdit>(w, "EditFirmware")->text().isEmpty(), QStringLiteral("update-0"));
+        Click(next);
+        step(w.CurrentPage() == TUpdateWizardPage::PageVersion, QStringLiteral("update-1"));
+        Click(next);
+        WaitFor([&] { return Part<QPushButton>(w, "ButtonReset")->isEnabled(); }, 10000);
         // The user picks the exchange whose address the simulator serves
         // FTP on (the first row already is the grid's current row).
-        w.DrawGridReset->setCurrentIndex(w.DrawGridReset->model()->index(0, 1));
-        Click(w.ButtonReset);
+        auto* resetGrid = Part<QTableView>(w, "DrawGridReset");
+        resetGrid->setCurrentIndex(resetGrid->model()->index(0, 1));
+        Click(w, "ButtonReset");
         step(WaitFor([&] { return w.exchangePrepared; }, 10000), QStringLiteral("update-2"));
 
         // Page 3 shows when programming cannot start: the file was moved
         // away meanwhile. Put back, Next starts programming from there.
         const QString movedPath = firmwarePath + QStringLiteral(".moved");
         QFile::rename(firmwarePath, movedPath);
-        Click(w.ButtonNext);
-        const bool warning = w.Notebook->currentIndex() == TUpdateWizardPage::PageWarning;
+        Click(next);
+        const bool warning = w.CurrentPage() == TUpdateWizardPage::PageWarning;
         step(warning, QStringLiteral("update-3"));
         QFile::rename(movedPath, firmwarePath);
         if (warning)
-            Click(w.ButtonNext);
+            Click(next);
 
         // Programming, half-way, with a rate in the figures under the bar.
-        step(WaitFor([&] { return w.ProgressBarProgramming->value() * 2 >= w.ProgressBarProgramming->maximum()
-                                  && !w.LabelFigures->text().contains(QStringLiteral(" 0,0 KiB/s"))
-                                  && !w.LabelFigures->text().contains(QStringLiteral(" 0.0 KiB/s")); },
+        const auto* bar = Part<QProgressBar>(w, "ProgressBarProgramming");
+        const auto* figures = Part<QLabel>(w, "LabelFigures");
+        step(WaitFor([&] { return bar->value() * 2 >= bar->maximum()
+                                  && !figures->text().contains(QStringLiteral(" 0,0 KiB/s"))
+                                  && !figures->text().contains(QStringLiteral(" 0.0 KiB/s")); },
                      60000),
              QStringLiteral("update-4"));
-        WaitFor([&] { return w.ButtonNext->isEnabled(); }, 60000);
+        WaitFor([&] { return next->isEnabled(); }, 60000);
         // Run; the exchange is found again under its name.
-        Click(w.ButtonNext);
-        step(WaitFor([&] { return w.Notebook->currentIndex() == TUpdateWizardPage::PageSearch
-                                  && w.ButtonNext->isEnabled(); },
-                     20000),
+        Click(next);
+        step(WaitFor([&] { return w.CurrentPage() == TUpdateWizardPage::PageSearch && next->isEnabled(); }, 20000),
              QStringLiteral("update-5"));
         // The configuration upload over FTP.
-        Click(w.ButtonNext);
-        step(WaitFor([&] { return w.Notebook->currentIndex() == TUpdateWizardPage::PageUpload
-                                  && !w.Upload().uploadRunning && w.ButtonNext->isEnabled(); },
+        Click(next);
+        step(WaitFor([&] { return w.CurrentPage() == TUpdateWizardPage::PageUpload
+                                  && !w.Upload().uploadRunning && next->isEnabled(); },
                      60000),
              QStringLiteral("update-6"));
-        Click(w.ButtonNext);
-        step(w.Notebook->currentIndex() == TUpdateWizardPage::PageDone, QStringLiteral("update-7"));
-        Click(w.ButtonNext);  // "Zakończ"
+        Click(next);
+        step(w.CurrentPage() == TUpdateWizardPage::PageDone, QStringLiteral("update-7"));
+        Click(next);  // "Zakończ"
     }
     sim.write("quit\n");
     if (!sim.waitForFinished(3000))

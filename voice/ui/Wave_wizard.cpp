@@ -153,6 +153,11 @@ bool TWaveWizardPage::eventFilter(QObject* watched, QEvent* event)
 
 // --- wizard ----------------------------------------------------------------
 
+int TWaveWizardPage::CurrentPage() const
+{
+    return WaveNotebook->currentIndex();
+}
+
 void TWaveWizardPage::WavePageSetup()
 {
     switch (WaveNotebook->currentIndex()) {

@@ -83,6 +83,7 @@ public:
     int cursorIntervalMs = 40;
 
     // Wizard.
+    int CurrentPage() const;
     void WavePageSetup();
     void WaveNextStep();
     void WavePrevStep();
@@ -115,7 +116,14 @@ public:
     // Page 4.
     void WaveButtonSaveClick();
 
-    // Components, by their names.
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class ChainLock;
+
+    // Components, by their names (each one's objectName too).
     QLabel* Label2 = nullptr;
     QFrame* Bevel3 = nullptr;
     QStackedWidget* WaveNotebook = nullptr;
@@ -175,13 +183,6 @@ public:
 
     QLabel* Label25 = nullptr;
     TAlphaButton* WaveButtonSave = nullptr;
-
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    class ChainLock;
 
     // Wave_wizard_pages.cpp: the pages, their pictures and their wiring.
     void BuildSourcePage(QWidget* page);
