@@ -232,6 +232,8 @@ void TUpdateWizardPage::ButtonPrevClick()
         break;
     case PageRestart:
     case PageWarning:
+        // The road starts again from page 1's Next; until then nothing is asked.
+        flow_.Stop();
         Notebook->setCurrentIndex(PageVersion);
         break;
     case PageProgramming:
