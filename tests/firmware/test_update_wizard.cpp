@@ -431,6 +431,25 @@ private Q_SLOTS:
         QVERIFY(w.Upload().uploadSucceeded);
     }
 
+    void backFromTheExchangePageStopsAsking()
+    {
+        // Back to page 1: no loader query goes out until Next again.
+        Road road({QStringLiteral("--no-restart")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ToRestartPage());
+        QVERIFY(w.Flow().Going());
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonPrev"), Qt::LeftButton);
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageVersion));
+        QVERIFY(!w.Flow().Going());
+        QSignalSpy queries(&w.Flow(), &UpdateFlow::loaderQuerySent);
+        QTest::qWait(1200);
+        QVERIFY(queries.isEmpty());
+        QVERIFY(road.Next());
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
+        QVERIFY(w.Flow().Going());
+    }
+
     void exchangeResetByHand()
     {
         // The exchange's own reset button put it into its loader: nothing is
