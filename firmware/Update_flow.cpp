@@ -383,6 +383,13 @@ void UpdateFlow::OnUploadFinished()
     Q_EMIT uploadFinished(upload_.uploadSucceeded);
     if (!going_ || step_ != Step::Uploading)
         return;
+    if (upload_.uploadSucceeded && plan_.paced) {
+        // The person may go back and send it once more: the road waits.
+        EndAttempt(true, UploadSucceededText());
+        SetStep(Step::Done);
+        gate_ = Gate::Upload;
+        return;
+    }
     if (upload_.uploadSucceeded) {
         End(Failure::None);
         return;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QThread>
 
 #include <algorithm>
 
@@ -294,7 +295,9 @@ private Q_SLOTS:
                 list.AddOrUpdate(list.Name(rowOf("CENTRALA 2")), QStringLiteral("127.0.0.7"), "00:1A:2B:3C:4D:02");
                 break;
             }
-            QTest::qWait(5);  // the tick moves on: a marked row goes at the next pass
+            // The tick moves on (a marked row goes at the next pass), with no
+            // event handled meanwhile: a reply must not undo the change.
+            QThread::msleep(3);
             list.ExpireOld();
             road.form->RefreshDeviceGrids();
         };
@@ -429,6 +432,32 @@ private Q_SLOTS:
         QVERIFY(road.Next());
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
         QVERIFY(w.Upload().uploadSucceeded);
+    }
+
+    void uploadAgainAfterSuccess()
+    {
+        // Back from page 6 after a good upload, and Next on page 5: the
+        // configuration goes up once more, an attempt of its own.
+        Road road({QStringLiteral("--loader")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QVERIFY(road.ProgramToManualChoice());
+        for (int turn = 1; turn <= 2; ++turn) {
+            if (turn == 2) {
+                QTest::mouseClick(Part<QPushButton>(w, "ButtonPrev"), Qt::LeftButton);
+                QCOMPARE(road.Page(), int(TUpdateWizardPage::PageSearch));
+                Part<QLineEdit>(w, "EditIp")->setText(QStringLiteral("127.0.0.2"));
+                w.UpdateWizardPage();
+            }
+            QVERIFY(road.Next());
+            QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
+            QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+            QVERIFY(w.Upload().uploadSucceeded);
+            QCOMPARE(Uploads(road.sim).size(), turn);
+        }
+        const QList<ServiceEntry> entries = road.Record();
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(entries[0].ok && entries[1].ok);
     }
 
     void backFromTheExchangePageStopsAsking()
