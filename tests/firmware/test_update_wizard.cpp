@@ -336,6 +336,16 @@ private Q_SLOTS:
         return true;
     }
 
+    // Pages 0 to 4 with the one exchange chosen and restarted: programmed,
+    // Next (Run) enabled.
+    static bool ResetAndProgram(Road& road)
+    {
+        QPushButton* next = Part<QPushButton>(*road.page, "ButtonNext");
+        return road.ToRestartPage() && ResetFirstRow(road)
+               && QTest::qWaitFor([&] { return next->isEnabled(); }, 10000) && road.Next()
+               && QTest::qWaitFor([&] { return next->isEnabled(); }, 20000);
+    }
+
     void runRecoveries_data()
     {
         QTest::addColumn<QStringList>("simArguments");
@@ -353,11 +363,7 @@ private Q_SLOTS:
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
         w.runWaitMs = 1500;
-        QVERIFY(road.ToRestartPage());
-        QVERIFY(ResetFirstRow(road));
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
-        QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
+        QVERIFY(ResetAndProgram(road));
         QVERIFY(road.Next());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
@@ -405,11 +411,7 @@ private Q_SLOTS:
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
         w.findWaitMs = 1500;
-        QVERIFY(road.ToRestartPage());
-        QVERIFY(ResetFirstRow(road));
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
-        QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
+        QVERIFY(ResetAndProgram(road));
         QVERIFY(road.sim.Command("mac CENTRALA 1 00:1A:2B:3C:4D:99"));
         QVERIFY(road.Next());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
