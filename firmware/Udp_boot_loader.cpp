@@ -3,12 +3,10 @@
 #include "Boot_loader_globals.h"
 
 #include <QCoreApplication>
+#include <QNetworkInterface>
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstring>
-#include <net/if.h>
 
 namespace {
 
@@ -67,9 +65,8 @@ int UdpBootLoader::Send(const void* data, int length)
         if (const auto found = answeredOn_.find(id); found != answeredOn_.end()) {
             only = found->second;
             const int sent = socket_.SendVia(data, length, only);
-            if (sent >= 0 || (socket_.LastSendError() != ENODEV && socket_.LastSendError() != ENXIO)) {
-                char name[IF_NAMESIZE] = {};
-                const QString via = QString::fromLocal8Bit(::if_indextoname(static_cast<unsigned>(only), name));
+            if (sent >= 0 || !sock::NoSuchInterface(socket_.LastSendError())) {
+                const QString via = QNetworkInterface::interfaceNameFromIndex(only);
                 lastReport_ << QStringLiteral("%1: %2").arg(via, sent < 0 ? ErrorText(socket_.LastSendError())
                                                                            : QCoreApplication::translate("Network", "sent"));
                 return sent;

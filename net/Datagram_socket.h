@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Socket_api.h"
+
 #include <QString>
 
 #include <cstdint>
-
-#include <netinet/in.h>
 
 // An IPv4 UDP socket that sends every datagram to one destination, either
 // the way the routing table says or out of one chosen interface. Unbound
@@ -24,8 +24,8 @@ public:
     // (and nothing open) on any failure.
     bool Open(const QString& address, std::uint16_t port);
     void Close();
-    bool IsOpen() const { return socket_ >= 0; }
-    int Descriptor() const { return socket_; }
+    bool IsOpen() const { return socket_ != sock::kNone; }
+    sock::Handle Descriptor() const { return socket_; }
     bool SetOption(int level, int name, int value);
 
     // Binds the local port `wanted` so that a firewall rule can name it; when
@@ -48,7 +48,8 @@ public:
     // from `sourceAddress` (host order) when not 0, else from the address
     // the system picks.
     int SendVia(const void* data, int length, int interfaceIndex, std::uint32_t sourceAddress = 0);
-    // errno of the latest failed send, 0 after a good one.
+    // The system's code of the latest failed send (sock::ErrorText names it),
+    // 0 after a good one.
     int LastSendError() const { return lastSendError_; }
 
     // One datagram without waiting: its length; 0 when none waits; -1 on
@@ -62,7 +63,7 @@ public:
     bool LastReceiveWouldBlock() const { return lastWouldBlock_; }
 
 private:
-    int socket_ = -1;
+    sock::Handle socket_ = sock::kNone;
     sockaddr_in destination_{};
     bool lastWouldBlock_ = true;
     int lastSendError_ = 0;

@@ -114,10 +114,7 @@ NetAddress NetworkNamedBy(std::uint32_t to)
 
 QString ErrorText(int error)
 {
-    QString text = QString::fromLocal8Bit(std::strerror(error));
-    if (!text.isEmpty())
-        text[0] = text[0].toLower();
-    return text;
+    return sock::ErrorText(error);
 }
 
 QString SendReport::Describe() const

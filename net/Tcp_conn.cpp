@@ -2,14 +2,10 @@
 
 #include <QByteArray>
 
+#include "Socket_api.h"
+
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstring>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 bool TCP_Conn::Open(const QString& host, std::uint16_t port)
 {
@@ -53,11 +49,8 @@ QByteArray TCP_Conn::SendBuffer() const
 
 void TCP_Conn::Close()
 {
-    if (socket_ >= 0) {
-        ::shutdown(socket_, SHUT_RDWR);
-        ::close(socket_);
-        socket_ = -1;
-    }
+    sock::Close(socket_);
+    socket_ = sock::kNone;
     connectPending_ = false;
 }
 
@@ -76,40 +69,27 @@ bool TCP_Conn::Connect()
 {
     if (connectPending_) {
         // The attempt started by an earlier Poll: done, failed or still going?
-        pollfd p{socket_, POLLOUT, 0};
-        if (::poll(&p, 1, 0) == 0)
+        const int result = sock::ConnectResult(socket_);
+        if (result == 0)
             return false;  // still connecting; look again at the next Poll
-        int error = 0;
-        socklen_t length = sizeof error;
-        ::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &length);
         connectPending_ = false;
-        if (error != 0) {
+        if (result < 0) {
             Close();
             return false;
         }
         return true;
     }
 
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    // A host ending in a digit is a dotted address; anything else is a name.
-    if (!host_.isEmpty() && host_.back().isDigit())
-        hints.ai_flags = AI_NUMERICHOST;
-    addrinfo* found = nullptr;
-    const QByteArray service = QByteArray::number(port_);
-    if (::getaddrinfo(host_.toLatin1().constData(), service.constData(), &hints, &found) != 0 || found == nullptr)
+    sockaddr_in peer{};
+    if (!sock::Resolve(host_, port_, &peer))
         return false;
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (socket_ < 0) {
-        ::freeaddrinfo(found);
+    socket_ = sock::OpenStream();
+    if (socket_ == sock::kNone)
         return false;
-    }
-    const int result = ::connect(socket_, found->ai_addr, found->ai_addrlen);
-    ::freeaddrinfo(found);
-    if (result == 0)
+    const int result = sock::Connect(socket_, peer);
+    if (result > 0)
         return true;
-    if (errno == EINPROGRESS) {
+    if (result == 0) {
         connectPending_ = true;
         return false;
     }
@@ -122,9 +102,9 @@ bool TCP_Conn::Flush()
     std::lock_guard lock(mutex_);
     if (sendLen_ == 0)
         return true;
-    const ssize_t sent = ::send(socket_, sendBuf_.data(), static_cast<size_t>(sendLen_), MSG_NOSIGNAL);
+    const long sent = sock::Send(socket_, sendBuf_.data(), sendLen_);
     if (sent < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
+        if (sock::WouldBlock(sock::LastError()))
             return true;
         Close();
         sendLen_ = 0;
@@ -139,15 +119,14 @@ int TCP_Conn::Receive()
 {
     if (recvLen_ >= kBufferSize)
         return -1;
-    const ssize_t got = ::recv(socket_, recvBuf_.data() + recvLen_, static_cast<size_t>(kBufferSize - recvLen_),
-                               MSG_DONTWAIT);
+    const long got = sock::Receive(socket_, recvBuf_.data() + recvLen_, kBufferSize - recvLen_);
     if (got > 0) {
         recvLen_ += static_cast<int>(got);
         return recvLen_;
     }
     if (got == 0)
         return -1;  // the peer closed the connection
-    if (errno == EAGAIN || errno == EWOULDBLOCK)
+    if (sock::WouldBlock(sock::LastError()))
         return 0;
     Close();
     return -1;

@@ -55,7 +55,7 @@ private:
     QString host_;
     std::uint16_t port_ = 0;
     mutable std::mutex mutex_;
-    int socket_ = -1;
+    std::intptr_t socket_ = -1;  // a sock::Handle
     bool connectPending_ = false;
     std::array<char, kBufferSize> sendBuf_{};
     int sendLen_ = 0;

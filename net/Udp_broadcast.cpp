@@ -1,26 +1,21 @@
 #include "Udp_broadcast.h"
 
 #include <QCoreApplication>
-
-#include <arpa/inet.h>
-#include <net/if.h>
+#include <QNetworkInterface>
 
 #include <algorithm>
 #include <cstring>
-#include <sys/socket.h>
 
 bool UdpBroadcast::Open(std::uint16_t port, const QString& address, std::uint16_t localPort)
 {
     isOpen = false;
-    if (!socket_.Open(address, port) || !socket_.SetOption(SOL_SOCKET, SO_BROADCAST, 1))
+    if (!socket_.Open(address, port) || !sock::AllowBroadcast(socket_.Descriptor()))
         return false;
     // Every exchange on the network answers the same query at once; room for
     // a thousand small replies keeps a burst from being dropped before it is
-    // read. The forced size needs privileges; the plain one is capped by the
-    // system but is the best an ordinary user gets.
+    // read.
     constexpr int receiveBuffer = 2 << 20;
-    if (!socket_.SetOption(SOL_SOCKET, SO_RCVBUFFORCE, receiveBuffer))
-        socket_.SetOption(SOL_SOCKET, SO_RCVBUF, receiveBuffer);
+    sock::WidenReceiveBuffer(socket_.Descriptor(), receiveBuffer);
     if (localPort != 0 && !socket_.BindLocal(localPort))
         return false;
     ReadAttached();
@@ -81,10 +76,8 @@ QString UdpBroadcast::ArrivalInterfaceName() const
         if (i.index == arrivedOn_)
             return i.name;
     }
-    char name[IF_NAMESIZE] = {};
-    if (arrivedOn_ > 0 && ::if_indextoname(static_cast<unsigned>(arrivedOn_), name) != nullptr)
-        return QString::fromLocal8Bit(name);
-    return QString::number(arrivedOn_);
+    const QString name = arrivedOn_ > 0 ? QNetworkInterface::interfaceNameFromIndex(arrivedOn_) : QString();
+    return name.isEmpty() ? QString::number(arrivedOn_) : name;
 }
 
 bool UdpBroadcast::SenderOnAskedNetwork()
