@@ -29,6 +29,9 @@ QString Guide::Folder(const QString& programFolder)
         QDir::cleanPath(QStringLiteral(NORVANE_GUIDE_INSTALL_DIR)),
     };
     for (const QString& folder : candidates) {
+        // A Windows install knows only the folder beside the programs.
+        if (folder.isEmpty())
+            continue;
         if (Installed(folder, QStringLiteral("pl")) || Installed(folder, QStringLiteral("en")))
             return folder;
     }

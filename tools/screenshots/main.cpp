@@ -168,7 +168,12 @@ int main(int argc, char* argv[])
     const QString bin = QCoreApplication::applicationDirPath();
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(QDir(bin).filePath(QStringLiteral("norvane-exchange-sim")),
+    // NORVANE_EXCHANGE_SIM names another simulator, e.g. the Linux one when
+    // this program runs under wine.
+    const QString simulator = qEnvironmentVariableIsEmpty("NORVANE_EXCHANGE_SIM")
+                                  ? QDir(bin).filePath(QStringLiteral("norvane-exchange-sim"))
+                                  : qEnvironmentVariable("NORVANE_EXCHANGE_SIM");
+    sim.start(simulator,
               {QStringLiteral("--discovery-port"), QStringLiteral("0"), QStringLiteral("--loader-port"),
                QStringLiteral("0"), QStringLiteral("--restart-port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
                QStringLiteral("0"), QStringLiteral("--back-after"), QStringLiteral("300"),
