@@ -6,10 +6,10 @@
 ; removes exactly what was installed (a settings file the technician put
 ; beside the programs stays).
 
-Unicode true
+; A 64-bit installer for a 64-bit program (it also runs under wine64).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
-!include "x64.nsh"
 !include "LogicLib.nsh"
 
 !define PRODUCT "Norvane Service"
@@ -53,21 +53,18 @@ LangString SecFirewall ${LANG_POLISH} "Reguły Zapory systemu Windows"
 LangString SecFirewall ${LANG_ENGLISH} "Windows Firewall rules"
 LangString SecFirewallText ${LANG_POLISH} "Wpuszcza odpowiedzi central (UDP 30303 i 16389) oraz połączenie danych FTP, tylko do programów narzędzia i tylko z sieci lokalnej. Bez tych reguł zapora może zablokować wyszukiwanie central."
 LangString SecFirewallText ${LANG_ENGLISH} "Lets the exchanges' answers in (UDP 30303 and 16389) and the FTP data connection, only to the tool's programs and only from the local network. Without them the firewall may block finding exchanges."
-LangString Need64 ${LANG_POLISH} "Ten program wymaga 64-bitowego systemu Windows."
-LangString Need64 ${LANG_ENGLISH} "This program needs 64-bit Windows."
 
 !include "${FILES}"
 
+; Per machine: the Start-menu entry is every user's.
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "$(Need64)"
-    Abort
-  ${EndIf}
+  SetShellVarContext all
   SetRegView 64
   !insertmacro MUI_LANGDLL_DISPLAY
 FunctionEnd
 
 Function un.onInit
+  SetShellVarContext all
   SetRegView 64
   !insertmacro MUI_UNGETLANGUAGE
 FunctionEnd
