@@ -1,5 +1,6 @@
 #include "Config_upload.h"
 
+#include "Places.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
@@ -23,10 +24,7 @@ ConfigUpload::~ConfigUpload()
 
 QString ConfigUpload::ResolveProgram(const QString& program)
 {
-    if (program.contains(QLatin1Char('/')))
-        return program;
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(program);
-    return QFileInfo(beside).isExecutable() ? beside : program;
+    return Places::ProgramIn(QCoreApplication::applicationDirPath(), program);
 }
 
 bool ConfigUpload::PrepareImage(FirmwareImage& firmware)
@@ -39,7 +37,7 @@ bool ConfigUpload::PrepareImage(FirmwareImage& firmware)
     uploadSucceeded = false;
     // A folder only we can enter, so no one can plant a link at the
     // predictable image name.
-    folder_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("norvane-upload-XXXXXX")));
+    folder_ = std::make_unique<QTemporaryDir>(QDir(Places::UploadFolderBase()).filePath(QStringLiteral("norvane-upload-XXXXXX")));
     if (!folder_->isValid()) {
         folder_.reset();
         uploadRunning = false;  // nothing runs: the wizard stays where it is
