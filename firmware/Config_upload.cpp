@@ -85,10 +85,11 @@ void ConfigUpload::Run(const QString& host, const Client& client)
     if (folder_ && !imagePath_.isEmpty()) {
         scriptPath_ = folder_->filePath(QStringLiteral("%1.scr").arg(QRandomGenerator::global()->generate()));
         script.setFileName(scriptPath_);
-        // Created owner-only: it holds the password.
+        // Created owner-only: it holds the password. In UTF-8, as the
+        // client reads names on every system.
         if (script.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             const QByteArray lines = client.userName.toUtf8() + "\r\n" + client.password.toUtf8() + "\r\n"
-                                     + "put \"" + QFile::encodeName(imagePath_) + "\"\r\n" + "bye\r\n";
+                                     + "put \"" + imagePath_.toUtf8() + "\"\r\n" + "bye\r\n";
             written = script.write(lines) == lines.size();
             script.close();
         }
