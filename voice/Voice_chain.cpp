@@ -344,7 +344,7 @@ void VoiceChain::CleanStaleFiles()
     const QDir temp = QDir::temp();
     for (const QFileInfo& folder : temp.entryInfoList({QStringLiteral("norvane-voice-*")}, QDir::Dirs | QDir::Hidden)) {
         const QRegularExpressionMatch match = ourFolder.match(folder.fileName());
-        if (!match.hasMatch() || folder.isSymLink() || !FileSystem::OwnedByUs(folder.filePath()))
+        if (!match.hasMatch() || folder.isSymLink() || folder.isJunction() || !FileSystem::OwnedByUs(folder.filePath()))
             continue;
         const qint64 pid = match.captured(1).toLongLong();
         if (pid == OwnProcessId() || ProcessRuns(pid))
