@@ -74,7 +74,7 @@ PartFile::PartFile(const QString& destination) : destination_(destination)
             record = QDir(records).filePath(QStringLiteral("%1.%2").arg(OwnProcessId()).arg(RandomTag()));
             QFile note(record);
             if (note.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                note.write(QFile::encodeName(candidate));
+                note.write(candidate.toUtf8());
                 note.close();
             } else {
                 record.clear();
@@ -137,7 +137,7 @@ void PartFile::CleanStale()
             continue;
         QFile note(record.filePath());
         if (note.open(QIODevice::ReadOnly)) {
-            const QString part = QFile::decodeName(note.read(4096));
+            const QString part = QString::fromUtf8(note.read(4096));
             const QFileInfo found(part);
             if (IsOurPartName(part) && found.isFile() && !found.isSymLink())
                 QFile::remove(part);
