@@ -17,5 +17,7 @@ QString UploadFolderBase();
 // The program to run for `program` as the settings name it: a bare name is
 // looked for in `folder` first, else left to the system's search.
 QString ProgramIn(const QString& folder, const QString& program);
+// The name a program at `path` gives itself in its messages.
+QString ProgramName(const QString& path);
 
 } // namespace Places

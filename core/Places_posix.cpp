@@ -35,4 +35,9 @@ QString ProgramIn(const QString& folder, const QString& program)
     return beside.isFile() && beside.isExecutable() ? beside.filePath() : program;
 }
 
+QString ProgramName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
 } // namespace Places

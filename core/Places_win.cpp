@@ -60,4 +60,12 @@ QString ProgramIn(const QString& folder, const QString& program)
     return found.isEmpty() ? beside.filePath() : found;
 }
 
+QString ProgramName(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
 } // namespace Places

@@ -141,7 +141,7 @@ void ConfigUpload::TestLine(const QByteArray& line)
     if (text.isEmpty())
         return;
     lastLine_ = text;
-    const QByteArray own = QFileInfo(process_ ? process_->program() : QString()).fileName().toUtf8() + ": ";
+    const QByteArray own = Places::ProgramName(process_ ? process_->program() : QString()).toUtf8() + ": ";
     if (own.size() > 2 && text.startsWith(own))
         lastOwnLine_ = text.mid(own.size());
 }
