@@ -1,21 +1,18 @@
 #include "Cli_common.h"
 
+#include "Cli_console.h"
+
 #include "Firmware_image.h"
 #include "Translations.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <atomic>
 #include <functional>
 #include <vector>
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
 std::atomic<bool> interrupted{false};
 std::atomic<int> interruptSignal{0};
 std::vector<std::function<void()>>& InterruptActions()
@@ -24,17 +21,11 @@ std::vector<std::function<void()>>& InterruptActions()
     return actions;
 }
 
-void OnSignal(int signal)
+void NoteInterrupt(int signal)
 {
     interruptSignal = signal;
     interrupted = true;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
 }
-
-} // namespace
-
-namespace {
 
 } // namespace
 
@@ -84,24 +75,11 @@ QString Printable(const QString& text)
 
 void QuitOnInterrupt()
 {
-    if (signalPipe[0] >= 0)
-        return;
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char drain[16];
-        while (::read(signalPipe[0], drain, sizeof drain) > 0) {
-        }
+    CatchInterrupts(NoteInterrupt, [] {
         for (const auto& action : InterruptActions())
             action();
         QCoreApplication::quit();
     });
-    struct sigaction action{};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 bool Interrupted()

@@ -1,4 +1,5 @@
 #include "Cli_common.h"
+#include "Cli_console.h"
 #include "Csv_cell.h"
 #include "Cli_network.h"
 
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QTimer>
 
-#include <unistd.h>
 
 namespace {
 
@@ -97,7 +97,7 @@ int CommandDiscover(const CliContext& context)
     QuitOnInterrupt();
 
     if (line.IsSet(watch)) {
-        const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+        const bool terminal = IsTerminal(stdout);
         // Replies that only confirm the rows change nothing on screen.
         std::uint64_t shown = list.Revision();
         auto show = [&] {

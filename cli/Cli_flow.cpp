@@ -1,6 +1,7 @@
 #include "Cli_flow.h"
 
 #include "Cli_common.h"
+#include "Cli_console.h"
 #include "Cli_network.h"
 
 #include "Firmware_image.h"
@@ -17,7 +18,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -27,7 +27,7 @@ namespace {
 class ProgressLine final
 {
 public:
-    ProgressLine() : terminal_(::isatty(STDERR_FILENO) != 0) { clock_.start(); }
+    ProgressLine() : terminal_(IsTerminal(stderr)) { clock_.start(); }
 
     void Show(qint64 done, qint64 total, int resends, bool force = false)
     {

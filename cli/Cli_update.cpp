@@ -1,4 +1,5 @@
 #include "Cli_common.h"
+#include "Cli_console.h"
 #include "Cli_flow.h"
 #include "Cli_network.h"
 
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -384,7 +384,7 @@ int CommandUpdate(const CliContext& context)
         return Fail(Cli::tr("--all and --exchange do not go together"), 2);
     if (!everyOne && names.isEmpty())
         return Fail(Cli::tr("--exchange NAME (or --all) is required"), 2);
-    const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::isatty(STDOUT_FILENO) != 0;
+    const bool terminal = IsTerminal(stdin) && IsTerminal(stdout);
     if (everyOne && !line.IsSet(yes) && !terminal)
         return Fail(Cli::tr("--all asks before updating and there is no terminal to ask on; "
                             "add --yes to update every exchange found"),

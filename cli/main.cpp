@@ -14,6 +14,17 @@
 
 namespace {
 
+// Where the settings file is looked for after the program's own folder.
+QString SettingsPlaces()
+{
+#ifdef Q_OS_WIN
+    return Cli::tr("norvane\\norvane-service.INI in %APPDATA%");
+#else
+    return Cli::tr("norvane/norvane-service.INI in\n"
+                   "                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg");
+#endif
+}
+
 // A function, not a constant: the translation is installed only in main.
 QString Usage()
 {
@@ -39,14 +50,14 @@ QString Usage()
         "\n"
         "Options:\n"
         "  --settings FILE   read this settings file instead of the usual one: norvane-service.INI\n"
-        "                    beside norvane-service, else norvane/norvane-service.INI in\n"
-        "                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg\n"
+        "                    beside norvane-service, else %1\n"
         "  --interface NAME  send discovery and boot-loader queries out of this interface only\n"
         "                    (default: every interface that is up; also [Net] Interface)\n"
         "  -v, --verbose     show which interfaces each query went out on, and why one failed\n"
         "  -h, --help        show this help; COMMAND --help shows a command's options\n"
         "\n"
-        "--interface and --verbose may also follow the command.\n");
+        "--interface and --verbose may also follow the command.\n")
+        .arg(SettingsPlaces());
 }
 
 } // namespace
@@ -69,7 +80,7 @@ int main(int argc, char* argv[])
     if (options.help) {
         const QString where = settingsPath.isEmpty()
                                   ? Cli::tr("\nSettings: no settings file found; every setting has its default.\n")
-                                  : Cli::tr("\nSettings: %1\n").arg(settingsPath);
+                                  : Cli::tr("\nSettings: %1\n").arg(QDir::toNativeSeparators(settingsPath));
         // The technician's guide, in the language of this help.
         const QString guide = Cli::tr("Guide: %1\n").arg(QDir::toNativeSeparators(
             Guide::Page(Guide::FolderBesideProgram(), Guide::Language())));

@@ -1,9 +1,10 @@
 #include "Settings.h"
 
+#include "Places.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
@@ -104,7 +105,5 @@ QString Settings::Locate(const QString& beside)
 {
     if (QFileInfo(beside).isFile())
         return beside;
-    // Searches the user's folder first, then each of the system's in order.
-    return QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
-                                  QStringLiteral("norvane/norvane-service.INI"));
+    return Places::SharedSettingsFile();
 }

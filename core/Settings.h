@@ -53,8 +53,8 @@ struct Settings final
     // The settings file the programs read: `beside` (next to the executable)
     // when it is there, else norvane/norvane-service.INI in the user's
     // configuration folder ($XDG_CONFIG_HOME, ~/.config), else in the system's
-    // ($XDG_CONFIG_DIRS, /etc/xdg). Empty when there is none: every setting
-    // then keeps its default.
+    // ($XDG_CONFIG_DIRS, /etc/xdg); on Windows in %APPDATA%. Empty when there
+    // is none: every setting then keeps its default.
     static QString Locate(const QString& beside);
 };
 

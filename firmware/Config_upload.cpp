@@ -1,5 +1,6 @@
 #include "Config_upload.h"
 
+#include "Places.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
@@ -23,10 +24,7 @@ ConfigUpload::~ConfigUpload()
 
 QString ConfigUpload::ResolveProgram(const QString& program)
 {
-    if (program.contains(QLatin1Char('/')))
-        return program;
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(program);
-    return QFileInfo(beside).isExecutable() ? beside : program;
+    return Places::ProgramIn(QCoreApplication::applicationDirPath(), program);
 }
 
 bool ConfigUpload::PrepareImage(FirmwareImage& firmware)
@@ -39,7 +37,7 @@ bool ConfigUpload::PrepareImage(FirmwareImage& firmware)
     uploadSucceeded = false;
     // A folder only we can enter, so no one can plant a link at the
     // predictable image name.
-    folder_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("norvane-upload-XXXXXX")));
+    folder_ = std::make_unique<QTemporaryDir>(QDir(Places::UploadFolderBase()).filePath(QStringLiteral("norvane-upload-XXXXXX")));
     if (!folder_->isValid()) {
         folder_.reset();
         uploadRunning = false;  // nothing runs: the wizard stays where it is
@@ -87,10 +85,11 @@ void ConfigUpload::Run(const QString& host, const Client& client)
     if (folder_ && !imagePath_.isEmpty()) {
         scriptPath_ = folder_->filePath(QStringLiteral("%1.scr").arg(QRandomGenerator::global()->generate()));
         script.setFileName(scriptPath_);
-        // Created owner-only: it holds the password.
+        // Created owner-only: it holds the password. In UTF-8, as the
+        // client reads names on every system.
         if (script.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             const QByteArray lines = client.userName.toUtf8() + "\r\n" + client.password.toUtf8() + "\r\n"
-                                     + "put \"" + QFile::encodeName(imagePath_) + "\"\r\n" + "bye\r\n";
+                                     + "put \"" + imagePath_.toUtf8() + "\"\r\n" + "bye\r\n";
             written = script.write(lines) == lines.size();
             script.close();
         }
@@ -142,7 +141,7 @@ void ConfigUpload::TestLine(const QByteArray& line)
     if (text.isEmpty())
         return;
     lastLine_ = text;
-    const QByteArray own = QFileInfo(process_ ? process_->program() : QString()).fileName().toUtf8() + ": ";
+    const QByteArray own = Places::ProgramName(process_ ? process_->program() : QString()).toUtf8() + ": ";
     if (own.size() > 2 && text.startsWith(own))
         lastOwnLine_ = text.mid(own.size());
 }

@@ -2,13 +2,13 @@
 
 #include "Csv_cell.h"
 #include "Firmware_image.h"
+#include "Places.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -105,11 +105,7 @@ ServiceRecord::ServiceRecord() : path_(QDir(DefaultFolder()).filePath(kFileName)
 
 QString ServiceRecord::DefaultFolder()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // XDG folders must be absolute; a relative one is ignored.
-    if (state.isEmpty() || QDir::isRelativePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/norvane");
+    return Places::StateFolder();
 }
 
 QString ServiceRecord::Header()

@@ -26,8 +26,9 @@ struct ServiceEntry final
 };
 
 // The service record: a CSV file in the user's state folder
-// ($XDG_STATE_HOME/norvane/, by default ~/.local/state/norvane/) that every
-// update attempt, from the window or the command line, appends one line to.
+// ($XDG_STATE_HOME/norvane/, by default ~/.local/state/norvane/; on Windows
+// %LOCALAPPDATA%\norvane\) that every update attempt, from the window or
+// the command line, appends one line to.
 // Lines are written whole and flushed one by one, so a crash loses at most
 // the attempt that was running; nothing is ever rewritten.
 class ServiceRecord final

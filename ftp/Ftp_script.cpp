@@ -1,5 +1,6 @@
 #include "Ftp_script.h"
 
+#include "Ftp_system.h"
 #include "Ftp_text.h"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ bool ParseFtpScript(const std::string& text, FtpScript& script, std::string& rea
 
 bool LoadFtpScript(const std::string& path, FtpScript& script, std::string& reason)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenForReading(path);
     if (file == nullptr) {
         reason = Filled(FtpText::tr("cannot read script %1"), {path});
         return false;

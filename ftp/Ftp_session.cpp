@@ -1,9 +1,9 @@
 #include "Ftp_session.h"
 
+#include "Ftp_system.h"
 #include "Ftp_text.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
@@ -106,15 +106,14 @@ bool OpenLocalFiles(const FtpScript& script, std::vector<LocalFile>& files, std:
     for (const std::string& path : script.puts) {
         LocalFile local;
         local.path = path;
-        local.file.reset(std::fopen(path.c_str(), "rb"));
-        struct stat info {};
-        if (!local.file || fstat(fileno(local.file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+        local.file.reset(OpenForReading(path));
+        std::int64_t size = 0;
+        if (!local.file || !RegularFileSize(local.file.get(), &size)) {
             reason = Filled(FtpText::tr("cannot read %1"), {path});
             return false;
         }
-        local.size = static_cast<curl_off_t>(info.st_size);
-        const std::size_t slash = path.find_last_of('/');
-        local.remote = slash == std::string::npos ? path : path.substr(slash + 1);
+        local.size = static_cast<curl_off_t>(size);
+        local.remote = path.substr(NameStart(path));
         files.push_back(std::move(local));
     }
     return true;

@@ -1,12 +1,12 @@
 #include "Ftp_arguments.h"
 #include "Ftp_script.h"
 #include "Ftp_session.h"
+#include "Ftp_system.h"
 #include "Ftp_text.h"
 #include "Translations.h"
 
 #include <curl/curl.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,9 +30,9 @@ int Fail(int status, const std::string& reason)
 int main(int argc, char** argv)
 {
     // A server that drops the connection must give an error, not kill us.
-    std::signal(SIGPIPE, SIG_IGN);
+    IgnoreBrokenPipes();
     // Taken before Qt sees them, byte for byte.
-    const std::vector<std::string> commandLine(argv + 1, argv + argc);
+    const std::vector<std::string> commandLine = CommandLineArguments(argc, argv);
     // Only for the translations: the client runs no event loop.
     QCoreApplication application(argc, argv);
     InstallTranslations(Program::Ftp);

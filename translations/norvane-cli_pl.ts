@@ -598,6 +598,16 @@ Ustawienia: %1
         <translation>--start i --end wynoszą oba %1 ms: nie zostaje żaden dźwięk</translation>
     </message>
     <message>
+        <source>norvane\norvane-service.INI in %APPDATA%</source>
+        <translation>norvane\norvane-service.INI w %APPDATA%</translation>
+    </message>
+    <message>
+        <source>norvane/norvane-service.INI in
+                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg</source>
+        <translation>norvane/norvane-service.INI w
+                    $XDG_CONFIG_HOME (~/.config), inaczej w /etc/xdg</translation>
+    </message>
+    <message>
         <source>Usage: norvane-cli [--settings FILE] COMMAND [options]
 
 Service tool for the Norvane exchange, from a terminal.
@@ -619,8 +629,7 @@ Commands:
 
 Options:
   --settings FILE   read this settings file instead of the usual one: norvane-service.INI
-                    beside norvane-service, else norvane/norvane-service.INI in
-                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg
+                    beside norvane-service, else %1
   --interface NAME  send discovery and boot-loader queries out of this interface only
                     (default: every interface that is up; also [Net] Interface)
   -v, --verbose     show which interfaces each query went out on, and why one failed
@@ -650,8 +659,7 @@ Polecenia:
 
 Opcje:
   --settings PLIK   czytaj ten plik ustawień zamiast zwykłego: norvane-service.INI
-                    obok norvane-service, inaczej norvane/norvane-service.INI w
-                    $XDG_CONFIG_HOME (~/.config), inaczej w /etc/xdg
+                    obok norvane-service, inaczej %1
   --interface NAZWA wysyłaj zapytania wyszukiwania i programu ładującego tylko przez ten interfejs
                     (domyślnie: każdy aktywny interfejs; także [Net] Interface)
   -v, --verbose     pokaż, przez które interfejsy wyszło każde zapytanie i dlaczego któreś zawiodło

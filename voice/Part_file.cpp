@@ -1,5 +1,8 @@
 #include "Part_file.h"
 
+#include "File_system.h"
+#include "Process_group.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,13 +11,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,13 +39,6 @@ bool IsOurRecordName(const QString& name, qint64* pid)
         return false;
     *pid = match.captured(1).toLongLong();
     return true;
-}
-
-bool ProcessRuns(qint64 pid)
-{
-    if (pid <= 0)
-        return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 } // namespace
@@ -81,29 +71,25 @@ PartFile::PartFile(const QString& destination) : destination_(destination)
             folder.filePath(QStringLiteral(".%1.%2%3").arg(info.fileName(), RandomTag(), kPartEnding));
         QString record;
         if (recorded) {
-            record = QDir(records).filePath(QStringLiteral("%1.%2").arg(::getpid()).arg(RandomTag()));
+            record = QDir(records).filePath(QStringLiteral("%1.%2").arg(OwnProcessId()).arg(RandomTag()));
             QFile note(record);
             if (note.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                note.write(QFile::encodeName(candidate));
+                note.write(candidate.toUtf8());
                 note.close();
             } else {
                 record.clear();
             }
         }
-        // O_EXCL: never a file someone prepared; mode 0666 less the umask,
-        // as any new file of ours gets.
-        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            const int error = errno;
+        const FileSystem::NewFile made = FileSystem::CreateNew(candidate);
+        if (!made.made) {
             if (!record.isEmpty())
                 QFile::remove(record);
-            if (error != EEXIST) {
-                error_ = QString::fromLocal8Bit(std::strerror(error));
+            if (!made.exists) {
+                error_ = made.error;
                 return;
             }
             continue;
         }
-        ::close(fd);
         path_ = candidate;
         record_ = record;
     }
@@ -120,20 +106,8 @@ bool PartFile::Commit()
 {
     if (path_.isEmpty())
         return false;
-    const QByteArray part = QFile::encodeName(path_);
-    const QByteArray target = QFile::encodeName(destination_);
-    struct stat existing{};
-    if (::stat(target.constData(), &existing) == 0) {
-        if (::access(target.constData(), W_OK) != 0) {
-            error_ = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        ::chmod(part.constData(), existing.st_mode & 07777);
-    }
-    if (std::rename(part.constData(), target.constData()) != 0) {
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
+    if (!FileSystem::Replace(path_, destination_, &error_))
         return false;
-    }
     path_.clear();
     QFile::remove(record_);
     record_.clear();
@@ -156,14 +130,14 @@ void PartFile::CleanStale()
     if (folder.isEmpty())
         return;
     const QDir records(folder);
-    const qint64 self = ::getpid();
+    const qint64 self = OwnProcessId();
     for (const QFileInfo& record : records.entryInfoList(QDir::Files | QDir::Hidden)) {
         qint64 pid = 0;
         if (!IsOurRecordName(record.fileName(), &pid) || pid == self || ProcessRuns(pid))
             continue;
         QFile note(record.filePath());
         if (note.open(QIODevice::ReadOnly)) {
-            const QString part = QFile::decodeName(note.read(4096));
+            const QString part = QString::fromUtf8(note.read(4096));
             const QFileInfo found(part);
             if (IsOurPartName(part) && found.isFile() && !found.isSymLink())
                 QFile::remove(part);

@@ -10,17 +10,16 @@
 #include <QStorageInfo>
 #include <QTimer>
 
+#include "File_system.h"
 #include "Part_file.h"
+#include "Places.h"
+#include "Process_group.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
-
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,7 +62,7 @@ QString VoiceChain::TempFolder()
         // mkdtemp: a fresh folder of mode 0700 that no other user can have
         // prepared or can look into.
         auto dir = std::make_unique<QTemporaryDir>(
-            QDir::temp().filePath(QStringLiteral("norvane-voice-%1-XXXXXX").arg(::getpid())));
+            QDir::temp().filePath(QStringLiteral("norvane-voice-%1-XXXXXX").arg(OwnProcessId())));
         if (!dir->isValid())
             return QString();
         folder_ = std::move(dir);
@@ -82,10 +81,7 @@ QString VoiceChain::MakeTempName(const QString& prefix, std::uint32_t tick)
 
 QString VoiceChain::Resolve(const QString& program) const
 {
-    if (program.contains(QLatin1Char('/')))
-        return program;
-    const QFileInfo beside(QDir(programFolder).filePath(program));
-    return beside.isFile() && beside.isExecutable() ? beside.filePath() : program;
+    return Places::ProgramIn(programFolder, program);
 }
 
 bool VoiceChain::RunTool(const QString& program, const QStringList& arguments)
@@ -102,16 +98,7 @@ bool VoiceChain::RunTool(const QString& program, const QStringList& arguments)
     tool.setWorkingDirectory(programFolder);
     tool.setStandardInputFile(QProcess::nullDevice());
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    const pid_t parent = ::getpid();
-    tool.setChildProcessModifier([parent] {
-        // Only async-signal-safe calls here. A group of its own: a terminal's
-        // Ctrl-C goes to us, and we decide what becomes of the tool. And the
-        // tool ends with us, whatever ends us.
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-    });
+    ProcessGroup group(tool);
 
     QEventLoop loop;
     QTimer limit;
@@ -134,20 +121,19 @@ bool VoiceChain::RunTool(const QString& program, const QStringList& arguments)
 
     tool.start();
     limit.start(toolTimeoutMs);
-    toolPid_ = tool.processId();
+    toolGroup_ = &group;
     toolLoop_ = &loop;
     // Also returns when the application quits or Interrupt is called; the
     // tool is then ended below.
     if (tool.state() != QProcess::NotRunning && !InterruptRequested())
         loop.exec();
     toolLoop_ = nullptr;
-    toolPid_ = 0;
+    toolGroup_ = nullptr;
 
     if (tool.state() != QProcess::NotRunning) {
         lastStarted_ = true;
-        // The whole group: whatever the tool started goes with it.
-        if (tool.processId() > 0)
-            ::kill(-static_cast<pid_t>(tool.processId()), SIGKILL);
+        // Whatever the tool started goes with it.
+        group.KillAll();
         tool.kill();
         tool.waitForFinished(5000);
         if (timedOut)
@@ -167,8 +153,8 @@ bool VoiceChain::RunTool(const QString& program, const QStringList& arguments)
 void VoiceChain::Interrupt()
 {
     interrupt_ = true;
-    if (toolPid_ > 0)
-        ::kill(-static_cast<pid_t>(toolPid_), SIGKILL);
+    if (toolGroup_)
+        toolGroup_->KillAll();
     if (toolLoop_)
         static_cast<QEventLoop*>(toolLoop_)->quit();
 }
@@ -319,7 +305,8 @@ bool VoiceChain::DiskFull(const QString& part, qint64 expectedFrames)
 
 QString VoiceChain::WithWavExtension(const QString& path)
 {
-    return QFileInfo(path).suffix().isEmpty() && !path.isEmpty() && !path.endsWith(QLatin1Char('/'))
+    return QFileInfo(path).suffix().isEmpty() && !path.isEmpty()
+                   && !QDir::fromNativeSeparators(path).endsWith(QLatin1Char('/'))
                ? path + QStringLiteral(".wav")
                : path;
 }
@@ -330,7 +317,8 @@ QString VoiceChain::ResolveDestination(const QString& path)
     // A bounded walk: a loop of links ends as a failed write, not a hang.
     for (int hop = 0; hop < 40; ++hop) {
         const QFileInfo info(resolved);
-        if (!info.isSymLink())
+        // A real link only: a Windows shortcut (.lnk) is a file of its own.
+        if (!info.isSymbolicLink())
             break;
         resolved = info.symLinkTarget();
     }
@@ -356,10 +344,10 @@ void VoiceChain::CleanStaleFiles()
     const QDir temp = QDir::temp();
     for (const QFileInfo& folder : temp.entryInfoList({QStringLiteral("norvane-voice-*")}, QDir::Dirs | QDir::Hidden)) {
         const QRegularExpressionMatch match = ourFolder.match(folder.fileName());
-        if (!match.hasMatch() || folder.isSymLink() || folder.ownerId() != ::geteuid())
+        if (!match.hasMatch() || folder.isSymLink() || folder.isJunction() || !FileSystem::OwnedByUs(folder.filePath()))
             continue;
         const qint64 pid = match.captured(1).toLongLong();
-        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
+        if (pid == OwnProcessId() || ProcessRuns(pid))
             continue;
         const QDir dir(folder.filePath());
         const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

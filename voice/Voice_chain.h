@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class ProcessGroup;
+
 // The four temporary WAV files of the voice wizard; each empty until first
 // needed, then kept and reused until the wizard starts over.
 struct VoiceTempFiles final
@@ -139,6 +141,6 @@ private:
     bool lastStarted_ = false;
     bool running_ = false;
     bool interrupt_ = false;
-    qint64 toolPid_ = 0;
+    ProcessGroup* toolGroup_ = nullptr;
     QObject* toolLoop_ = nullptr;
 };

@@ -1,10 +1,11 @@
 #include "Voice_job.h"
 
+#include "File_system.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 VoiceJob::VoiceJob(VoiceChain& chain) : chain_(chain) {}
 
@@ -28,12 +29,7 @@ bool VoiceJob::NeedsDecoding(const QString& path)
 
 bool VoiceJob::SameFile(const QString& a, const QString& b)
 {
-    struct stat first{};
-    struct stat second{};
-    if (a.isEmpty() || b.isEmpty() || ::stat(QFile::encodeName(a).constData(), &first) != 0
-        || ::stat(QFile::encodeName(b).constData(), &second) != 0)
-        return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return FileSystem::SameFile(a, b);
 }
 
 VoiceJob::Result VoiceJob::Open(QObject* window, const QString& source, MciWave::DeviceId& device,
@@ -95,16 +91,14 @@ VoiceJob::Result VoiceJob::CheckDestination(const QString& target, bool replaceI
                 return {Outcome::IsInput, written, QString()};
         }
     }
-    struct stat info{};
-    if (::stat(QFile::encodeName(written).constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            return {Outcome::IsFolder, written, QString()};
-        // A FIFO would be replaced by a plain file, a device never is one.
-        if (!S_ISREG(info.st_mode))
-            return {Outcome::NotAFile, written, QString()};
-    } else if (target.endsWith(QLatin1Char('/'))) {
+    const FileSystem::Kind kind = FileSystem::KindOf(written);
+    if (kind == FileSystem::Kind::Folder)
         return {Outcome::IsFolder, written, QString()};
-    }
+    // A FIFO would be replaced by a plain file, a device never is one.
+    if (kind == FileSystem::Kind::Other)
+        return {Outcome::NotAFile, written, QString()};
+    if (kind == FileSystem::Kind::Missing && QDir::fromNativeSeparators(target).endsWith(QLatin1Char('/')))
+        return {Outcome::IsFolder, written, QString()};
     return {};
 }
 

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef _WIN32
+// sf_wchar_open: any name, not only those of the ANSI code page.
+#define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
+#endif
 #include <sndfile.h>
 
 #include <algorithm>
@@ -20,6 +24,15 @@ struct SndFileCloser final
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
+
+SNDFILE* OpenSoundFile(const QString& path, int mode, SF_INFO* info)
+{
+#ifdef _WIN32
+    return sf_wchar_open(path.toStdWString().c_str(), mode, info);
+#else
+    return sf_open(QFile::encodeName(path).constData(), mode, info);
+#endif
+}
 
 SampleType TypeOf(int subformat)
 {
@@ -153,7 +166,7 @@ qint64 Waveform::FrameAt(std::uint32_t ms) const
 qint64 WavFileFrames(const QString& path)
 {
     SF_INFO info{};
-    SndFilePtr file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    SndFilePtr file(OpenSoundFile(path, SFM_READ, &info));
     if (!file)
         return -1;
     const int container = info.format & SF_FORMAT_TYPEMASK;
@@ -165,7 +178,7 @@ qint64 WavFileFrames(const QString& path)
 bool ReadWavFile(const QString& path, Waveform& out)
 {
     SF_INFO info{};
-    SndFilePtr file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    SndFilePtr file(OpenSoundFile(path, SFM_READ, &info));
     if (!file)
         return false;
     const int container = info.format & SF_FORMAT_TYPEMASK;
@@ -206,7 +219,7 @@ bool WriteWavFile(const QString& path, const Waveform& wave)
     info.samplerate = wave.format.sampleRate;
     info.channels = wave.format.channels;
     info.format = SF_FORMAT_WAV | SubformatOf(wave.format.sampleType);
-    SNDFILE* raw = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    SNDFILE* raw = OpenSoundFile(path, SFM_WRITE, &info);
     if (!raw)
         return false;
     const qint64 frameBytes = wave.format.BytesPerFrame();

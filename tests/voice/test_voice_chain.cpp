@@ -1,4 +1,5 @@
 #include "Part_file.h"
+#include "Process_group.h"
 #include "Voice_chain.h"
 #include "Wave_level.h"
 #include "Voice_fixture.h"
@@ -615,6 +616,41 @@ private Q_SLOTS:
         QVERIFY(ticks >= 5);
         QVERIFY(chain.RunTool(QStringLiteral("true"), {}));
         QVERIFY(!chain.RunTool(QStringLiteral("false"), {}));
+    }
+
+    // A tool ended early takes what it started with it: a decoder behind a
+    // wrapper script must not go on writing.
+    void anEndedToolTakesItsChildrenAlong_data()
+    {
+        QTest::addColumn<bool>("interrupt");
+        QTest::newRow("time limit") << false;
+        QTest::newRow("interrupt") << true;
+    }
+
+    void anEndedToolTakesItsChildrenAlong()
+    {
+        QFETCH(bool, interrupt);
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(QStringLiteral("child.pid"));
+        ManualTickClock clock;
+        VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        chain.toolTimeoutMs = interrupt ? 60000 : 300;
+        QTimer watch;
+        if (interrupt) {
+            // Once the grandchild is there, as a Ctrl-C would.
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (QFileInfo(pidFile).size() > 0)
+                    chain.Interrupt();
+            });
+            watch.start(20);
+        }
+        QVERIFY(!chain.RunTool(QStringLiteral("sh"),
+                               {QStringLiteral("-c"), QStringLiteral("sleep 60 & echo $! > \"$0\"; wait"), pidFile}));
+        QFile file(pidFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const qint64 grandchild = file.readAll().trimmed().toLongLong();
+        QVERIFY(grandchild > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessRuns(grandchild), 5000);
     }
 };
 

@@ -1,0 +1,57 @@
+#include "Cli_console.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <csignal>
+
+#include <io.h>
+#include <windows.h>
+
+namespace {
+
+void (*notedSignal)(int) = nullptr;
+std::function<void()>* loopAction = nullptr;
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    int signal = 0;
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        signal = SIGINT;
+        break;
+    case CTRL_CLOSE_EVENT:
+        signal = SIGTERM;
+        break;
+    default:
+        return FALSE;
+    }
+    notedSignal(signal);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, [] { (*loopAction)(); }, Qt::QueuedConnection);
+    if (event == CTRL_CLOSE_EVENT) {
+        // The system ends the process as soon as this returns: wait here
+        // while the command cleans up; its return from main ends us, or
+        // the system does after its few seconds of grace.
+        ::Sleep(INFINITE);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+bool CatchInterrupts(void (*noted)(int signal), std::function<void()> onLoop)
+{
+    if (loopAction)
+        return true;
+    notedSignal = noted;
+    loopAction = new std::function<void()>(std::move(onLoop));
+    return ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+}
+
+bool IsTerminal(std::FILE* stream)
+{
+    return ::_isatty(::_fileno(stream)) != 0;
+}
