@@ -2,6 +2,7 @@
 // terminal, over the same libraries as the window.
 #include "Cli_common.h"
 #include "Cli_network.h"
+#include "Console_text.h"
 #include "Guide.h"
 #include "Translations.h"
 
@@ -64,6 +65,7 @@ QString Usage()
 
 int main(int argc, char* argv[])
 {
+    WriteUtf8ToConsole();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("norvane-cli"));
     InstallTranslations(Program::Cli);

@@ -1,3 +1,4 @@
+#include "Console_text.h"
 #include "Ftp_arguments.h"
 #include "Ftp_script.h"
 #include "Ftp_session.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
 {
     // A server that drops the connection must give an error, not kill us.
     IgnoreBrokenPipes();
+    WriteUtf8ToConsole();
     // Taken before Qt sees them, byte for byte.
     const std::vector<std::string> commandLine = CommandLineArguments(argc, argv);
     // Only for the translations: the client runs no event loop.
