@@ -139,6 +139,19 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The simulated exchanges the pictures show (also the arguments for a
+// simulator started elsewhere, see NORVANE_SIM_PORTS).
+QStringList SimulatorArguments(std::uint32_t programSize)
+{
+    return {QStringLiteral("--discovery-port"), QStringLiteral("0"), QStringLiteral("--loader-port"),
+            QStringLiteral("0"), QStringLiteral("--restart-port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
+            QStringLiteral("0"), QStringLiteral("--back-after"), QStringLiteral("300"),
+            QStringLiteral("--program-size"), QString::number(programSize), QStringLiteral("--exchange"),
+            QStringLiteral("CENTRALA BIURO,00:1A:2B:3C:4D:01,127.0.0.2"), QStringLiteral("--exchange"),
+            QStringLiteral("CENTRALA HALA,00:1A:2B:3C:4D:02,127.0.0.3"), QStringLiteral("--exchange"),
+            QStringLiteral("MAGAZYN,00:1A:2B:3C:4D:03,127.0.0.4")};
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -167,22 +180,23 @@ int main(int argc, char* argv[])
 
     const QString bin = QCoreApplication::applicationDirPath();
     QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // NORVANE_EXCHANGE_SIM names another simulator, e.g. the Linux one when
-    // this program runs under wine.
-    const QString simulator = qEnvironmentVariableIsEmpty("NORVANE_EXCHANGE_SIM")
-                                  ? QDir(bin).filePath(QStringLiteral("norvane-exchange-sim"))
-                                  : qEnvironmentVariable("NORVANE_EXCHANGE_SIM");
-    sim.start(simulator,
-              {QStringLiteral("--discovery-port"), QStringLiteral("0"), QStringLiteral("--loader-port"),
-               QStringLiteral("0"), QStringLiteral("--restart-port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
-               QStringLiteral("0"), QStringLiteral("--back-after"), QStringLiteral("300"),
-               QStringLiteral("--program-size"), QString::number(programSize), QStringLiteral("--exchange"),
-               QStringLiteral("CENTRALA BIURO,00:1A:2B:3C:4D:01,127.0.0.2"), QStringLiteral("--exchange"),
-               QStringLiteral("CENTRALA HALA,00:1A:2B:3C:4D:02,127.0.0.3"), QStringLiteral("--exchange"),
-               QStringLiteral("MAGAZYN,00:1A:2B:3C:4D:03,127.0.0.4")});
     QHash<QByteArray, QByteArray> ports;
     bool ready = false;
+    // NORVANE_SIM_PORTS ("discovery=N,loader=N,restart=N,ftp=N") names a
+    // simulator someone else started with the arguments below, e.g. the
+    // Linux one while this program runs under wine, which cannot read a
+    // Linux program's output.
+    if (const QByteArray given = qgetenv("NORVANE_SIM_PORTS"); !given.isEmpty()) {
+        for (const QByteArray& pair : given.split(',')) {
+            const QList<QByteArray> words = pair.trimmed().split('=');
+            if (words.size() == 2)
+                ports.insert(words[0], words[1]);
+        }
+        ready = true;
+    } else {
+        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim.start(QDir(bin).filePath(QStringLiteral("norvane-exchange-sim")), SimulatorArguments(programSize));
+    }
     while (!ready && sim.waitForReadyRead(5000)) {
         while (sim.canReadLine()) {
             const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
@@ -340,9 +354,11 @@ int main(int argc, char* argv[])
         step(w.CurrentPage() == TUpdateWizardPage::PageDone, QStringLiteral("update-7"));
         Click(next);  // "Zakończ"
     }
-    sim.write("quit\n");
-    if (!sim.waitForFinished(3000))
-        sim.kill();
+    if (sim.state() != QProcess::NotRunning) {
+        sim.write("quit\n");
+        if (!sim.waitForFinished(3000))
+            sim.kill();
+    }
     for (const QString& name : missed)
         std::fprintf(stderr, "norvane-screenshots: %s not reached\n", qPrintable(name));
     return missed.isEmpty() ? 0 : Fail("some pages were not reached or could not be written");

@@ -1,0 +1,314 @@
+#!/usr/bin/env python3
+"""The Windows build's checks under wine, started by scripts/test-windows
+inside a private network namespace with a wine prefix and an X display.
+
+Each check prints one line, "ok" or "FAILED" with the reason; the exit code
+is the number of failures."""
+
+import argparse
+import hashlib
+import os
+import random
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import wave
+
+failures = []
+
+
+def report(name, ok, detail=""):
+    print(("ok      " if ok else "FAILED  ") + name + (": " + detail if detail else ""), flush=True)
+    if not ok:
+        failures.append(name)
+
+
+def win_path(path):
+    """A Linux path as a Windows program names it (wine's Z: drive)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wine(program, args, env=None, timeout=180, cwd=None):
+    environment = dict(os.environ)
+    environment.update(env or {})
+    return subprocess.run(["wine", program] + args, capture_output=True, env=environment,
+                          timeout=timeout, cwd=cwd)
+
+
+def text(data):
+    return data.decode("utf-8", "replace").replace("\r\n", "\n")
+
+
+def linux(program, args, env=None, timeout=180):
+    environment = dict(os.environ)
+    environment.update(env or {})
+    return subprocess.run([program] + args, capture_output=True, env=environment, timeout=timeout)
+
+
+def firmware(path, program, config):
+    header = b"NVF" + struct.pack("<HHII", 2, 5, len(program), len(config))
+    with open(path, "wb") as f:
+        f.write(header + program + config)
+
+
+class Simulator:
+    """norvane-exchange-sim (the Linux build) on loopback, driven over stdin."""
+
+    def __init__(self, binary, arguments):
+        self.process = subprocess.Popen([binary, "--discovery-port", "0"] + arguments, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.ports = {}
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            line = self.process.stdout.readline().strip()
+            if not line:
+                break
+            words = line.split()
+            if len(words) == 2 and words[1].isdigit():
+                self.ports[words[0]] = int(words[1])
+            if line == "ready":
+                return
+        raise RuntimeError("the simulator did not start")
+
+    def query(self, line):
+        self.process.stdin.write(line + "\n")
+        lines = []
+        while True:
+            got = self.process.stdout.readline()
+            if not got:
+                return lines
+            got = got.strip()
+            if got == "ok " + line:
+                return lines
+            lines.append(got)
+
+    def stop(self):
+        try:
+            self.process.stdin.write("quit\n")
+            self.process.stdin.flush()
+            self.process.wait(5)
+        except Exception:
+            self.process.kill()
+
+
+def check_help(stage, cli_linux):
+    cli = os.path.join(stage, "norvane-cli.exe")
+    for language, env, marker in (("English", {"LANGUAGE": "en", "LC_ALL": "en_US.UTF-8"}, "Usage"),
+                                  ("Polish", {"LANGUAGE": "pl", "LC_ALL": "pl_PL.UTF-8"}, "Użycie")):
+        run = wine(cli, ["--help"], env)
+        out = text(run.stdout)
+        reference = text(linux(cli_linux, ["--help"], {"LANGUAGE": env["LANGUAGE"], "LC_ALL": "C"}).stdout)
+        first = reference.splitlines()[0] if reference else ""
+        report("norvane-cli --help in " + language, run.returncode == 0 and first in out,
+               "exit %d, first line %r" % (run.returncode, out.splitlines()[0] if out else ""))
+
+
+def check_info(stage, cli_linux, out):
+    path = os.path.join(out, "fw.nvf")
+    rng = random.Random(7)
+    firmware(path, bytes(rng.randrange(256) for _ in range(24 * 300)), bytes(rng.randrange(256) for _ in range(5000)))
+    run = wine(os.path.join(stage, "norvane-cli.exe"), ["info", win_path(path)], {"LANGUAGE": "en"})
+    got = text(run.stdout).replace(win_path(path), "FILE")
+    reference = text(linux(cli_linux, ["info", path], {"LANGUAGE": "en", "LC_ALL": "C"}).stdout).replace(path, "FILE")
+    sha = hashlib.sha256(open(path, "rb").read()).hexdigest()
+    report("norvane-cli info", run.returncode == 0 and got == reference,
+           "the same as on Linux" if got == reference else "differs:\n" + got + "\n--- Linux:\n" + reference)
+    return path
+
+
+def samples(path):
+    with wave.open(path, "rb") as w:
+        return (w.getframerate(), w.getsampwidth(), w.getnchannels()), w.readframes(w.getnframes())
+
+
+def check_voice(stage, cli_linux, out):
+    mp3 = os.path.join(out, "tone.mp3")
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", mp3, "synth", "2.5", "sine", "440", "sine", "660",
+                    "gain", "-9"], check=True)
+    made_linux = os.path.join(out, "voice-linux.wav")
+    made_windows = os.path.join(out, "voice-windows.wav")
+    linux(cli_linux, ["voice", mp3, made_linux, "--gain", "6"], {"LANGUAGE": "en", "LC_ALL": "C"})
+    run = wine(os.path.join(stage, "norvane-cli.exe"),
+               ["voice", win_path(mp3), win_path(made_windows), "--gain", "6"], {"LANGUAGE": "en"})
+    if run.returncode != 0 or not os.path.exists(made_windows):
+        report("norvane-cli voice MP3 to WAV", False, text(run.stderr).strip())
+        return
+    (fmt, data) = samples(made_windows)
+    (fmt_linux, data_linux) = samples(made_linux)
+    differences = [abs(a - b) for a, b in zip(data, data_linux)]
+    same = sum(1 for d in differences if d == 0)
+    ok = fmt == (8000, 1, 1) and fmt == fmt_linux and len(data) == len(data_linux) and max(differences + [0]) <= 1
+    report("norvane-cli voice MP3 to 8 kHz 8-bit mono WAV", ok,
+           "%d Hz, %d byte(s), %d channel(s), %d samples, %d identical to the Linux build's, largest difference %d"
+           % (fmt[0], fmt[1], fmt[2], len(data), same, max(differences + [0])))
+
+
+def check_update(stage, sim_binary, out, fw_path):
+    with open(fw_path, "rb") as f:
+        image = f.read()
+    program_size, config_size = struct.unpack("<II", image[7:15])
+    program, config = image[15:15 + program_size], image[15 + program_size:]
+    record = os.path.join(out, "programmed.bin")
+    sim = Simulator(sim_binary, ["--exchange", "CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2", "--loader-port", "0",
+                                 "--restart-port", "0", "--ftp-port", "0", "--back-after", "100",
+                                 "--program-size", str(program_size), "--record", record])
+    try:
+        settings = os.path.join(out, "norvane-service.INI")
+        with open(settings, "w") as f:
+            f.write("[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=%d\nAddress=127.0.0.1\nBootLoaderPort=%d\n"
+                    "RestartPort=%d\n[Ftp]\nPort=%d\n"
+                    % (sim.ports["discovery"], sim.ports["loader"], sim.ports["restart"], sim.ports["ftp"]))
+        cli = os.path.join(stage, "norvane-cli.exe")
+        env = {"LANGUAGE": "en"}
+
+        sim.query("loader-on")
+        run = wine(cli, ["--settings", win_path(settings), "program", win_path(fw_path)], env)
+        sim.query("save")
+        written = open(record, "rb").read() if os.path.exists(record) else b""
+        report("norvane-cli program against the simulator", run.returncode == 0 and written == program,
+               "exit %d, %d of %d bytes the same%s" % (run.returncode, len(written) if written == program else 0,
+                                                        len(program),
+                                                        "" if run.returncode == 0 else ": " + text(run.stderr)[-400:]))
+        sim.query("loader-off")
+        os.remove(record)
+
+        run = wine(cli, ["--settings", win_path(settings), "update", win_path(fw_path), "--exchange", "CENTRALA 1"],
+                   env, timeout=300)
+        sim.query("save")
+        written = open(record, "rb").read() if os.path.exists(record) else b""
+        uploads = [line for line in sim.query("uploads") if line.startswith("upload ")]
+        sha = hashlib.sha256(config).hexdigest()
+        uploaded = any(line.split()[-1].lower() == sha and line.split()[-2] == str(len(config)) for line in uploads)
+        report("norvane-cli update against the simulator (restart, program, run, find again, FTP)",
+               run.returncode == 0 and written == program and uploaded,
+               "exit %d, program %s, upload %s%s" % (run.returncode, "byte for byte" if written == program else "DIFFERS",
+                                                    "byte for byte" if uploaded else "MISSING " + repr(uploads),
+                                                    "" if run.returncode == 0 else ": " + text(run.stderr)[-600:]))
+    finally:
+        sim.stop()
+
+
+def check_screenshots(build, stage, linux_bin, out):
+    """The real window under wine, with Windows' own platform plugin on the X
+    display, through every tab and page, against the Linux simulator (wine cannot read a Linux program's output,
+    so the simulator is started here and its ports handed over)."""
+    folder = os.path.join(out, "screenshots-run")
+    shutil.copytree(stage, folder)
+    shutil.copy(os.path.join(build, "bin", "norvane-screenshots.exe"), folder)
+    pictures = os.path.join(out, "screenshots")
+    sim = Simulator(os.path.join(linux_bin, "norvane-exchange-sim"),
+                    ["--loader-port", "0", "--restart-port", "0", "--ftp-port", "0", "--back-after", "300",
+                     "--program-size", str(24 * 2000), "--exchange", "CENTRALA BIURO,00:1A:2B:3C:4D:01,127.0.0.2",
+                     "--exchange", "CENTRALA HALA,00:1A:2B:3C:4D:02,127.0.0.3",
+                     "--exchange", "MAGAZYN,00:1A:2B:3C:4D:03,127.0.0.4"])
+    try:
+        env = {"LANGUAGE": "pl", "LC_ALL": "pl_PL.UTF-8",
+               "NORVANE_SIM_PORTS": ",".join("%s=%d" % (k, sim.ports[k])
+                                             for k in ("discovery", "loader", "restart", "ftp"))}
+        run = wine(os.path.join(folder, "norvane-screenshots.exe"), ["-platform", "windows", win_path(pictures)],
+                   env, timeout=400)
+    finally:
+        sim.stop()
+    made = sorted(os.listdir(pictures)) if os.path.isdir(pictures) else []
+    report("the window's pages under wine (Windows platform plugin)", run.returncode == 0 and len(made) >= 10,
+           "%d pictures in %s%s" % (len(made), pictures,
+                                    "" if run.returncode == 0 else ": " + text(run.stderr)[-600:]))
+
+
+def check_window_on_display(stage, out):
+    """The window with Windows' own platform plugin on the X display."""
+    process = subprocess.Popen(["wine", os.path.join(stage, "norvane-service.exe")], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    shown = False
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and not shown:
+        time.sleep(1)
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+        shown = "Norvane" in tree or "norvane" in tree.lower()
+    picture = os.path.join(out, "window-on-display.png")
+    if shown:
+        time.sleep(3)
+        xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True)
+        pnm = subprocess.run(["xwdtopnm"], input=xwd.stdout, capture_output=True).stdout
+        with open(picture, "wb") as f:
+            f.write(subprocess.run(["pnmtopng"], input=pnm, capture_output=True).stdout)
+    report("the window opens on the display (Windows platform plugin)", shown,
+           picture if os.path.exists(picture) else "")
+    process.kill()
+    subprocess.run(["wineserver", "-k"])
+
+
+def check_installer(build, out, fw_path):
+    setups = [f for f in os.listdir(build) if f.endswith("-setup.exe")]
+    if not setups:
+        report("the installer", False, "no installer in " + build)
+        return
+    prefix = os.environ["WINEPREFIX"]
+    target = os.path.join(prefix, "drive_c", "Norvane")
+    run = wine(os.path.join(build, setups[0]), ["/S", "/D=C:\\Norvane"], timeout=300)
+    subprocess.run(["wineserver", "-w"])
+    installed = os.path.join(target, "norvane-cli.exe")
+    menu = os.path.join(prefix, "drive_c", "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
+                        "Norvane Service.lnk")
+    report("the installer, silently (/S)", run.returncode == 0 and os.path.exists(installed) and os.path.exists(menu),
+           "exit %d, programs %s, Start menu %s" % (run.returncode, "there" if os.path.exists(installed) else "MISSING",
+                                                    "there" if os.path.exists(menu) else "MISSING"))
+    if not os.path.exists(installed):
+        return
+    run = wine("C:\\Norvane\\norvane-cli.exe", ["info", win_path(fw_path)], {"LANGUAGE": "en"})
+    report("the installed norvane-cli", run.returncode == 0 and "SHA-256" in text(run.stdout),
+           text(run.stdout).strip().splitlines()[-1] if run.stdout else text(run.stderr)[-300:])
+
+    # The technician's own settings beside the programs outlive the uninstall.
+    own = os.path.join(target, "norvane-service.INI")
+    with open(own, "w") as f:
+        f.write("[Net]\nDiscoveryPort=30303\n")
+    run = wine("C:\\Norvane\\uninstall.exe", ["/S"], timeout=300)
+    subprocess.run(["wineserver", "-w"])
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and os.path.exists(installed):
+        time.sleep(1)
+    left = sorted(os.listdir(target)) if os.path.isdir(target) else []
+    report("the uninstaller removes what it installed, and only that",
+           left == ["norvane-service.INI"] and not os.path.exists(menu), "left: %s" % left)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--stage", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--linux", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--only", action="append", default=[])
+    a = parser.parse_args()
+    linux_bin = os.path.join(a.linux, "bin")
+    cli_linux = os.path.join(linux_bin, "norvane-cli")
+    only = set(a.only)
+
+    def wanted(name):
+        return not only or name in only
+
+    fw = None
+    if wanted("help"):
+        check_help(a.stage, cli_linux)
+    if wanted("info") or wanted("update") or wanted("installer"):
+        fw = check_info(a.stage, cli_linux, a.out)
+    if wanted("voice"):
+        check_voice(a.stage, cli_linux, a.out)
+    if wanted("update"):
+        check_update(a.stage, os.path.join(linux_bin, "norvane-exchange-sim"), a.out, fw)
+    if wanted("screenshots"):
+        check_screenshots(a.build, a.stage, linux_bin, a.out)
+    if wanted("window"):
+        check_window_on_display(a.stage, a.out)
+    if wanted("installer"):
+        check_installer(a.build, a.out, fw)
+    print("%d check(s) failed: %s" % (len(failures), ", ".join(failures)) if failures else "All Windows checks passed.")
+    return min(len(failures), 100)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
