@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkInterface>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -34,9 +35,8 @@ void UdpBootLoader::PreferInterfaceFor(std::uint32_t ipv4)
 
 void UdpBootLoader::PreferInterfaceFor(const QString& dottedIpv4)
 {
-    in_addr address{};
-    PreferInterfaceFor(::inet_pton(AF_INET, dottedIpv4.toLatin1().constData(), &address) == 1 ? ntohl(address.s_addr)
-                                                                                              : 0);
+    std::uint32_t address = 0;
+    PreferInterfaceFor(sock::ParseIpv4(dottedIpv4, &address) ? address : 0);
 }
 
 std::uint16_t UdpBootLoader::LoaderIdAt(const void* data, int length, int offset)
@@ -89,11 +89,11 @@ int UdpBootLoader::Send(const void* data, int length)
 
 int UdpBootLoader::Receive(void* buffer, int capacity, std::uint32_t* sender, int* arrivedOn)
 {
-    sockaddr_in from{};
+    sock::Endpoint from{};
     int on = 0;
     const int got = socket_.Receive(buffer, capacity, &from, &on);
     if (got > 0 && sender != nullptr)
-        *sender = from.sin_addr.s_addr;
+        *sender = qToBigEndian(from.address);
     if (arrivedOn != nullptr)
         *arrivedOn = got > 0 ? on : 0;
     return got;

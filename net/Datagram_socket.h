@@ -26,7 +26,6 @@ public:
     void Close();
     bool IsOpen() const { return socket_ != sock::kNone; }
     sock::Handle Descriptor() const { return socket_; }
-    bool SetOption(int level, int name, int value);
 
     // Binds the local port `wanted` so that a firewall rule can name it; when
     // that port is taken (a second copy of the tool) a free one instead.
@@ -57,14 +56,14 @@ public:
     // dropped whole with -1, as other systems report "message too long"
     // (Linux would cut it silently).
     // `arrivedOn` (optional) gets the index of the interface it came in on.
-    int Receive(void* buffer, int capacity, sockaddr_in* from, int* arrivedOn = nullptr);
+    int Receive(void* buffer, int capacity, sock::Endpoint* from, int* arrivedOn = nullptr);
     // The last Receive found nothing waiting (rather than an empty or dropped
     // datagram).
     bool LastReceiveWouldBlock() const { return lastWouldBlock_; }
 
 private:
     sock::Handle socket_ = sock::kNone;
-    sockaddr_in destination_{};
+    sock::Endpoint destination_{};
     bool lastWouldBlock_ = true;
     int lastSendError_ = 0;
     std::uint16_t wantedPort_ = 0;

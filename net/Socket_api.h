@@ -4,31 +4,25 @@
 
 #include <cstdint>
 
-#ifdef _WIN32
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <arpa/inet.h>
-#include <cerrno>
-#include <netinet/in.h>
-#endif
-
 // The plain sockets the tool needs, as each system gives them: non-blocking
 // IPv4 UDP with the interface a datagram came in on and sending out of one
 // chosen interface, and a non-blocking TCP connection. Errors are the
 // system's own codes (errno, or Winsock's), read with LastError and named
-// with ErrorText.
+// with ErrorText. No system header leaks out of here (Windows' would bring
+// its macros into every window).
 namespace sock {
+
+// An IPv4 address and port, both in host order.
+struct Endpoint final
+{
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+};
+
 
 // A socket: a descriptor, or a Winsock SOCKET. Never negative when open.
 using Handle = std::intptr_t;
 inline constexpr Handle kNone = -1;
-// The error a call on a socket that is not open reports.
-#ifdef _WIN32
-inline constexpr int kNotOpen = WSAENOTSOCK;
-#else
-inline constexpr int kNotOpen = EBADF;
-#endif
 
 // A UDP socket, non-blocking, not inherited by child processes, that reports
 // the arrival interface of what it receives. kNone on failure.
@@ -37,30 +31,32 @@ Handle OpenDatagram();
 Handle OpenStream();
 void Close(Handle socket);
 
-bool SetOption(Handle socket, int level, int name, int value);
 bool AllowBroadcast(Handle socket);
 // Asks for a receive buffer of `bytes`, beyond the usual cap where the
 // system lets us.
 void WidenReceiveBuffer(Handle socket, int bytes);
-bool Bind(Handle socket, const sockaddr_in& local);
-bool LocalAddress(Handle socket, sockaddr_in* local);
+// Binds to every local address on `port` (0: one the system picks).
+bool BindAny(Handle socket, std::uint16_t port);
+std::uint16_t LocalPort(Handle socket);
 
 // One datagram to `to`, without waiting: bytes sent or -1.
-long SendTo(Handle socket, const void* data, int length, const sockaddr_in& to);
+long SendTo(Handle socket, const void* data, int length, const Endpoint& to);
 // The same, out of interface `interfaceIndex` (0: the routing table's
 // choice) from `sourceAddress` (host order; 0: the system's choice).
-long SendVia(Handle socket, const void* data, int length, const sockaddr_in& to, int interfaceIndex,
+long SendVia(Handle socket, const void* data, int length, const Endpoint& to, int interfaceIndex,
              std::uint32_t sourceAddress);
 // One datagram without waiting: its length, or -1 (LastError tells whether
 // nothing was waiting). A datagram longer than `capacity` is consumed whole;
 // `tooLong` is then set and -1 returned. `arrivedOn` gets the index of the
 // interface it came in on (0 when the system did not say).
-long ReceiveFrom(Handle socket, void* buffer, int capacity, sockaddr_in* from, int* arrivedOn, bool* tooLong);
+long ReceiveFrom(Handle socket, void* buffer, int capacity, Endpoint* from, int* arrivedOn, bool* tooLong);
 
+// A dotted IPv4 address, host order; false when `text` is not one.
+bool ParseIpv4(const QString& text, std::uint32_t* address);
 // Resolves an IPv4 host name or dotted address.
-bool Resolve(const QString& host, std::uint16_t port, sockaddr_in* address);
+bool Resolve(const QString& host, std::uint16_t port, Endpoint* address);
 // Starts connecting: 1 connected, 0 still going, -1 failed.
-int Connect(Handle socket, const sockaddr_in& to);
+int Connect(Handle socket, const Endpoint& to);
 // After Connect gave 0: 1 connected, 0 still going, -1 failed.
 int ConnectResult(Handle socket);
 // Stream data without waiting (and never a signal for a closed peer):
@@ -70,6 +66,8 @@ long Receive(Handle socket, void* buffer, int capacity);
 
 // The code of the latest failed call on this thread.
 int LastError();
+// The code a call on a socket that is not open gives.
+int NotOpenError();
 bool WouldBlock(int error);
 // The chosen interface is gone (unplugged, disabled).
 bool NoSuchInterface(int error);

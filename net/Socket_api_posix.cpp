@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
@@ -10,6 +11,33 @@
 #include <unistd.h>
 
 namespace sock {
+namespace {
+
+sockaddr_in ToSystem(const Endpoint& e)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(e.address);
+    a.sin_port = htons(e.port);
+    return a;
+}
+
+Endpoint FromSystem(const sockaddr_in& a)
+{
+    return {ntohl(a.sin_addr.s_addr), ntohs(a.sin_port)};
+}
+
+} // namespace
+
+
+namespace {
+
+bool SetOption(Handle socket, int level, int name, int value)
+{
+    return socket >= 0 && ::setsockopt(static_cast<int>(socket), level, name, &value, sizeof value) == 0;
+}
+
+} // namespace
 
 Handle OpenDatagram()
 {
@@ -33,10 +61,6 @@ void Close(Handle socket)
     ::close(static_cast<int>(socket));
 }
 
-bool SetOption(Handle socket, int level, int name, int value)
-{
-    return socket >= 0 && ::setsockopt(static_cast<int>(socket), level, name, &value, sizeof value) == 0;
-}
 
 bool AllowBroadcast(Handle socket)
 {
@@ -51,29 +75,34 @@ void WidenReceiveBuffer(Handle socket, int bytes)
         SetOption(socket, SOL_SOCKET, SO_RCVBUF, bytes);
 }
 
-bool Bind(Handle socket, const sockaddr_in& local)
+bool BindAny(Handle socket, std::uint16_t port)
 {
+    const sockaddr_in local = ToSystem({INADDR_ANY, port});
     return ::bind(static_cast<int>(socket), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
 }
 
-bool LocalAddress(Handle socket, sockaddr_in* local)
+std::uint16_t LocalPort(Handle socket)
 {
-    socklen_t length = sizeof *local;
-    return socket >= 0 && ::getsockname(static_cast<int>(socket), reinterpret_cast<sockaddr*>(local), &length) == 0;
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (socket < 0 || ::getsockname(static_cast<int>(socket), reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return 0;
+    return ntohs(local.sin_port);
 }
 
-long SendTo(Handle socket, const void* data, int length, const sockaddr_in& to)
+long SendTo(Handle socket, const void* data, int length, const Endpoint& to)
 {
+    const sockaddr_in destination = ToSystem(to);
     return ::sendto(static_cast<int>(socket), data, static_cast<size_t>(length), MSG_DONTWAIT,
-                    reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                    reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
 }
 
-long SendVia(Handle socket, const void* data, int length, const sockaddr_in& to, int interfaceIndex,
+long SendVia(Handle socket, const void* data, int length, const Endpoint& to, int interfaceIndex,
              std::uint32_t sourceAddress)
 {
     iovec io{const_cast<void*>(data), static_cast<size_t>(length)};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    sockaddr_in destination = to;
+    sockaddr_in destination = ToSystem(to);
     msghdr message{};
     message.msg_name = &destination;
     message.msg_namelen = sizeof destination;
@@ -92,7 +121,7 @@ long SendVia(Handle socket, const void* data, int length, const sockaddr_in& to,
     return ::sendmsg(static_cast<int>(socket), &message, MSG_DONTWAIT);
 }
 
-long ReceiveFrom(Handle socket, void* buffer, int capacity, sockaddr_in* from, int* arrivedOn, bool* tooLong)
+long ReceiveFrom(Handle socket, void* buffer, int capacity, Endpoint* from, int* arrivedOn, bool* tooLong)
 {
     *tooLong = false;
     sockaddr_in sender{};
@@ -109,7 +138,7 @@ long ReceiveFrom(Handle socket, void* buffer, int capacity, sockaddr_in* from, i
     const ssize_t got = ::recvmsg(static_cast<int>(socket), &message, MSG_TRUNC | MSG_DONTWAIT);
     if (got < 0)
         return -1;
-    *from = sender;
+    *from = FromSystem(sender);
     *arrivedOn = 0;
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
         if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
@@ -125,7 +154,16 @@ long ReceiveFrom(Handle socket, void* buffer, int capacity, sockaddr_in* from, i
     return got;
 }
 
-bool Resolve(const QString& host, std::uint16_t port, sockaddr_in* address)
+bool ParseIpv4(const QString& text, std::uint32_t* address)
+{
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, text.toLatin1().constData(), &parsed) != 1)
+        return false;
+    *address = ntohl(parsed.s_addr);
+    return true;
+}
+
+bool Resolve(const QString& host, std::uint16_t port, Endpoint* address)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -137,14 +175,17 @@ bool Resolve(const QString& host, std::uint16_t port, sockaddr_in* address)
     const QByteArray service = QByteArray::number(port);
     if (::getaddrinfo(host.toLatin1().constData(), service.constData(), &hints, &found) != 0 || found == nullptr)
         return false;
-    std::memcpy(address, found->ai_addr, sizeof *address);
+    sockaddr_in resolved{};
+    std::memcpy(&resolved, found->ai_addr, sizeof resolved);
     ::freeaddrinfo(found);
+    *address = FromSystem(resolved);
     return true;
 }
 
-int Connect(Handle socket, const sockaddr_in& to)
+int Connect(Handle socket, const Endpoint& to)
 {
-    if (::connect(static_cast<int>(socket), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
+    const sockaddr_in peer = ToSystem(to);
+    if (::connect(static_cast<int>(socket), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0)
         return 1;
     return errno == EINPROGRESS ? 0 : -1;
 }
@@ -173,6 +214,11 @@ long Receive(Handle socket, void* buffer, int capacity)
 int LastError()
 {
     return errno;
+}
+
+int NotOpenError()
+{
+    return EBADF;
 }
 
 bool WouldBlock(int error)

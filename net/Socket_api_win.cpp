@@ -3,6 +3,8 @@
 #include <QByteArray>
 
 #include <cstring>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <mswsock.h>
 #include <mutex>
 #include <windows.h>
@@ -20,9 +22,30 @@ bool Started()
     return started;
 }
 
+sockaddr_in ToSystem(const Endpoint& e)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(e.address);
+    a.sin_port = htons(e.port);
+    return a;
+}
+
+Endpoint FromSystem(const sockaddr_in& a)
+{
+    return {ntohl(a.sin_addr.s_addr), ntohs(a.sin_port)};
+}
+
 SOCKET Raw(Handle socket)
 {
     return static_cast<SOCKET>(socket);
+}
+
+bool SetOption(Handle socket, int level, int name, int value)
+{
+    const DWORD v = static_cast<DWORD>(value);
+    return socket >= 0 &&
+           ::setsockopt(Raw(socket), level, name, reinterpret_cast<const char*>(&v), sizeof v) == 0;
 }
 
 bool MakeNonBlocking(SOCKET s)
@@ -90,12 +113,6 @@ void Close(Handle socket)
     ::closesocket(Raw(socket));
 }
 
-bool SetOption(Handle socket, int level, int name, int value)
-{
-    const DWORD v = static_cast<DWORD>(value);
-    return socket >= 0 &&
-           ::setsockopt(Raw(socket), level, name, reinterpret_cast<const char*>(&v), sizeof v) == 0;
-}
 
 bool AllowBroadcast(Handle socket)
 {
@@ -107,30 +124,35 @@ void WidenReceiveBuffer(Handle socket, int bytes)
     SetOption(socket, SOL_SOCKET, SO_RCVBUF, bytes);
 }
 
-bool Bind(Handle socket, const sockaddr_in& local)
+bool BindAny(Handle socket, std::uint16_t port)
 {
+    const sockaddr_in local = ToSystem({INADDR_ANY, port});
     return ::bind(Raw(socket), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
 }
 
-bool LocalAddress(Handle socket, sockaddr_in* local)
+std::uint16_t LocalPort(Handle socket)
 {
-    int length = sizeof *local;
-    return socket >= 0 && ::getsockname(Raw(socket), reinterpret_cast<sockaddr*>(local), &length) == 0;
+    sockaddr_in local{};
+    int length = sizeof local;
+    if (socket < 0 || ::getsockname(Raw(socket), reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return 0;
+    return ntohs(local.sin_port);
 }
 
-long SendTo(Handle socket, const void* data, int length, const sockaddr_in& to)
+long SendTo(Handle socket, const void* data, int length, const Endpoint& to)
 {
+    const sockaddr_in destination = ToSystem(to);
     const int sent = ::sendto(Raw(socket), static_cast<const char*>(data), length, 0,
-                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                              reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
     return sent == SOCKET_ERROR ? -1 : sent;
 }
 
-long SendVia(Handle socket, const void* data, int length, const sockaddr_in& to, int interfaceIndex,
+long SendVia(Handle socket, const void* data, int length, const Endpoint& to, int interfaceIndex,
              std::uint32_t sourceAddress)
 {
     WSABUF io{static_cast<ULONG>(length), static_cast<CHAR*>(const_cast<void*>(data))};
     alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
-    sockaddr_in destination = to;
+    sockaddr_in destination = ToSystem(to);
     WSAMSG message{};
     message.name = reinterpret_cast<sockaddr*>(&destination);
     message.namelen = sizeof destination;
@@ -151,7 +173,7 @@ long SendVia(Handle socket, const void* data, int length, const sockaddr_in& to,
     return static_cast<long>(sent);
 }
 
-long ReceiveFrom(Handle socket, void* buffer, int capacity, sockaddr_in* from, int* arrivedOn, bool* tooLong)
+long ReceiveFrom(Handle socket, void* buffer, int capacity, Endpoint* from, int* arrivedOn, bool* tooLong)
 {
     *tooLong = false;
     const LPFN_WSARECVMSG recvMsg = RecvMsgFunction(Raw(socket));
@@ -174,7 +196,7 @@ long ReceiveFrom(Handle socket, void* buffer, int capacity, sockaddr_in* from, i
             *tooLong = ::WSAGetLastError() == WSAEMSGSIZE;
             return -1;
         }
-        *from = sender;
+        *from = FromSystem(sender);
         *arrivedOn = 0;
         return n;
     }
@@ -186,7 +208,7 @@ long ReceiveFrom(Handle socket, void* buffer, int capacity, sockaddr_in* from, i
         *tooLong = true;
         return -1;
     }
-    *from = sender;
+    *from = FromSystem(sender);
     *arrivedOn = 0;
     for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message); header != nullptr;
          header = WSA_CMSG_NXTHDR(&message, header)) {
@@ -199,7 +221,16 @@ long ReceiveFrom(Handle socket, void* buffer, int capacity, sockaddr_in* from, i
     return static_cast<long>(got);
 }
 
-bool Resolve(const QString& host, std::uint16_t port, sockaddr_in* address)
+bool ParseIpv4(const QString& text, std::uint32_t* address)
+{
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, text.toLatin1().constData(), &parsed) != 1)
+        return false;
+    *address = ntohl(parsed.s_addr);
+    return true;
+}
+
+bool Resolve(const QString& host, std::uint16_t port, Endpoint* address)
 {
     if (!Started())
         return false;
@@ -213,14 +244,17 @@ bool Resolve(const QString& host, std::uint16_t port, sockaddr_in* address)
     const QByteArray service = QByteArray::number(port);
     if (::getaddrinfo(host.toLatin1().constData(), service.constData(), &hints, &found) != 0 || found == nullptr)
         return false;
-    std::memcpy(address, found->ai_addr, sizeof *address);
+    sockaddr_in resolved{};
+    std::memcpy(&resolved, found->ai_addr, sizeof resolved);
     ::freeaddrinfo(found);
+    *address = FromSystem(resolved);
     return true;
 }
 
-int Connect(Handle socket, const sockaddr_in& to)
+int Connect(Handle socket, const Endpoint& to)
 {
-    if (::connect(Raw(socket), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
+    const sockaddr_in peer = ToSystem(to);
+    if (::connect(Raw(socket), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0)
         return 1;
     return ::WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
 }
@@ -261,6 +295,11 @@ long Receive(Handle socket, void* buffer, int capacity)
 int LastError()
 {
     return ::WSAGetLastError();
+}
+
+int NotOpenError()
+{
+    return WSAENOTSOCK;
 }
 
 bool WouldBlock(int error)

@@ -80,7 +80,7 @@ bool TCP_Conn::Connect()
         return true;
     }
 
-    sockaddr_in peer{};
+    sock::Endpoint peer{};
     if (!sock::Resolve(host_, port_, &peer))
         return false;
     socket_ = sock::OpenStream();

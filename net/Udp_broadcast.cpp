@@ -65,9 +65,9 @@ int UdpBroadcast::Send(const void* data, int length)
 
 std::array<std::uint8_t, 4> UdpBroadcast::SenderAddress() const
 {
-    std::array<std::uint8_t, 4> bytes{};
-    std::memcpy(bytes.data(), &sender_.sin_addr.s_addr, 4);
-    return bytes;
+    const std::uint32_t a = sender_.address;
+    return {static_cast<std::uint8_t>(a >> 24), static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 8),
+            static_cast<std::uint8_t>(a)};
 }
 
 QString UdpBroadcast::ArrivalInterfaceName() const
@@ -82,7 +82,7 @@ QString UdpBroadcast::ArrivalInterfaceName() const
 
 bool UdpBroadcast::SenderOnAskedNetwork()
 {
-    const std::uint32_t sender = ntohl(sender_.sin_addr.s_addr);
+    const std::uint32_t sender = sender_.address;
     if (named_.Contains(sender))
         return true;
     const auto arrival = [this]() -> const NetInterface* {

@@ -71,7 +71,7 @@ private:
     void NameDestination();
 
     DatagramSocket socket_;
-    sockaddr_in sender_{};
+    sock::Endpoint sender_{};
     int arrivedOn_ = 0;
     // The interfaces and their networks, read at every query (answers come
     // to the query just sent) and again, once per query, when an answer
