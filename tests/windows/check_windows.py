@@ -9,7 +9,6 @@ import argparse
 import hashlib
 import os
 import random
-import re
 import shutil
 import struct
 import subprocess
@@ -113,7 +112,6 @@ def check_info(stage, cli_linux, out):
     run = wine(os.path.join(stage, "norvane-cli.exe"), ["info", win_path(path)], {"LANGUAGE": "en"})
     got = text(run.stdout).replace(win_path(path), "FILE")
     reference = text(linux(cli_linux, ["info", path], {"LANGUAGE": "en", "LC_ALL": "C"}).stdout).replace(path, "FILE")
-    sha = hashlib.sha256(open(path, "rb").read()).hexdigest()
     report("norvane-cli info", run.returncode == 0 and got == reference,
            "the same as on Linux" if got == reference else "differs:\n" + got + "\n--- Linux:\n" + reference)
     return path
