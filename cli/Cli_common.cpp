@@ -4,6 +4,7 @@
 
 #include "Firmware_image.h"
 #include "Translations.h"
+#include "Visible_text.h"
 
 #include <QCoreApplication>
 
@@ -65,12 +66,7 @@ QString DecimalText(double value, int decimals)
 
 QString Printable(const QString& text)
 {
-    QString safe = text;
-    for (QChar& c : safe) {
-        if (!c.isPrint() && c != QLatin1Char(' '))
-            c = QLatin1Char('?');
-    }
-    return safe;
+    return VisibleText(text);
 }
 
 void QuitOnInterrupt()

@@ -45,7 +45,7 @@ QString DecimalText(double value, int decimals);
 void PrintLine(const QString& text);
 
 // Makes a text that came from the network safe to print: control characters
-// could otherwise drive the terminal.
+// could otherwise drive the terminal, so they are shown as escapes ("\x1B").
 QString Printable(const QString& text);
 
 // Ends the event loop on Ctrl-C or SIGTERM; the command then cleans up on its

@@ -51,6 +51,33 @@ void PrintCsv(const ListaUrzadzen& list)
     }
 }
 
+// QJsonDocument escapes C0 controls but writes DEL and the C1 controls as
+// they are, and a terminal acts on those too. In its output they can stand
+// only inside strings, where "\u0081" means the same character.
+QByteArray WithControlsEscaped(const QByteArray& json)
+{
+    static const char hex[] = "0123456789abcdef";
+    QByteArray escaped;
+    escaped.reserve(json.size());
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(json[i]);
+        unsigned code = 0x100;  // none
+        if (byte == 0x7F)
+            code = byte;
+        else if (byte == 0xC2 && i + 1 < json.size() && static_cast<unsigned char>(json[i + 1]) >= 0x80
+                 && static_cast<unsigned char>(json[i + 1]) <= 0x9F)
+            code = static_cast<unsigned char>(json[++i]);
+        if (code == 0x100) {
+            escaped += static_cast<char>(byte);
+            continue;
+        }
+        escaped += "\\u00";
+        escaped += hex[code >> 4];
+        escaped += hex[code & 0xF];
+    }
+    return escaped;
+}
+
 // lastSeenMs: how long before the printing the row's latest reply came.
 void PrintJson(const ListaUrzadzen& list)
 {
@@ -61,7 +88,7 @@ void PrintJson(const ListaUrzadzen& list)
                                 {QStringLiteral("mac"), ShownText(list.Mac(i))},
                                 {QStringLiteral("lastSeenMs"), static_cast<qint64>(list.AgeMs(i))}});
     }
-    std::fputs(QJsonDocument(rows).toJson(QJsonDocument::Indented).constData(), stdout);
+    std::fputs(WithControlsEscaped(QJsonDocument(rows).toJson(QJsonDocument::Indented)).constData(), stdout);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Csv_cell.h"
 #include "Firmware_image.h"
 #include "Places.h"
+#include "Visible_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,14 +119,17 @@ QString ServiceRecord::Line(const ServiceEntry& e)
     // With its offset from UTC, so lines from a laptop that crossed time
     // zones still sort and compare.
     const QDateTime stamp = e.time.toOffsetFromUtc(e.time.offsetFromUtc());
+    // Names and MAC texts come from the network, and `cat` or a pager would
+    // run the control characters they may hold: those are kept as escapes.
+    const auto cell = [](const QString& text) { return CsvCell(VisibleText(text)); };
     const QStringList cells{stamp.toString(Qt::ISODate),
-                            CsvCell(e.exchange),
-                            CsvCell(e.ip),
-                            CsvCell(e.mac),
-                            CsvCell(e.firmwareVersion),
-                            CsvCell(e.firmwareSha256),
+                            cell(e.exchange),
+                            cell(e.ip),
+                            cell(e.mac),
+                            cell(e.firmwareVersion),
+                            cell(e.firmwareSha256),
                             e.ok ? kOk : kFailed,
-                            CsvCell(QString(e.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))),
+                            cell(QString(e.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))),
                             QString::number(e.durationMs / 1000.0, 'f', 1)};
     return cells.join(QLatin1Char(','));
 }

@@ -31,6 +31,8 @@ struct ServiceEntry final
 // the command line, appends one line to.
 // Lines are written whole and flushed one by one, so a crash loses at most
 // the attempt that was running; nothing is ever rewritten.
+// A control character in any cell is written as an escape ("\x1B") and read
+// back as written, so printing the file never drives a terminal.
 class ServiceRecord final
 {
 public:

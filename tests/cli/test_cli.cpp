@@ -126,7 +126,7 @@ private Q_SLOTS:
         QVERIFY2(lines[0].startsWith(QStringLiteral(" No.  Exchange name")) && lines[0].contains(QStringLiteral("Exchange IP"))
                      && lines[0].endsWith(QStringLiteral("MAC address")),
                  qPrintable(lines[0]));
-        QVERIFY(lines[1].contains(QStringLiteral("?]0;pwn?")));
+        QVERIFY2(lines[1].contains(QStringLiteral("\\x1B]0;pwn\\x07")), qPrintable(lines[1]));
         QVERIFY(lines[2].contains(QStringLiteral("ALFA")) && lines[2].contains(QStringLiteral("127.0.0.8"))
                 && lines[2].contains(QStringLiteral("00:00:00:00:00:0A")));
         QVERIFY(lines[3].contains(QStringLiteral("ZETA")) && lines[3].contains(QStringLiteral("127.0.0.9")));

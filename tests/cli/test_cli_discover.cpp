@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -46,6 +49,40 @@ Run Discover(quint16 port, const QStringList& options)
     run.out = cli.readAllStandardOutput();
     run.err = QString::fromUtf8(cli.readAllStandardError());
     return run;
+}
+
+// A byte a terminal would act on: C0 controls but the line ends, DEL, and
+// the C1 controls as UTF-8 writes them.
+bool HasRawControl(const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if ((byte < 0x20 && byte != '\n' && byte != '\r') || byte == 0x7F)
+            return true;
+        if (byte == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) >= 0x80
+            && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
+// A firmware file of version 2.05 with a 3-byte program part and a 2-byte
+// configuration part.
+QByteArray SmallFirmware()
+{
+    QByteArray header(15, '\0');
+    header[3] = 2;
+    header[5] = 5;
+    header[7] = 3;
+    header[11] = 2;
+    return header + "abcde";
+}
+
+// A port on loopback where nothing listens.
+QByteArray ClosedPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? QByteArray::number(probe.serverPort()) : QByteArray();
 }
 
 } // namespace
@@ -100,6 +137,84 @@ private Q_SLOTS:
         QCOMPARE(none.exitCode, 0);
         QVERIFY(QJsonDocument::fromJson(none.out).isArray());
         QVERIFY(QJsonDocument::fromJson(none.out).array().isEmpty());
+    }
+
+    // ESC and C1 controls (CSI is 0x9B; 0x81, 0x90 and 0x98 are what code
+    // page 1250 leaves undefined) in a name and a MAC text never reach a
+    // terminal: every face shows them as escapes, JSON as \u escapes of the
+    // same characters, and the service record keeps them escaped.
+    void controlsNeverRaw_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QStringList>("expected");
+        const QString name = QStringLiteral("EVIL\\x1B[2J\\x81\\x90\\x98X");
+        const QString mac = QStringLiteral("00:1B\\x1B\\x81\\x90\\x98:FF");
+        QTest::newRow("table") << QStringLiteral("table") << QStringList{name, mac};
+        QTest::newRow("csv") << QStringLiteral("csv") << QStringList{name + QStringLiteral(",127.0.0.7,") + mac};
+        QTest::newRow("json") << QStringLiteral("json")
+                              << QStringList{QStringLiteral("\"EVIL\\u001b[2J\\u0081\\u0090\\u0098X\""),
+                                             QStringLiteral("\"00:1B\\u001b\\u0081\\u0090\\u0098:FF\"")};
+        QTest::newRow("record") << QStringLiteral("record")
+                                << QStringList{QStringLiteral(",") + name + QStringLiteral(",127.0.0.7,") + mac
+                                               + QStringLiteral(",")};
+    }
+
+    void controlsNeverRaw()
+    {
+        QFETCH(QString, face);
+        QFETCH(QStringList, expected);
+        const QString rawName = QStringLiteral("EVIL\x1b[2J\u0081\u0090\u0098X");
+        const QString rawMac = QStringLiteral("00:1B\x1b\u0081\u0090\u0098:FF");
+        SimProcess sim;
+        QVERIFY(sim.Start({QStringLiteral("--exchange"), rawName + QLatin1Char(',') + rawMac + QStringLiteral(",127.0.0.7")}));
+        QByteArray shown;
+        if (face == QStringLiteral("record")) {
+            // The update finds it and ends at the restart command, which
+            // nothing takes: its line in the record holds the exchange.
+            const QByteArray port = ClosedPort();
+            QVERIFY(!port.isEmpty());
+            SettingsFile settings(LoopbackSettings(sim.DiscoveryPort()) + "RestartPort=" + port + "\n");
+            QTemporaryDir state;
+            QTemporaryDir dir;
+            const QString firmware = dir.filePath(QStringLiteral("fw.nvf"));
+            QFile file(firmware);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(SmallFirmware()) > 0);
+            file.close();
+            QProcess cli;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+            cli.setProcessEnvironment(environment);
+            cli.start(Cli(), {QStringLiteral("--settings"), settings.Path(), QStringLiteral("update"), firmware,
+                              QStringLiteral("--exchange"), rawName, QStringLiteral("--wait"), QStringLiteral("5000")});
+            QVERIFY(cli.waitForFinished(30000));
+            const QByteArray out = cli.readAllStandardOutput() + cli.readAllStandardError();
+            QVERIFY2(out.contains("Found it at 127.0.0.7"), out.constData());
+            QVERIFY2(!HasRawControl(out), out.constData());
+            QFile record(QDir(state.path()).filePath(QStringLiteral("norvane/service-record.csv")));
+            QVERIFY(record.open(QIODevice::ReadOnly));
+            shown = record.readAll();
+            // What reads the record takes the line as it was written.
+            cli.start(Cli(), {QStringLiteral("history")});
+            QVERIFY(cli.waitForFinished(10000));
+            const QByteArray history = cli.readAllStandardOutput();
+            QVERIFY2(history.contains(expected.first().split(QLatin1Char(',')).at(1).toUtf8()), history.constData());
+            QVERIFY2(!HasRawControl(history), history.constData());
+        } else {
+            QStringList options;
+            if (face != QStringLiteral("table"))
+                options << QStringLiteral("--") + face;
+            const Run run = Discover(sim.DiscoveryPort(), options);
+            QCOMPARE(run.exitCode, 0);
+            shown = run.out;
+            if (face == QStringLiteral("json")) {
+                const QJsonObject row = QJsonDocument::fromJson(run.out).array().first().toObject();
+                QCOMPARE(row[QStringLiteral("name")].toString(), rawName);
+                QCOMPARE(row[QStringLiteral("mac")].toString(), rawMac);
+            }
+        }
+        QVERIFY2(!HasRawControl(shown), shown.constData());
+        for (const QString& text : expected)
+            QVERIFY2(QString::fromUtf8(shown).contains(text), qPrintable(text + QStringLiteral(" not in ") + QString::fromUtf8(shown)));
     }
 
     void formatsExcludeEachOther_data()

@@ -33,27 +33,38 @@ class TestServiceRecord final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Whatever a name from the network holds comes back as it was, and a
-    // spreadsheet never takes it for a formula.
+    // Whatever a name from the network holds comes back as it was, control
+    // characters as escapes, and a spreadsheet never takes it for a formula.
     void roundTrip_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << QStringLiteral("CENTRALA 1") << QStringLiteral("Interfejs zaktualizowany");
-        QTest::newRow("comma and quotes") << QStringLiteral("Biuro, \"parter\"") << QStringLiteral("a,b");
-        QTest::newRow("line break") << QStringLiteral("A\nB") << QStringLiteral("x");
-        QTest::newRow("formula") << QStringLiteral("=HYPERLINK(\"x\")") << QStringLiteral("+1");
-        QTest::newRow("at and minus") << QStringLiteral("@SUM(A1)") << QStringLiteral("-2");
-        QTest::newRow("Polish and empty") << QStringLiteral("Łódź ąę") << QString();
+        // The name and the text as the record keeps them, when not the same.
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("storedText");
+        QTest::newRow("plain") << QStringLiteral("CENTRALA 1") << QStringLiteral("Interfejs zaktualizowany") << QString() << QString();
+        QTest::newRow("comma and quotes") << QStringLiteral("Biuro, \"parter\"") << QStringLiteral("a,b") << QString() << QString();
+        QTest::newRow("line break") << QStringLiteral("A\nB") << QStringLiteral("x") << QStringLiteral("A\\x0AB") << QString();
+        QTest::newRow("formula") << QStringLiteral("=HYPERLINK(\"x\")") << QStringLiteral("+1") << QString() << QString();
+        QTest::newRow("at and minus") << QStringLiteral("@SUM(A1)") << QStringLiteral("-2") << QString() << QString();
+        QTest::newRow("Polish and empty") << QStringLiteral("Łódź ąę") << QString() << QString() << QString();
         // A Polish spreadsheet splits at semicolons; tabs and CRs split too.
-        QTest::newRow("semicolon") << QStringLiteral("Biuro; parter") << QStringLiteral("a;b");
-        QTest::newRow("tab and CR") << QStringLiteral("A\tB\rC") << QStringLiteral("\t=1");
+        QTest::newRow("semicolon") << QStringLiteral("Biuro; parter") << QStringLiteral("a;b") << QString() << QString();
+        QTest::newRow("tab and CR") << QStringLiteral("A\tB\rC") << QStringLiteral("\t=1") << QStringLiteral("A\\x09B\\x0DC")
+                                    << QStringLiteral("\\x09=1");
+        QTest::newRow("backslash stays") << QStringLiteral("A\\x1B") << QString() << QString() << QString();
     }
 
     void roundTrip()
     {
         QFETCH(QString, name);
         QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QFETCH(QString, storedText);
+        if (stored.isNull())
+            stored = name;
+        if (storedText.isNull())
+            storedText = text;
         const QString line = ServiceRecord::Line(Entry(name, true, text));
         QStringList cells;
         for (const QString& cell : line.split(QLatin1Char(','))) {
@@ -62,12 +73,12 @@ private Q_SLOTS:
         }
         // Any cell holding a separator of some reader is quoted.
         const QString afterTime = line.mid(line.indexOf(QLatin1Char(',')) + 1);
-        if (name.contains(QRegularExpression(QStringLiteral("[,;\"\t\r\n]"))))
+        if (stored.contains(QRegularExpression(QStringLiteral("[,;\"\t\r\n]"))))
             QVERIFY2(afterTime.startsWith(QLatin1Char('"')), qPrintable(line));
         ServiceEntry back;
         QVERIFY(ServiceRecord::Parse(line, back));
-        QCOMPARE(back.exchange, name);
-        QCOMPARE(back.text, text);
+        QCOMPARE(back.exchange, stored);
+        QCOMPARE(back.text, storedText);
         QCOMPARE(back.time, Entry(name, true, text).time);
         QCOMPARE(back.durationMs, 83400);
         QVERIFY2(line.startsWith(QStringLiteral("2026-12-15T08:30:05+01:00,")), qPrintable(line));
@@ -101,7 +112,7 @@ private Q_SLOTS:
 
         const QList<ServiceEntry> last = record.Last(2);
         QCOMPARE(last.size(), 2);
-        QCOMPARE(last[0].exchange, QStringLiteral("B\nC"));
+        QCOMPARE(last[0].exchange, QStringLiteral("B\\x0AC"));
         QVERIFY(!last[0].ok);
         QCOMPARE(last[1].exchange, QStringLiteral("D"));
         QCOMPARE(record.Last(10).size(), 3);
@@ -117,7 +128,9 @@ private Q_SLOTS:
     }
 
     // `history` reads only the file's tail; when the tail begins inside a
-    // quoted cell that holds line breaks, it still finds whole records.
+    // quoted cell that holds line breaks (as lines of older versions may:
+    // they kept a name's control characters as they came), it still finds
+    // whole records.
     void tailBeginsInsideQuotes()
     {
         QTemporaryDir dir;
@@ -131,7 +144,7 @@ private Q_SLOTS:
             for (int i = 0; i < kEntries; ++i) {
                 ServiceEntry e = Entry(name + QString::number(i), true,
                                        i == 0 ? QString(pad, QLatin1Char('p')) : QStringLiteral("ok"));
-                bytes += ServiceRecord::Line(e).toUtf8() + "\r\n";
+                bytes += ServiceRecord::Line(e).replace(QStringLiteral("\\x0A"), QStringLiteral("\n")).toUtf8() + "\r\n";
             }
             // Inside quotes where the tail starts: an odd number of quotes before.
             if (bytes.left(bytes.size() - kTail).count('"') % 2 == 1)
