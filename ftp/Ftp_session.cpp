@@ -73,6 +73,31 @@ void FlushDialogue(Dialogue& dialogue)
     }
 }
 
+// In active mode the exchange connects back to us for the data. Anyone who
+// reaches that port first would be sent the file: only a connection from the
+// address the control connection went to is taken.
+struct DataPeer final
+{
+    CURL* curl = nullptr;
+    std::string stranger;  // who connected instead, once refused
+    std::string exchange;
+};
+
+int OnSocket(void* user, curl_socket_t socket, curlsocktype purpose)
+{
+    if (purpose != CURLSOCKTYPE_ACCEPT)
+        return CURL_SOCKOPT_OK;
+    auto& check = *static_cast<DataPeer*>(user);
+    char* exchange = nullptr;
+    curl_easy_getinfo(check.curl, CURLINFO_PRIMARY_IP, &exchange);
+    const std::string peer = PeerAddress(static_cast<std::uintptr_t>(socket));
+    if (exchange != nullptr && !peer.empty() && peer == exchange)
+        return CURL_SOCKOPT_OK;
+    check.stranger = peer.empty() ? std::string("?") : peer;
+    check.exchange = exchange != nullptr ? exchange : "";
+    return CURL_SOCKOPT_ERROR;  // libcurl closes it unread and ends the transfer
+}
+
 std::size_t OnRead(char* buffer, std::size_t size, std::size_t count, void* user)
 {
     auto* file = static_cast<std::FILE*>(user);
@@ -181,6 +206,10 @@ bool RunFtpUpload(const FtpArguments& arguments, const FtpScript& script, std::s
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, OnDebug);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &dialogue);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, OnRead);
+    DataPeer dataPeer;
+    dataPeer.curl = curl;
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, OnSocket);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &dataPeer);
 
     // A script without put still logs in, as the Windows client would.
     const bool loginOnly = files.empty();
@@ -230,6 +259,12 @@ bool RunFtpUpload(const FtpArguments& arguments, const FtpScript& script, std::s
             break;
         }
         const std::string& name = local->path;
+        if (code == CURLE_ABORTED_BY_CALLBACK && !dataPeer.stranger.empty()) {
+            reason = Filled(FtpText::tr("transfer failed: %1: the data connection came from %2, not from the "
+                                        "exchange at %3; nothing was sent to it"),
+                            {name, dataPeer.stranger, dataPeer.exchange});
+            return false;
+        }
         if (code != CURLE_OK) {
             reason = Filled(FtpText::tr("transfer failed: %1: %2"), {name, detail});
             if (refused)

@@ -21,3 +21,7 @@ std::FILE* OpenForReading(const std::string& path);
 bool RegularFileSize(std::FILE* file, std::int64_t* size);
 // Where the file's own name starts in `path`.
 std::size_t NameStart(const std::string& path);
+// The numeric address of the peer of a connected socket ("192.168.0.5");
+// empty when it cannot be told. `socket` is the system's handle (a file
+// descriptor, or a SOCKET on Windows).
+std::string PeerAddress(std::uintptr_t socket);

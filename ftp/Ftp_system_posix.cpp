@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <netdb.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv)
@@ -32,4 +34,17 @@ std::size_t NameStart(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string PeerAddress(std::uintptr_t socket)
+{
+    sockaddr_storage peer {};
+    socklen_t length = sizeof peer;
+    char host[NI_MAXHOST] = {};
+    if (::getpeername(static_cast<int>(socket), reinterpret_cast<sockaddr*>(&peer), &length) != 0
+        || ::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), length, host, sizeof host, nullptr, 0,
+                         NI_NUMERICHOST)
+               != 0)
+        return std::string();
+    return host;
 }

@@ -1,5 +1,8 @@
 #include "Ftp_system.h"
 
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
@@ -72,4 +75,17 @@ std::size_t NameStart(const std::string& path)
     // Either separator, and the colon of a drive ("C:name").
     const std::size_t separator = path.find_last_of("/\\:");
     return separator == std::string::npos ? 0 : separator + 1;
+}
+
+std::string PeerAddress(std::uintptr_t socket)
+{
+    sockaddr_storage peer {};
+    int length = sizeof peer;
+    char host[NI_MAXHOST] = {};
+    if (::getpeername(static_cast<SOCKET>(socket), reinterpret_cast<sockaddr*>(&peer), &length) != 0
+        || ::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), length, host, sizeof host, nullptr, 0,
+                         NI_NUMERICHOST)
+               != 0)
+        return std::string();
+    return host;
 }

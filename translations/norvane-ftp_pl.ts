@@ -143,5 +143,9 @@ Kod wyjścia: 0 wszystkie pliki wysłane, 1 błąd, 2 błędny wiersz poleceń.
         <source>%1 (see --help)</source>
         <translation>%1 (zobacz --help)</translation>
     </message>
+    <message>
+        <source>transfer failed: %1: the data connection came from %2, not from the exchange at %3; nothing was sent to it</source>
+        <translation>przesyłanie nie powiodło się: %1: połączenie danych przyszło z %2, a nie od centrali pod adresem %3; nic mu nie wysłano</translation>
+    </message>
 </context>
 </TS>

@@ -89,6 +89,11 @@ public:
                               QStringLiteral("-P"), QString::fromLatin1(kPassword)};
         if (writable)
             arguments << QStringLiteral("-w");
+        return Start(arguments);
+    }
+
+    bool Start(const QStringList& arguments)
+    {
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(Python(), arguments);
         if (!process_.waitForStarted(5000))
@@ -104,6 +109,52 @@ public:
             }
         }
         return false;
+    }
+
+    // The same server, and a third host at `stranger` (another loopback
+    // address) that connects to the client's active data port the moment
+    // the PORT command names it, before the server does; how many bytes it
+    // was sent goes to `strangerGot` once its connection ends.
+    bool StartWithStranger(const QString& stranger, const QString& strangerGot)
+    {
+        static const QString script = QStringLiteral(R"(
+import socket, sys, threading
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+folder, user, password, stranger, got = sys.argv[1:6]
+
+def listen(sock):
+    total = 0
+    try:
+        while True:
+            data = sock.recv(65536)
+            if not data:
+                break
+            total += len(data)
+    except OSError:
+        pass
+    with open(got, 'w') as out:
+        out.write(str(total))
+
+class Handler(FTPHandler):
+    def _make_eport(self, ip, port):
+        sock = socket.socket()
+        sock.bind((stranger, 0))
+        sock.settimeout(20)
+        sock.connect((ip, port))
+        threading.Thread(target=listen, args=(sock,), daemon=True).start()
+        FTPHandler._make_eport(self, ip, port)
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, folder, perm='elradfmwMT')
+Handler.authorizer = authorizer
+server = FTPServer(('127.0.0.1', 0), Handler)
+print('starting FTP server on 127.0.0.1:%d' % server.socket.getsockname()[1], flush=True)
+server.serve_forever()
+)");
+        return Start({QStringLiteral("-c"), script, dir_.path(), QString::fromLatin1(kUser),
+                      QString::fromLatin1(kPassword), stranger, strangerGot});
     }
 
     QString Port() const { return QString::number(port_); }
@@ -254,6 +305,34 @@ private Q_SLOTS:
         for (const QString& code : {QStringLiteral("220"), QStringLiteral("230"), QStringLiteral("226")})
             QVERIFY2(HasReply(run.out, code), qPrintable(code + QStringLiteral(" missing in ") + run.out));
         QVERIFY2(run.out.contains(modeReply), qPrintable(run.out));
+    }
+
+    // A third host that reaches the active data port before the exchange
+    // gets nothing: the client takes the data connection only from the
+    // address it logged in to, and says who came instead.
+    void activeDataFromAStranger()
+    {
+        if (FtpServer::Python().isEmpty())
+            QSKIP("pyftpdlib is not installed");
+        QTemporaryDir local;
+        const QString strangerGot = local.filePath(QStringLiteral("stranger-got"));
+        FtpServer server;
+        QVERIFY(server.StartWithStranger(QStringLiteral("127.0.0.2"), strangerGot));
+        const QString imagePath = local.filePath(QStringLiteral("WEBCFG.BIN"));
+        QVERIFY(WriteFile(imagePath, TrickyImage()));
+        const QString scriptPath = local.filePath(QStringLiteral("upload.txt"));
+        QVERIFY(WriteFile(scriptPath, kUser + "\r\n" + kPassword + "\r\nput \"" + imagePath.toUtf8() + "\"\r\nbye\r\n"));
+
+        const Run run = RunFtp({QStringLiteral("-s:") + scriptPath, QStringLiteral("127.0.0.1"), server.Port()});
+        QCOMPARE(run.exitCode, 1);
+        VerifyOneLineReason(run, QStringLiteral("transfer failed: ") + imagePath
+                                     + QStringLiteral(": the data connection came from 127.0.0.2, not from the "
+                                                      "exchange at 127.0.0.1; nothing was sent to it"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(strangerGot), 20000);
+        QFile got(strangerGot);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QCOMPARE(got.readAll(), QByteArray("0"));
+        QVERIFY(server.Received(QStringLiteral("WEBCFG.BIN")).isEmpty());
     }
 
     void severalFilesFromALooseScript()
