@@ -81,14 +81,35 @@ struct Found final
     int interfaceIndex = 0;
     QString why;  // when nothing was found: no network, or which port answers need
     QString conflict;  // several devices answer under the name: who
+    QString lookAlikes;  // devices under names that look the same: who
 };
+
+// "NAME" (IP, MAC mac) of each, for a line that names devices.
+QString Described(const QList<ChosenExchange>& exchanges)
+{
+    QStringList described;
+    for (const ChosenExchange& one : exchanges)
+        described << Cli::tr("\"%1\" (%2, MAC %3)")
+                         .arg(Printable(UpdateWalk::ListedName(one.key)), one.ip,
+                              Printable(QString::fromLatin1(one.mac)));
+    return described.join(QStringLiteral(", "));
+}
+
+QString LookAlikeFailure(const QString& who)
+{
+    return Cli::tr("the names of these exchanges differ only by blanks or control characters: %1; nothing was "
+                   "restarted. Give them names that differ in letters or digits")
+        .arg(who);
+}
 
 // How long the search listens on once an exchange has answered, for a
 // second device under the same name (queries go out every second).
 constexpr int kConflictGraceMs = 1500;
 
-bool FindExchange(const Settings& settings, const std::function<bool(const QByteArray&)>& matches, int waitMs,
-                  Found* found)
+// `resembles`: names a person would take for the one looked for; another
+// device answering under one of those stops the search too.
+bool FindExchange(const Settings& settings, const std::function<bool(const QByteArray&)>& matches,
+                  const std::function<bool(const QByteArray&)>& resembles, int waitMs, Found* found)
 {
     CliDiscovery discovery(settings);
     // Asks again every second while looking.
@@ -118,6 +139,17 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
         return false;
     const QList<int> rows = matching();
     ok = !rows.isEmpty();
+    if (ok) {
+        QList<ChosenExchange> alike;
+        for (int i = 0; i < list.Count(); ++i) {
+            if (resembles(list.Name(i)))
+                alike << ExchangeAt(list, i);
+        }
+        if (!UpdateWalk::LookAlikes(alike, alike).isEmpty()) {
+            found->lookAlikes = Described(UpdateWalk::LookAlikes(alike, alike));
+            return false;
+        }
+    }
     if (rows.size() > 1) {
         QStringList senders;
         for (const int row : rows)
@@ -127,8 +159,16 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
     }
     if (ok)
         *found = {list.Name(rows.first()), list.Ip(rows.first()), list.Mac(rows.first()),
-                  list.InterfaceIndex(rows.first()), QString(), QString()};
+                  list.InterfaceIndex(rows.first()), QString(), QString(), QString()};
     return ok;
+}
+
+// Names that look like `name` (UpdateWalk::LookAlikeKey).
+std::function<bool(const QByteArray&)> Resembling(const QString& name)
+{
+    return [bare = UpdateWalk::LookAlikeKey(name)](const QByteArray& listName) {
+        return UpdateWalk::LookAlikeKey(ExchangeKey(listName)) == bare;
+    };
 }
 
 int SendRestart(const Settings& settings, const QString& ip)
@@ -169,7 +209,8 @@ struct UpdateRun final
 // configuration interface. Prints as it goes; returns the exit code, with
 // `result` telling how it ended and the words the user read last.
 int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<bool(const QByteArray&)>& matches,
-                ServiceAttempt& attempt, UpdateWalk::Result* result)
+                const std::function<bool(const QByteArray&)>& resembles, ServiceAttempt& attempt,
+                UpdateWalk::Result* result)
 {
     const Settings& settings = run.context.settings;
     const auto failed = [result](const QString& text, int code = 1) {
@@ -178,19 +219,22 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
     };
     PrintLine(Cli::tr("Looking for the exchange \"%1\" ...").arg(Printable(label)));
     Found found;
-    if (!FindExchange(settings, matches, run.waitMs, &found)) {
+    if (!FindExchange(settings, matches, resembles, run.waitMs, &found)) {
         if (Interrupted())
             return failed(Cli::tr("interrupted"), 130);
+        if (!found.lookAlikes.isEmpty())
+            return failed(LookAlikeFailure(found.lookAlikes));
         if (!found.conflict.isEmpty())
             return failed(Cli::tr("several devices answer under the name \"%1\": %2; nothing was restarted. Pin the "
                                   "exchanges' network with --interface NAME")
                               .arg(Printable(label), found.conflict));
         return failed(Cli::tr("no exchange named \"%1\" answered; %2").arg(Printable(label), found.why));
     }
-    result->name = ShownExchangeName(found.key);
+    result->name = UpdateWalk::ListedName(ExchangeKey(found.key));
     result->ip = found.ip;
+    result->mac = QString::fromLatin1(found.mac);
     ServiceEntry& entry = attempt.Entry();
-    entry.exchange = result->name;
+    entry.exchange = ShownExchangeName(found.key);
     entry.ip = found.ip;
     entry.mac = QString::fromLatin1(found.mac);
     PrintLine(Cli::tr("Found it at %1.").arg(found.ip));
@@ -216,22 +260,23 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
 
 // One exchange's update with its line in the service record.
 UpdateWalk::Result UpdateExchange(const UpdateRun& run, const QString& label,
-                                  const std::function<bool(const QByteArray&)>& matches, int* code)
+                                  const std::function<bool(const QByteArray&)>& matches,
+                                  const std::function<bool(const QByteArray&)>& resembles, int* code)
 {
     UpdateWalk::Result result;
     result.name = label;
     // Begun before the search: an exchange that does not answer has its line too.
     ServiceAttempt attempt = StartAttempt(run.image, label, QString());
-    *code = FinishAttempt(attempt, UpdateSteps(run, label, matches, attempt, &result), result.text);
+    *code = FinishAttempt(attempt, UpdateSteps(run, label, matches, resembles, attempt, &result), result.text);
     result.ok = *code == 0;
     result.text = attempt.Entry().text;
     result.ms = attempt.Entry().durationMs;
     return result;
 }
 
-// The exchanges that answer one discovery pass of `waitMs`, in the order
-// they answered.
-QList<QByteArray> DiscoverAll(const Settings& settings, int waitMs, QString* why)
+// The exchanges that answer one discovery pass of `waitMs`, in the list's
+// order: every device, also two under one name.
+QList<ChosenExchange> DiscoverAll(const Settings& settings, int waitMs, QString* why)
 {
     CliDiscovery discovery(settings);
     if (const QString error = discovery.Open(); !error.isEmpty()) {
@@ -241,14 +286,12 @@ QList<QByteArray> DiscoverAll(const Settings& settings, int waitMs, QString* why
     discovery.service.Start();
     Await([&] { return Interrupted() || discovery.service.NoNetwork(); }, waitMs);
     discovery.service.Stop();
-    QList<QByteArray> keys;
-    for (int i = 0; i < discovery.list.Count(); ++i) {
-        if (!keys.contains(discovery.list.Name(i)))  // two devices under one name: asked about once
-            keys << discovery.list.Name(i);
-    }
-    if (keys.isEmpty())
+    QList<ChosenExchange> exchanges;
+    for (int i = 0; i < discovery.list.Count(); ++i)
+        exchanges << ExchangeAt(discovery.list, i);
+    if (exchanges.isEmpty())
         *why = discovery.WhyNothing();
-    return keys;
+    return exchanges;
 }
 
 // Asks on the terminal; true for yes ("t", tak, under Polish).
@@ -272,27 +315,32 @@ void PrintTable(const QList<UpdateWalk::Result>& outcomes)
 {
     const QString name = Cli::tr("NAME");
     const QString ip = Cli::tr("IP");
+    const QString mac = Cli::tr("MAC");
     const QString time = Cli::tr("TIME");
     int nameWidth = static_cast<int>(name.size());
     int ipWidth = static_cast<int>(ip.size());
+    int macWidth = static_cast<int>(mac.size());
     const int timeWidth = std::max(5, static_cast<int>(time.size()));
     for (const UpdateWalk::Result& o : outcomes) {
         nameWidth = std::max(nameWidth, static_cast<int>(Printable(o.name).size()));
         ipWidth = std::max(ipWidth, static_cast<int>(o.ip.size()));
+        macWidth = std::max(macWidth, static_cast<int>(Printable(o.mac).size()));
     }
     PrintLine(QString());
-    PrintLine(QStringLiteral("%1  %2  %3  %4")
+    PrintLine(QStringLiteral("%1  %2  %3  %4  %5")
                   .arg(name, -nameWidth)
                   .arg(ip, -ipWidth)
+                  .arg(mac, -macWidth)
                   .arg(time, timeWidth)
                   .arg(Cli::tr("RESULT")));
     for (const UpdateWalk::Result& o : outcomes) {
         QString result = o.ok ? Cli::tr("ok") : Cli::tr("FAILED: %1").arg(o.text);
         if (!o.started)
             result = Cli::tr("not started");
-        PrintLine(QStringLiteral("%1  %2  %3  %4")
+        PrintLine(QStringLiteral("%1  %2  %3  %4  %5")
                       .arg(Printable(o.name), -nameWidth)
                       .arg(o.ip.isEmpty() ? QStringLiteral("-") : o.ip, -ipWidth)
+                      .arg(o.mac.isEmpty() ? QStringLiteral("-") : Printable(o.mac), -macWidth)
                       .arg(!o.started ? QStringLiteral("-") : Seconds(o.ms), timeWidth)
                       .arg(Printable(result).simplified()));
     }
@@ -401,23 +449,36 @@ int CommandUpdate(const CliContext& context)
     if (!everyOne && names.size() == 1) {
         const QString name = names.first();
         int code = 0;
-        UpdateExchange(run, name, [&](const QByteArray& key) { return ShownExchangeName(key) == name; }, &code);
+        UpdateExchange(run, name, [&](const QByteArray& key) { return ShownExchangeName(key) == name; },
+                       Resembling(name), &code);
         return code;
     }
 
     // Several: one after the other, the boot loader takes one at a time.
-    QList<QByteArray> keys;
+    QList<QString> keys;
     if (everyOne) {
         PrintLine(Cli::tr("Looking for exchanges ..."));
         QString why;
-        keys = DiscoverAll(context.settings, discoverMs, &why);
+        const QList<ChosenExchange> found = DiscoverAll(context.settings, discoverMs, &why);
         if (Interrupted())
             return Fail(Cli::tr("interrupted"), 130);
-        if (keys.isEmpty())
+        if (found.isEmpty())
             return Fail(Cli::tr("no exchange answered; %1").arg(why));
-        PrintLine(Cli::tr("%1 exchange(s) found:").arg(keys.size()));
-        for (const QByteArray& key : keys)
-            PrintLine(QStringLiteral("  %1").arg(Printable(ShownExchangeName(key))));
+        // Each device with its address: names alone may look the same.
+        PrintLine(Cli::tr("%1 exchange(s) found:").arg(found.size()));
+        int nameWidth = 0;
+        for (const ChosenExchange& one : found)
+            nameWidth = std::max(nameWidth, static_cast<int>(Printable(UpdateWalk::ListedName(one.key)).size()));
+        for (const ChosenExchange& one : found) {
+            PrintLine(QStringLiteral("  %1  %2  %3")
+                          .arg(Printable(UpdateWalk::ListedName(one.key)), -nameWidth)
+                          .arg(one.ip, -15)
+                          .arg(Printable(QString::fromLatin1(one.mac))));
+            if (!keys.contains(one.key))  // two devices under one name: asked about once
+                keys << one.key;
+        }
+        if (const QList<ChosenExchange> alike = UpdateWalk::LookAlikes(found, found); !alike.isEmpty())
+            return Fail(LookAlikeFailure(Described(alike)));
         if (!line.IsSet(yes)
             && !Confirm(Cli::tr("Update all %1 with firmware %2?").arg(keys.size()).arg(image.VersionText())))
             return Fail(Cli::tr("nothing updated"), 1);
@@ -425,8 +486,8 @@ int CommandUpdate(const CliContext& context)
     QStringList labels = names;
     if (everyOne) {
         labels.clear();
-        for (const QByteArray& key : keys)
-            labels << ShownExchangeName(key);
+        for (const QString& key : keys)
+            labels << UpdateWalk::ListedName(key);
     }
     UpdateWalk walk(labels);
     walk.stopOnError = line.IsSet(stopOnError);
@@ -439,11 +500,11 @@ int CommandUpdate(const CliContext& context)
         PrintLine(Cli::tr("== %1 of %2: %3 ==").arg(i + 1).arg(walk.Count()).arg(Printable(walk.Label())));
         std::function<bool(const QByteArray&)> matches;
         if (everyOne)
-            matches = [key = ExchangeKey(keys[i])](const QByteArray& name) { return IsExchange(name, key); };
+            matches = [key = keys[i]](const QByteArray& name) { return IsExchange(name, key); };
         else
             matches = [label = walk.Label()](const QByteArray& name) { return ShownExchangeName(name) == label; };
         int code = 0;
-        walk.Next(UpdateExchange(run, walk.Label(), matches, &code));
+        walk.Next(UpdateExchange(run, walk.Label(), matches, Resembling(everyOne ? keys[i] : walk.Label()), &code));
     }
     const QList<UpdateWalk::Result>& outcomes = walk.Results();
     PrintTable(outcomes);

@@ -32,3 +32,37 @@ int UpdateWalk::Failed() const
 {
     return static_cast<int>(std::count_if(results_.begin(), results_.end(), [](const Result& r) { return !r.ok; }));
 }
+
+QString UpdateWalk::LookAlikeKey(const QString& key)
+{
+    QString bare;
+    for (const QChar c : key) {
+        const QChar::Category category = c.category();
+        if (!c.isSpace() && category != QChar::Other_Control && category != QChar::Other_Format)
+            bare += c;
+    }
+    return bare;
+}
+
+QList<ChosenExchange> UpdateWalk::LookAlikes(const QList<ChosenExchange>& chosen, const QList<ChosenExchange>& among)
+{
+    QList<ChosenExchange> alike;
+    for (const ChosenExchange& one : among) {
+        const QString bare = LookAlikeKey(one.key);
+        const auto sameGroup = [&](const ChosenExchange& other) { return LookAlikeKey(other.key) == bare; };
+        const bool otherName = std::any_of(among.begin(), among.end(), [&](const ChosenExchange& other) {
+            return sameGroup(other) && other.key != one.key;
+        });
+        if (otherName && std::any_of(chosen.begin(), chosen.end(), sameGroup))
+            alike << one;
+    }
+    return alike;
+}
+
+QString UpdateWalk::ListedName(const QString& key)
+{
+    qsizetype last = key.size();
+    while (last > 0 && key[last - 1] == QLatin1Char(' '))
+        --last;
+    return key.left(last);
+}

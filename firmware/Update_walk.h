@@ -18,6 +18,7 @@ public:
     {
         QString name;  // as a person reads it
         QString ip;    // where it was last seen (found again: the new address)
+        QString mac;
         bool started = false;
         bool ok = false;
         QString text;  // the service record's result text
@@ -48,6 +49,18 @@ public:
 
     const QList<Result>& Results() const { return results_; }
     int Failed() const;
+
+    // Names a person cannot tell apart: the same once blanks, control and
+    // format characters are taken out ("NORVANE-1" and "NORVANE-1\t").
+    static QString LookAlikeKey(const QString& key);
+    // Of the exchanges in `among`, those whose names differ but look alike
+    // (LookAlikeKey), where at least one of each such group is `chosen`; in
+    // the order of `among`. Empty when the chosen ones can be told apart.
+    static QList<ChosenExchange> LookAlikes(const QList<ChosenExchange>& chosen, const QList<ChosenExchange>& among);
+    // An exchange's name in a list of several: its key without the blanks
+    // it is padded with, a leading blank and control characters kept (shown
+    // escaped), so that names a person would read alike stay apart.
+    static QString ListedName(const QString& key);
 
 private:
     QStringList labels_;

@@ -668,6 +668,18 @@ Opcje:
 --interface i --verbose mogą też stać po poleceniu.
 </translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; (%2, MAC %3)</source>
+        <translation>&quot;%1&quot; (%2, MAC %3)</translation>
+    </message>
+    <message>
+        <source>the names of these exchanges differ only by blanks or control characters: %1; nothing was restarted. Give them names that differ in letters or digits</source>
+        <translation>nazwy tych central różnią się tylko odstępami lub znakami sterującymi: %1; niczego nie uruchomiono ponownie. Nadaj im nazwy różniące się literami lub cyframi</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
 </context>
 <context>
     <name>ConfigUpload</name>

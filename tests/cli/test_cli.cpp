@@ -350,6 +350,62 @@ private Q_SLOTS:
                  qPrintable(run.err));
     }
 
+    // Names that differ only by blanks or control characters look the same
+    // in any list: the update names both devices and restarts nothing.
+    void lookAlikesRefused_data()
+    {
+        QTest::addColumn<QString>("other");  // the look-alike of "NORVANE-1"
+        QTest::addColumn<QString>("shown");  // how the failure names it
+        QTest::addColumn<QStringList>("options");
+        const QStringList all{QStringLiteral("--all"), QStringLiteral("--yes")};
+        const QStringList named{QStringLiteral("--exchange"), QStringLiteral("NORVANE-1")};
+        QTest::newRow("trailing tab, --all") << QStringLiteral("NORVANE-1\t") << QStringLiteral("NORVANE-1\\x09") << all;
+        QTest::newRow("trailing tab, --exchange") << QStringLiteral("NORVANE-1\t") << QStringLiteral("NORVANE-1\\x09")
+                                                  << named;
+        QTest::newRow("leading blank, --all") << QStringLiteral(" NORVANE-1") << QStringLiteral(" NORVANE-1") << all;
+        QTest::newRow("C1 control inside, --exchange")
+            << QStringLiteral("NORVANE\u0090-1") << QStringLiteral("NORVANE\\x90-1") << named;
+    }
+
+    void lookAlikesRefused()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, options);
+        SimProcess sim;
+        QVERIFY(sim.Start({QStringLiteral("--exchange"), QStringLiteral("NORVANE-1,00:1A:2B:3C:4D:01,127.0.0.2"),
+                           QStringLiteral("--exchange"), other + QStringLiteral(",00:1A:2B:3C:4D:66,127.0.0.9"),
+                           QStringLiteral("--exchange"), QStringLiteral("ALFA,00:00:00:00:00:0A,127.0.0.4"),
+                           QStringLiteral("--restart-port"), QStringLiteral("0")}));
+        SettingsFile settings(LoopbackSettings(sim.DiscoveryPort()) + "RestartPort="
+                              + QByteArray::number(sim.RestartPort()) + "\n");
+        QTemporaryDir dir;
+        const QString firmware = dir.filePath(QStringLiteral("fw.nvf"));
+        QFile file(firmware);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(SmallFirmware()) > 0);
+        file.close();
+        const Run run = RunCli(QStringList{QStringLiteral("--settings"), settings.Path(), QStringLiteral("update"),
+                                           firmware, QStringLiteral("--discover-time"), QStringLiteral("700"),
+                                           QStringLiteral("--wait"), QStringLiteral("3000")}
+                               + options);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("differ only by blanks or control characters: ")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("\"%1\" (127.0.0.9, MAC 00:1A:2B:3C:4D:66)").arg(shown))
+                     && run.err.contains(QStringLiteral("\"NORVANE-1\" (127.0.0.2, MAC 00:1A:2B:3C:4D:01)"))
+                     && run.err.contains(QStringLiteral("nothing was restarted")),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("ALFA")), qPrintable(run.err));
+        // --all lists every device with its address before anything.
+        if (options.contains(QStringLiteral("--all"))) {
+            for (const QString& device : {QStringLiteral("ALFA +127\\.0\\.0\\.4 +00:00:00:00:00:0A\n"),
+                                          QStringLiteral("NORVANE-1 +127\\.0\\.0\\.2 +00:1A:2B:3C:4D:01\n"),
+                                          QRegularExpression::escape(shown)
+                                              + QStringLiteral(" +127\\.0\\.0\\.9 +00:1A:2B:3C:4D:66\n")})
+                QVERIFY2(run.out.contains(QRegularExpression(QStringLiteral("\n  ") + device)), qPrintable(run.out));
+        }
+        QVERIFY(!sim.Query("connections").join().contains("connection "));
+    }
+
     // update --all asks first: "[t/N]" under Polish, where "t" (tak) is yes,
     // and the fleet table's header is Polish too.
     void confirmInPolish()
@@ -371,7 +427,7 @@ private Q_SLOTS:
         QVERIFY2(yes.out.contains(QStringLiteral("Zaktualizować firmware 2.05 we wszystkich znalezionych centralach (1)? [t/N] ")),
                  qPrintable(yes.out));
         QVERIFY2(yes.out.contains(QStringLiteral("== 1 z 1: ALFA ==")), qPrintable(yes.out));
-        QVERIFY2(yes.out.contains(QRegularExpression(QStringLiteral("\nNAZWA +IP +CZAS +WYNIK\n"))), qPrintable(yes.out));
+        QVERIFY2(yes.out.contains(QRegularExpression(QStringLiteral("\nNAZWA +IP +MAC +CZAS +WYNIK\n"))), qPrintable(yes.out));
         QVERIFY2(yes.out.contains(QStringLiteral("BŁĄD: żadna centrala o nazwie \"ALFA\" nie odpowiedziała")),
                  qPrintable(yes.out));
 

@@ -331,8 +331,16 @@ private Q_SLOTS:
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QVERIFY2(cli.exitCode() == (fault ? 1 : 0), qPrintable(out + err));
         QVERIFY2(out.contains(QStringLiteral("2 exchange(s) found:")), qPrintable(out));
+        // Listed, and in the table, with the address and MAC of each.
+        for (const QString& device : {QStringLiteral("CENTRALA 1  127.0.0.2 +00:1A:2B:3C:4D:01"),
+                                      QStringLiteral("CENTRALA 2  127.0.0.3 +00:1A:2B:3C:4D:02")})
+            QVERIFY2(out.contains(QRegularExpression(QStringLiteral("\n  ") + device + QStringLiteral("\n"))),
+                     qPrintable(out));
         const QStringList rows = out.mid(out.lastIndexOf(QStringLiteral("NAME"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 3);
+        QVERIFY2(rows[0].contains(QRegularExpression(QStringLiteral("^NAME +IP +MAC +TIME +RESULT$"))), qPrintable(rows[0]));
+        QVERIFY2(rows[1].contains(QRegularExpression(QStringLiteral("^CENTRALA 1  127.0.0.2 +00:1A:2B:3C:4D:01 "))),
+                 qPrintable(rows[1]));
         const QByteArrayList uploads = rig.Uploads();
         if (fault) {
             QVERIFY2(rows[1].contains(QStringLiteral("FAILED: ")) && rows[2].contains(QStringLiteral("not started")),
