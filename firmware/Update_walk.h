@@ -38,6 +38,8 @@ public:
     int Index() const { return index_; }
     bool Done() const { return index_ >= Count(); }
     const QString& Label() const { return labels_[index_]; }
+    // The devices chosen in a grid, in the walk's order.
+    const QList<ChosenExchange>& Exchanges() const { return exchanges_; }
     // The device of the one under way, when it was chosen in a grid.
     ChosenExchange Exchange() const { return index_ < exchanges_.size() ? exchanges_[index_] : ChosenExchange(); }
 

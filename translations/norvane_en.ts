@@ -519,6 +519,30 @@ Exchange being updated: &quot;%1&quot; (%2)</translation>
         <source>Aktualizacja oprogramowania</source>
         <translation>Firmware update</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; (%2, MAC %3)</source>
+        <translation>&quot;%1&quot; (%2, MAC %3)</translation>
+    </message>
+    <message>
+        <source>Nazwy tych central różnią się tylko odstępami lub znakami sterującymi:<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+Nie wysłano polecenia ponownego uruchomienia. Nadaj centralom nazwy różniące się literami lub cyframi.</source>
+        <translation>The names of these exchanges differ only by blanks or control characters:<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+The restart command was not sent. Give the exchanges names that differ in letters or digits.</translation>
+    </message>
+    <message>
+        <source>Wybrane centrale zostaną zaktualizowane po kolei:<byte value="xd"/>
+<byte value="xd"/>
+%1</source>
+        <translation>The chosen exchanges will be updated one after the other:<byte value="xd"/>
+<byte value="xd"/>
+%1</translation>
+    </message>
 </context>
 <context>
     <name>TWaveWizardPage</name>

@@ -10,6 +10,7 @@
 #include "Icon_set.h"
 #include "Unitrestart.h"
 #include "Update_failure.h"
+#include "Visible_text.h"
 
 #include <algorithm>
 #include <QLabel>
@@ -282,10 +283,24 @@ void TUpdateWizardPage::DrawGridClick(const QModelIndex& index)
     UpdateWizardPage();
 }
 
+namespace {
+
+// One exchange of a list of several: "NAME" (IP, MAC mac), its name's
+// control characters shown, so that look-alikes stay apart.
+QString FleetLine(const ChosenExchange& one)
+{
+    return TUpdateWizardPage::tr("\"%1\" (%2, MAC %3)")
+        .arg(VisibleText(UpdateWalk::ListedName(one.key)), one.ip, VisibleText(QString::fromLatin1(one.mac)));
+}
+
+} // namespace
+
 void TUpdateWizardPage::ButtonResetClick()
 {
     if (context_.list.Count() == 0)
         return;
+    // The walk starts with this click: one question for all of them.
+    bool walkBegins = false;
     if (walk.Count() < 2) {
         QList<int> rows;
         for (const QModelIndex& index : DrawGridReset->selectionModel()->selectedRows())
@@ -299,7 +314,24 @@ void TUpdateWizardPage::ButtonResetClick()
                 exchanges << ExchangeAt(context_.list, row);
                 labels << exchanges.last().Shown();
             }
+            // Names that differ only by blanks or control characters look
+            // the same in every list: which one is meant cannot be told.
+            QList<ChosenExchange> everyOne;
+            for (int i = 0; i < context_.list.Count(); ++i)
+                everyOne << ExchangeAt(context_.list, i);
+            if (const QList<ChosenExchange> alike = UpdateWalk::LookAlikes(exchanges, everyOne); !alike.isEmpty()) {
+                QStringList lines;
+                for (const ChosenExchange& one : alike)
+                    lines << FleetLine(one);
+                context_.prompter().Ask(tr("Nazwy tych central różnią się tylko odstępami lub znakami sterującymi:"
+                                           "\r\n\r\n%1\r\n\r\nNie wysłano polecenia ponownego uruchomienia. Nadaj "
+                                           "centralom nazwy różniące się literami lub cyframi.")
+                                            .arg(lines.join(QStringLiteral("\r\n"))),
+                                        tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
+                return;
+            }
             walk = UpdateWalk(labels, exchanges);
+            walkBegins = true;
         }
     }
     int r = -1;
@@ -326,9 +358,16 @@ void TUpdateWizardPage::ButtonResetClick()
     const ChosenExchange chosen = ExchangeAt(context_.list, r);
     selectedKey = chosen.key;
     selectedName = chosen.Shown();
-    const Prompter::Button answer = context_.prompter().Ask(
-        tr("Wybrano centralę \"%1\" (%2) do aktualizacji oprogramowania").arg(selectedName, chosen.ip),
-        tr("Wybór centrali"), Prompter::Icon::Question, Prompter::Ok | Prompter::Cancel, Prompter::Ok);
+    QString question = tr("Wybrano centralę \"%1\" (%2) do aktualizacji oprogramowania").arg(selectedName, chosen.ip);
+    if (walkBegins) {
+        QStringList lines;
+        for (int i = 0; i < walk.Count(); ++i)
+            lines << QStringLiteral("%1. %2").arg(i + 1).arg(FleetLine(walk.Exchanges()[i]));
+        question = tr("Wybrane centrale zostaną zaktualizowane po kolei:\r\n\r\n%1")
+                       .arg(lines.join(QStringLiteral("\r\n")));
+    }
+    const Prompter::Button answer = context_.prompter().Ask(question, tr("Wybór centrali"), Prompter::Icon::Question,
+                                                            Prompter::Ok | Prompter::Cancel, Prompter::Ok);
     if (answer != Prompter::Ok) {
         walk = UpdateWalk();  // the walk ends; one exchange at a time from here
         ShowWalk();

@@ -214,6 +214,11 @@ private Q_SLOTS:
             if (turn == 1) {
                 road.prompter->answers = {Prompter::Ok};
                 QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
+                // One question for the walk, each device with its address.
+                QCOMPARE(road.prompter->asked.last().text,
+                         QStringLiteral("Wybrane centrale zostaną zaktualizowane po kolei:\r\n\r\n"
+                                        "1. \"CENTRALA 1\" (127.0.0.2, MAC 00:1A:2B:3C:4D:01)\r\n"
+                                        "2. \"CENTRALA 2\" (127.0.0.3, MAC 00:1A:2B:3C:4D:02)"));
             }
             QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
             QCOMPARE(Part<QLabel>(w, "Label7")->text(),
@@ -239,6 +244,40 @@ private Q_SLOTS:
         QCOMPARE(entries[0].exchange, first);
         QCOMPARE(entries[1].exchange, second);
         QVERIFY(entries[0].ok && entries[1].ok);
+    }
+
+    void lookAlikesStopTheWalk()
+    {
+        // Two rows chosen while a third answers under a name that differs
+        // from one of theirs only by a control character: which one the
+        // person meant cannot be told, so nothing is restarted.
+        Road road({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1\t,00:1A:2B:3C:4D:66,127.0.0.3"),
+                   QStringLiteral("--exchange"), QStringLiteral("ALFA,00:00:00:00:00:0A,127.0.0.4")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        road.form->PageControl->setCurrentWidget(road.form->TabSheetUpdate);
+        QVERIFY(road.ToRestartPage());
+        QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
+        QTableView* grid = Part<QTableView>(w, "DrawGridReset");
+        // ALFA, "CENTRALA 1\t" (a tab sorts before the padding) and CENTRALA 1.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          grid->visualRect(grid->model()->index(2, 1)).center());
+        QCOMPARE(grid->selectionModel()->selectedRows().size(), 2);
+        const int asked = road.prompter->asked.size();
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
+        QCOMPARE(road.prompter->asked.size(), asked + 1);
+        QCOMPARE(road.prompter->asked.last().text,
+                 QStringLiteral("Nazwy tych central różnią się tylko odstępami lub znakami sterującymi:\r\n\r\n"
+                                "\"CENTRALA 1\\x09\" (127.0.0.3, MAC 00:1A:2B:3C:4D:66)\r\n"
+                                "\"CENTRALA 1\" (127.0.0.2, MAC 00:1A:2B:3C:4D:01)\r\n\r\n"
+                                "Nie wysłano polecenia ponownego uruchomienia. Nadaj centralom nazwy różniące się "
+                                "literami lub cyframi."));
+        QCOMPARE(road.prompter->asked.last().icon, Prompter::Icon::Warning);
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
+        QVERIFY(w.walk.Count() < 2);
+        QVERIFY(!road.sim.Query("connections").join().contains("connection "));
     }
 
     void resetActsOnWhatWasAsked_data()
