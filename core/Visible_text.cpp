@@ -20,8 +20,12 @@ QString VisibleText(const QString& text)
     QString visible;
     visible.reserve(text.size());
     for (const char32_t c : text.toUcs4()) {
-        // QChar::isPrint takes C1 controls for what they are; ASCII is decided here.
-        const bool plain = c < 0x80 ? c >= 0x20 && c != 0x7F : QChar::isPrint(c);
+        // QChar::isPrint takes C1 and format characters for what they are,
+        // not the line and paragraph separators; ASCII is decided here.
+        const QChar::Category category = QChar::category(c);
+        const bool plain = c < 0x80 ? c >= 0x20 && c != 0x7F
+                                    : QChar::isPrint(c) && category != QChar::Separator_Line
+                                          && category != QChar::Separator_Paragraph;
         if (plain)
             visible += QString::fromUcs4(&c, 1);
         else
