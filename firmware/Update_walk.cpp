@@ -46,15 +46,23 @@ QString UpdateWalk::LookAlikeKey(const QString& key)
 
 QList<ChosenExchange> UpdateWalk::LookAlikes(const QList<ChosenExchange>& chosen, const QList<ChosenExchange>& among)
 {
+    // A list holds up to a few hundred rows: each name is reduced once.
+    QStringList bareChosen;
+    for (const ChosenExchange& one : chosen)
+        bareChosen << LookAlikeKey(one.key);
+    QStringList bare;
+    for (const ChosenExchange& one : among)
+        bare << LookAlikeKey(one.key);
     QList<ChosenExchange> alike;
-    for (const ChosenExchange& one : among) {
-        const QString bare = LookAlikeKey(one.key);
-        const auto sameGroup = [&](const ChosenExchange& other) { return LookAlikeKey(other.key) == bare; };
-        const bool otherName = std::any_of(among.begin(), among.end(), [&](const ChosenExchange& other) {
-            return sameGroup(other) && other.key != one.key;
-        });
-        if (otherName && std::any_of(chosen.begin(), chosen.end(), sameGroup))
-            alike << one;
+    for (qsizetype i = 0; i < among.size(); ++i) {
+        if (!bareChosen.contains(bare[i]))
+            continue;
+        for (qsizetype j = 0; j < among.size(); ++j) {
+            if (bare[j] == bare[i] && among[j].key != among[i].key) {
+                alike << among[i];
+                break;
+            }
+        }
     }
     return alike;
 }
