@@ -149,6 +149,7 @@ void TUpdateWizardPage::ButtonNextClick()
         firewallCountdown = -1;
         selectedKey.clear();
         handChoice_ = false;
+        runUnanswered_ = false;
         break;
     case PageRestart:
         Notebook->setCurrentIndex(PageWarning);
@@ -187,7 +188,7 @@ void TUpdateWizardPage::ButtonNextClick()
         }
         Notebook->setCurrentIndex(PageDone);
         LabelKoniec->setText(LabelText(tr("Program centrali zaktualizowano do wersji %1.%2\r\n\r\n\r\n"
-                                                      "Kliknij przycisk 'Zakończ' aby zamknąć aplikację.")
+                                                      "Kliknij przycisk 'Zakończ', aby zamknąć aplikację.")
                                            .arg(firmware_.versionMajor)
                                            .arg(firmware_.versionMinor, 2, 10, QLatin1Char('0'))));
         ButtonNext->setText(tr("&Zakończ"));
@@ -448,6 +449,7 @@ void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
         topic = GuideTopic::kLoaderNotFound;
         break;
     case Failure::RunUnanswered:
+        runUnanswered_ = true;  // page 5's help is about the lost answer
         return;  // on to page 5: the exchange may already run its new program
     case Failure::NotFoundAgain:
         topic = GuideTopic::kNotFoundAgain;
@@ -555,6 +557,7 @@ void TUpdateWizardPage::NextInWalk()
     firewallCountdown = -1;
     selectedKey.clear();
     handChoice_ = false;
+    runUnanswered_ = false;
     exchangePrepared = false;
     Notebook->setCurrentIndex(PageRestart);
     ShowWalk();
@@ -579,7 +582,7 @@ TUpdateWizardPage::CloseQuestion TUpdateWizardPage::CloseQuery() const
                                "zamknąć program?"),
                 tr("Centrala przygotowana do aktualizacji")};
     if (exchangePrepared && !lastPage)
-        return {tr("Czy chcesz przerwać proces aktualizacji?\r\nAby ponownie uruchomic centralę, "
+        return {tr("Czy chcesz przerwać proces aktualizacji?\r\nAby ponownie uruchomić centralę, "
                                "konieczne będzie odłączenie jej od zasilania na 10 sek."),
                 tr("Centrala przygotowana do aktualizacji")};
     return {};
