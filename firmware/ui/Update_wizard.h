@@ -94,6 +94,17 @@ public:
         QString caption;
     };
     CloseQuestion CloseQuery() const;
+    // The questions CloseQuery asks: while the loader writes the program,
+    // once it is written but the configuration interface is not, and while
+    // the exchange waits in its loader. Each offers the guide's section on an
+    // interrupted update.
+    static CloseQuestion ProgrammingCloseQuestion();
+    static CloseQuestion ProgrammedCloseQuestion();
+    static CloseQuestion PreparedCloseQuestion();
+    // The firewall notice's first paragraph (its ports follow), and what the
+    // message about an exchange not found again adds for the window.
+    static QString FirewallNoticeText();
+    static QString NotFoundAgainHint();
     // The window agreed to close: a running upload is ended.
     void CloseAccepted();
     // The page the wizard stands on.
