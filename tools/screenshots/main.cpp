@@ -362,8 +362,11 @@ int main(int argc, char* argv[])
              QStringLiteral("update-5"));
         // The configuration upload over FTP.
         Click(next);
+        // Once the wizard's timer has filled the bar: the upload is over.
+        const auto* ftpBar = Part<QProgressBar>(w, "ProgressBarFtp");
         step(WaitFor([&] { return w.CurrentPage() == TUpdateWizardPage::PageUpload
-                                  && !w.Upload().uploadRunning && next->isEnabled(); },
+                                  && !w.Upload().uploadRunning && next->isEnabled()
+                                  && ftpBar->value() == ftpBar->maximum(); },
                      60000),
              QStringLiteral("update-6"));
         Click(next);
