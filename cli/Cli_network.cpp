@@ -1,9 +1,11 @@
 #include "Cli_network.h"
 
 #include "Cli_common.h"
+#include "Guide.h"
 #include "Udp_boot_loader.h"
 #include "Udp_broadcast.h"
 
+#include <QDir>
 #include <QHostAddress>
 
 #include <cstdio>
@@ -42,9 +44,12 @@ QString DropText(DiscoveryService::DropReason reason, const QString& sender, con
 
 QString PortHint(std::uint16_t port)
 {
+    // The guide's firewall section, in the language of this text.
+    const QString section = QDir::toNativeSeparators(
+        Guide::Page(Guide::FolderBesideProgram(), Guide::Language(), GuideTopic::kFirewall));
     return Cli::tr("answers come back to UDP port %1 on this PC; a firewall must let them in "
-                   "(see Networking in the README)")
-        .arg(port);
+                   "(see the guide: %2)")
+        .arg(QString::number(port), section);
 }
 
 } // namespace

@@ -17,9 +17,11 @@
 
 QStringList GuideTopic::All()
 {
-    return {kSettings,   kFirewall,          kFinding,         kUpdate,         kProblems,     kFirmwareFile,
-            kLoaderNotFound, kFirewallNotice, kProgrammingFailed, kRunNotAnswered, kNotFoundAgain, kUploadFailed,
-            kFileChanged, kInterrupted,      kVoice,           kHistory};
+    return {kBeforeYouStart, kWindows,        kSettings,     kFirewall,       kFinding,         kSameName,
+            kUpdate,         kAfterUpdate,    kProblems,     kSymptoms,       kFirmwareFile,    kLoaderNotFound,
+            kFirewallNotice, kProgrammingFailed, kRunNotAnswered, kNotFoundAgain, kUploadFailed, kFileChanged,
+            kInterrupted,    kVoice,          kMicrophone,   kVoiceDelivery,  kHistory,         kExitCodes,
+            kGlossary,       kGuideVersion};
 }
 
 QString Guide::Folder(const QString& programFolder)

@@ -10,11 +10,16 @@
 // a small page of its own, topics/<id>.html, that leads to the section: a
 // desktop's "open" drops the #fragment of a file URL.
 namespace GuideTopic {
+inline const QString kBeforeYouStart = QStringLiteral("before-you-start");
+inline const QString kWindows = QStringLiteral("windows");
 inline const QString kSettings = QStringLiteral("settings");
 inline const QString kFirewall = QStringLiteral("firewall");
 inline const QString kFinding = QStringLiteral("finding");
+inline const QString kSameName = QStringLiteral("same-name");
 inline const QString kUpdate = QStringLiteral("update");
+inline const QString kAfterUpdate = QStringLiteral("after-update");
 inline const QString kProblems = QStringLiteral("problems");
+inline const QString kSymptoms = QStringLiteral("symptoms");
 inline const QString kFirmwareFile = QStringLiteral("firmware-file");
 inline const QString kLoaderNotFound = QStringLiteral("loader-not-found");
 inline const QString kFirewallNotice = QStringLiteral("firewall-notice");
@@ -25,7 +30,12 @@ inline const QString kUploadFailed = QStringLiteral("upload-failed");
 inline const QString kFileChanged = QStringLiteral("file-changed");
 inline const QString kInterrupted = QStringLiteral("interrupted-update");
 inline const QString kVoice = QStringLiteral("voice");
+inline const QString kMicrophone = QStringLiteral("microphone");
+inline const QString kVoiceDelivery = QStringLiteral("voice-delivery");
 inline const QString kHistory = QStringLiteral("history");
+inline const QString kExitCodes = QStringLiteral("exit-codes");
+inline const QString kGlossary = QStringLiteral("glossary");
+inline const QString kGuideVersion = QStringLiteral("guide-version");
 
 // Every id above: each language's guide has all of them.
 QStringList All();

@@ -31,7 +31,7 @@ inline QString FirmwareOpenCaption()
 }
 inline QString FirmwareSizeErrorText()
 {
-    return QCoreApplication::translate("FirmwareImage", "Plik Firmware Centrali ma nieporawidłowy rozmiar lub format");
+    return QCoreApplication::translate("FirmwareImage", "Plik Firmware Centrali ma nieprawidłowy rozmiar lub format");
 }
 inline QString FirmwareSizeCaption()
 {

@@ -25,7 +25,7 @@ inline QString ProgrammingCompletedText()
 {
     return QCoreApplication::translate(
         "ProgrammingSession",
-        "Aktualizacja programu centrali zakończona.\r\n\r\nKliknij 'Dalej' aby uruchomić program centrali. "
+        "Aktualizacja programu centrali zakończona.\r\n\r\nKliknij 'Dalej', aby uruchomić program centrali. "
         "Następnie centrala zostanie wyszukana w sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.");
 }
 inline QString ProgrammingIncompleteText()

@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>MAC address</source>
-        <translation>MAC adres</translation>
+        <translation>adres MAC</translation>
     </message>
     <message>
         <source>Finds the exchanges on the network and lists them.</source>
@@ -254,10 +254,6 @@
     <message>
         <source>UDP port %1 is taken (another copy of the tool?); answers come to port %2 instead, which a firewall rule for port %1 does not let in</source>
         <translation>port UDP %1 jest zajęty (czy działa druga kopia programu?); odpowiedzi przychodzą zamiast tego na port %2, którego reguła zapory dla portu %1 nie przepuszcza</translation>
-    </message>
-    <message>
-        <source>answers come back to UDP port %1 on this PC; a firewall must let them in (see Networking in the README)</source>
-        <translation>odpowiedzi wracają na port UDP %1 tego komputera; zapora musi je przepuszczać (zobacz Networking w README)</translation>
     </message>
     <message>
         <source>cannot open the discovery socket for %1:%2</source>
@@ -679,6 +675,8 @@ Opcje:
     <message>
         <source>MAC</source>
         <translation>MAC</translation>
+        <source>answers come back to UDP port %1 on this PC; a firewall must let them in (see the guide: %2)</source>
+        <translation>odpowiedzi wracają na port UDP %1 tego komputera; zapora musi je przepuszczać (zobacz przewodnik: %2)</translation>
     </message>
 </context>
 <context>
@@ -741,10 +739,6 @@ Opcje:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Plik Firmware Centrali ma nieporawidłowy rozmiar lub format</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Firmware nieprawidłowy</source>
         <translation type="unfinished"></translation>
     </message>
@@ -758,6 +752,10 @@ Opcje:
     </message>
     <message>
         <source>Firmware zmieniony</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plik Firmware Centrali ma nieprawidłowy rozmiar lub format</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -793,15 +791,15 @@ Wróć i ponów aktualizację oprogramowania</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Aktualizacja programu centrali zakończona.<byte value="xd"/>
-<byte value="xd"/>
-Kliknij &apos;Dalej&apos; aby uruchomić program centrali. Następnie centrala zostanie wyszukana w sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Aktualizacja programu centrali nie powiodła się.<byte value="xd"/>
 <byte value="xd"/>
 Wróć i ponów aktualizację oprogramowania</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aktualizacja programu centrali zakończona.<byte value="xd"/>
+<byte value="xd"/>
+Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala zostanie wyszukana w sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

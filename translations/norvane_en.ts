@@ -43,16 +43,16 @@
         <translation>Exchange IP</translation>
     </message>
     <message>
-        <source>MAC adres</source>
-        <translation>MAC address</translation>
-    </message>
-    <message>
         <source>Ostatnio widziana: %1 (%2 s temu)</source>
         <translation>Last seen: %1 (%2 s ago)</translation>
     </message>
     <message>
         <source>Drugie urządzenie odpowiada pod tą nazwą (MAC %1)</source>
         <translation>Another device answers under this name (MAC %1)</translation>
+    </message>
+    <message>
+        <source>adres MAC</source>
+        <translation>MAC address</translation>
     </message>
 </context>
 <context>
@@ -88,10 +88,6 @@
         <translation>Read error</translation>
     </message>
     <message>
-        <source>Plik Firmware Centrali ma nieporawidłowy rozmiar lub format</source>
-        <translation>The exchange firmware file has an invalid size or format</translation>
-    </message>
-    <message>
         <source>Firmware nieprawidłowy</source>
         <translation>Invalid firmware</translation>
     </message>
@@ -106,6 +102,10 @@
     <message>
         <source>Firmware zmieniony</source>
         <translation>Firmware changed</translation>
+    </message>
+    <message>
+        <source>Plik Firmware Centrali ma nieprawidłowy rozmiar lub format</source>
+        <translation>The exchange firmware file has an invalid size or format</translation>
     </message>
 </context>
 <context>
@@ -142,20 +142,20 @@ Wróć i ponów aktualizację oprogramowania</source>
 Go back and repeat the firmware update</translation>
     </message>
     <message>
-        <source>Aktualizacja programu centrali zakończona.<byte value="xd"/>
-<byte value="xd"/>
-Kliknij &apos;Dalej&apos; aby uruchomić program centrali. Następnie centrala zostanie wyszukana w sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.</source>
-        <translation>The exchange program has been updated.<byte value="xd"/>
-<byte value="xd"/>
-Click &apos;Next&apos; to start the exchange program. The exchange will then be searched for on the network to update its configuration interface.</translation>
-    </message>
-    <message>
         <source>Aktualizacja programu centrali nie powiodła się.<byte value="xd"/>
 <byte value="xd"/>
 Wróć i ponów aktualizację oprogramowania</source>
         <translation>The exchange program update failed.<byte value="xd"/>
 <byte value="xd"/>
 Go back and repeat the firmware update</translation>
+    </message>
+    <message>
+        <source>Aktualizacja programu centrali zakończona.<byte value="xd"/>
+<byte value="xd"/>
+Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala zostanie wyszukana w sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.</source>
+        <translation>The exchange program has been updated.<byte value="xd"/>
+<byte value="xd"/>
+Click &apos;Next&apos; to start the exchange program. The exchange will then be searched for on the network to update its configuration interface.</translation>
     </message>
 </context>
 <context>
@@ -282,16 +282,6 @@ Please wait...</translation>
         <translation>Exchanges on the network:</translation>
     </message>
     <message>
-        <source>Program centrali zaktualizowano do wersji %1.%2<byte value="xd"/>
-<byte value="xd"/>
-<byte value="xd"/>
-Kliknij przycisk &apos;Zakończ&apos; aby zamknąć aplikację.</source>
-        <translation>The exchange program was updated to version %1.%2<byte value="xd"/>
-<byte value="xd"/>
-<byte value="xd"/>
-Click the &apos;Finish&apos; button to close the application.</translation>
-    </message>
-    <message>
         <source>&amp;Zakończ</source>
         <translation>&amp;Finish</translation>
     </message>
@@ -366,12 +356,6 @@ Do you really want to close the program?</translation>
         <translation>Exchange ready for the update</translation>
     </message>
     <message>
-        <source>Czy chcesz przerwać proces aktualizacji?<byte value="xd"/>
-Aby ponownie uruchomic centralę, konieczne będzie odłączenie jej od zasilania na 10 sek.</source>
-        <translation>Do you want to interrupt the update?<byte value="xd"/>
-To restart the exchange, you will have to disconnect its power for 10 s.</translation>
-    </message>
-    <message>
         <source>&amp;Wróć</source>
         <translation>&amp;Back</translation>
     </message>
@@ -420,16 +404,8 @@ To restart the exchange, you will have to disconnect its power for 10 s.</transl
         <translation>The exchange firmware is about to be updated. Before updating, make sure the exchange has a steady power supply.</translation>
     </message>
     <message>
-        <source>Kliknij teraz Dalej aby rozpocząć aktualizację.</source>
-        <translation>Click Next now to start the update.</translation>
-    </message>
-    <message>
         <source>Postęp aktualizacji oprogramowania</source>
         <translation>Firmware update progress</translation>
-    </message>
-    <message>
-        <source>Kliknij &apos;Dalej&apos; aby rozpocząć aktualizację interfejsu konfiguracyjnego centrali.</source>
-        <translation>Click &apos;Next&apos; to start updating the exchange&apos;s configuration interface.</translation>
     </message>
     <message>
         <source>Aktualizowana centrala</source>
@@ -462,12 +438,6 @@ To restart the exchange, you will have to disconnect its power for 10 s.</transl
     <message>
         <source>Aktualizacja oprogramowania centrali została zakończona pomyślnie.</source>
         <translation>The exchange firmware was updated successfully.</translation>
-    </message>
-    <message>
-        <source>Kliknij &apos;Dalej&apos; aby przejść do aktualizacji oprogramowania centrali.<byte value="xd"/>
-UWAGA! W trakcie aktualizacji nie odłączaj centrali.</source>
-        <translation>Click &apos;Next&apos; to go on to the exchange firmware update.<byte value="xd"/>
-WARNING! Do not disconnect the exchange during the update.</translation>
     </message>
     <message>
         <source>Centrala %1 przygotowana do aktualizacji</source>
@@ -542,6 +512,38 @@ The restart command was not sent. Give the exchanges names that differ in letter
         <translation>The chosen exchanges will be updated one after the other:<byte value="xd"/>
 <byte value="xd"/>
 %1</translation>
+        <source>Program centrali zaktualizowano do wersji %1.%2<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+Kliknij przycisk &apos;Zakończ&apos;, aby zamknąć aplikację.</source>
+        <translation>The exchange program was updated to version %1.%2<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+Click the &apos;Finish&apos; button to close the application.</translation>
+    </message>
+    <message>
+        <source>Czy chcesz przerwać proces aktualizacji?<byte value="xd"/>
+Aby ponownie uruchomić centralę, konieczne będzie odłączenie jej od zasilania na 10 sek.</source>
+        <translation>Do you want to interrupt the update?<byte value="xd"/>
+To restart the exchange, you will have to disconnect its power for 10 s.</translation>
+    </message>
+    <message>
+        <source>Kliknij &apos;Dalej&apos;, aby rozpocząć aktualizację interfejsu konfiguracyjnego centrali.</source>
+        <translation>Click &apos;Next&apos; to start updating the exchange&apos;s configuration interface.</translation>
+    </message>
+    <message>
+        <source>Po&amp;moc</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>Kliknij teraz &apos;Dalej&apos;, aby rozpocząć aktualizację.</source>
+        <translation>Click &apos;Next&apos; now to start the update.</translation>
+    </message>
+    <message>
+        <source>Kliknij &apos;Dalej&apos;, aby przejść do aktualizacji oprogramowania centrali.<byte value="xd"/>
+UWAGA! W trakcie aktualizacji nie odłączaj centrali.</source>
+        <translation>Click &apos;Next&apos; to go on to the exchange firmware update.<byte value="xd"/>
+WARNING! Do not disconnect the exchange during the update.</translation>
     </message>
 </context>
 <context>
@@ -549,10 +551,6 @@ The restart command was not sent. Give the exchanges names that differ in letter
     <message>
         <source>Czas nagrania: %1:%2</source>
         <translation>Recording time: %1:%2</translation>
-    </message>
-    <message>
-        <source>+%1 db</source>
-        <translation>+%1 dB</translation>
     </message>
     <message>
         <source>Pliki dźwiękowe WAV (*.wav);;Pliki dźwiękowe MP3 (*.mp3)</source>
@@ -655,10 +653,6 @@ The restart command was not sent. Give the exchanges names that differ in letter
         <translation>Set the gain of the sound file</translation>
     </message>
     <message>
-        <source>0 db</source>
-        <translation>0 dB</translation>
-    </message>
-    <message>
         <source>Test</source>
         <translation>Test</translation>
     </message>
@@ -681,6 +675,14 @@ The restart command was not sent. Give the exchanges names that differ in letter
     <message>
         <source>Przygotuj mikrofon i wciśnij przycisk &apos;Nagraj&apos;, aby rozpocząć nagrywanie. Po zakończeniu nagrywania wciśnij przycisk &apos;Zakończ nagranie&apos;.</source>
         <translation>Get the microphone ready and press the &apos;Record&apos; button to start recording. When you have finished, press the &apos;Stop recording&apos; button.</translation>
+    </message>
+    <message>
+        <source>+%1 dB</source>
+        <translation>+%1 dB</translation>
+    </message>
+    <message>
+        <source>0 dB</source>
+        <translation>0 dB</translation>
     </message>
 </context>
 <context>

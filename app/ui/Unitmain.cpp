@@ -150,8 +150,8 @@ bool TFormMain::FormCloseQuery()
 {
     const TUpdateWizardPage::CloseQuestion question = UpdatePage->CloseQuery();
     if (!question.text.isEmpty()
-        && prompter->Ask(question.text, question.caption, Prompter::Icon::Question, Prompter::Yes | Prompter::No,
-                         Prompter::No)
+        && prompter->AskWithHelp(question.text, question.caption, Prompter::Icon::Question,
+                                 Prompter::Yes | Prompter::No, Prompter::No, GuideTopic::kInterrupted)
                != Prompter::Yes)
         return false;
     closeRequested = true;
@@ -189,6 +189,7 @@ void TFormMain::BuildUpdatePage()
     UpdatePage->setGeometry(QRect(QPoint(0, 0), PageGeometry::kSheet));
     UpdatePage->isActiveTab = [this] { return PageControl->currentWidget() == TabSheetUpdate; };
     UpdatePage->openFirmwareDownload = [this] { LabelUaktualnienieFirmwareClick(); };
+    UpdatePage->openHelp = [this](const QString& topic) { OpenGuide(topic); };
     connect(UpdatePage, &TUpdateWizardPage::statusTextRequested, this,
             [this](const QString& text) { StatusPanel0->setText(text); });
     connect(UpdatePage, &TUpdateWizardPage::closeWindowRequested, this, &QWidget::close);

@@ -150,6 +150,7 @@ void TUpdateWizardPage::ButtonNextClick()
         firewallCountdown = -1;
         selectedKey.clear();
         handChoice_ = false;
+        runUnanswered_ = false;
         break;
     case PageRestart:
         Notebook->setCurrentIndex(PageWarning);
@@ -188,7 +189,7 @@ void TUpdateWizardPage::ButtonNextClick()
         }
         Notebook->setCurrentIndex(PageDone);
         LabelKoniec->setText(LabelText(tr("Program centrali zaktualizowano do wersji %1.%2\r\n\r\n\r\n"
-                                                      "Kliknij przycisk 'Zakończ' aby zamknąć aplikację.")
+                                                      "Kliknij przycisk 'Zakończ', aby zamknąć aplikację.")
                                            .arg(firmware_.versionMajor)
                                            .arg(firmware_.versionMinor, 2, 10, QLatin1Char('0'))));
         ButtonNext->setText(tr("&Zakończ"));
@@ -413,10 +414,7 @@ void TUpdateWizardPage::TimerWizzardTimer()
                 ++firewallCountdown;
             if (firewallCountdown == kFirewallTick)
                 context_.prompter().AskWithHelp(
-                    tr("Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program "
-                       "Firewall blokuje komunikację z programem serwisowym. Sprawdź ustawienia "
-                       "Firewall na swoim komputerze.")
-                        + QStringLiteral("\r\n\r\n")
+                    FirewallNoticeText() + QStringLiteral("\r\n\r\n")
                         + FirewallPortsText(context_.discovery.Socket(), context_.bootLoader),
                     tr("Błąd komunikacji"), Prompter::Icon::Information, Prompter::Ok, Prompter::Ok,
                     GuideTopic::kFirewallNotice);
@@ -487,12 +485,11 @@ void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
         topic = GuideTopic::kLoaderNotFound;
         break;
     case Failure::RunUnanswered:
+        runUnanswered_ = true;  // page 5's help is about the lost answer
         return;  // on to page 5: the exchange may already run its new program
     case Failure::NotFoundAgain:
         topic = GuideTopic::kNotFoundAgain;
-        text += QStringLiteral("\r\n\r\n")
-                + tr("Jeśli centrala jest na liście, wybierz ją i kliknij 'Dalej'. Jeśli jej nie ma, zrestartuj ją "
-                     "przyciskiem 'Reset' na panelu centrali lub odłączając zasilanie na kilka sekund.");
+        text += QStringLiteral("\r\n\r\n") + NotFoundAgainHint();
         // The choice by hand, as for an exchange reset by its own button.
         handChoice_ = true;
         EditNazwaCentrali->clear();
@@ -594,6 +591,7 @@ void TUpdateWizardPage::NextInWalk()
     firewallCountdown = -1;
     selectedKey.clear();
     handChoice_ = false;
+    runUnanswered_ = false;
     exchangePrepared = false;
     Notebook->setCurrentIndex(PageRestart);
     ShowWalk();
@@ -609,19 +607,47 @@ TUpdateWizardPage::CloseQuestion TUpdateWizardPage::CloseQuery() const
     const bool lastPage = Notebook->currentIndex() == PageDone;
     // Past the first acknowledged chunk: the loader is writing the program.
     if (session_.Running() && session_.progressPosition > 0)
-        return {tr("Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach "
-                               "skutkować uszkodzeniem centrali.\r\nCzy na pewno chcesz zamknąć program?"),
-                tr("Programowanie w trakcie...")};
+        return ProgrammingCloseQuestion();
     if (session_.Succeeded() && !lastPage)
-        return {tr("Nie zaktualizowano modułu konfiguracyjnego centrali. Przerwanie aktualizacji może "
-                               "spowodować zablokowanie dostępu do konfiguracji centrali.\r\nCzy na pewno chcesz "
-                               "zamknąć program?"),
-                tr("Centrala przygotowana do aktualizacji")};
+        return ProgrammedCloseQuestion();
     if (exchangePrepared && !lastPage)
-        return {tr("Czy chcesz przerwać proces aktualizacji?\r\nAby ponownie uruchomic centralę, "
-                               "konieczne będzie odłączenie jej od zasilania na 10 sek."),
-                tr("Centrala przygotowana do aktualizacji")};
+        return PreparedCloseQuestion();
     return {};
+}
+
+TUpdateWizardPage::CloseQuestion TUpdateWizardPage::ProgrammingCloseQuestion()
+{
+    return {tr("Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach "
+               "skutkować uszkodzeniem centrali.\r\nCzy na pewno chcesz zamknąć program?"),
+            tr("Programowanie w trakcie...")};
+}
+
+TUpdateWizardPage::CloseQuestion TUpdateWizardPage::ProgrammedCloseQuestion()
+{
+    return {tr("Nie zaktualizowano modułu konfiguracyjnego centrali. Przerwanie aktualizacji może "
+               "spowodować zablokowanie dostępu do konfiguracji centrali.\r\nCzy na pewno chcesz "
+               "zamknąć program?"),
+            tr("Centrala przygotowana do aktualizacji")};
+}
+
+TUpdateWizardPage::CloseQuestion TUpdateWizardPage::PreparedCloseQuestion()
+{
+    return {tr("Czy chcesz przerwać proces aktualizacji?\r\nAby ponownie uruchomić centralę, "
+               "konieczne będzie odłączenie jej od zasilania na 10 sek."),
+            tr("Centrala przygotowana do aktualizacji")};
+}
+
+QString TUpdateWizardPage::FirewallNoticeText()
+{
+    return tr("Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program "
+              "Firewall blokuje komunikację z programem serwisowym. Sprawdź ustawienia "
+              "Firewall na swoim komputerze.");
+}
+
+QString TUpdateWizardPage::NotFoundAgainHint()
+{
+    return tr("Jeśli centrala jest na liście, wybierz ją i kliknij 'Dalej'. Jeśli jej nie ma, zrestartuj ją "
+              "przyciskiem 'Reset' na panelu centrali lub odłączając zasilanie na kilka sekund.");
 }
 
 void TUpdateWizardPage::CloseAccepted()

@@ -94,6 +94,17 @@ public:
         QString caption;
     };
     CloseQuestion CloseQuery() const;
+    // The questions CloseQuery asks: while the loader writes the program,
+    // once it is written but the configuration interface is not, and while
+    // the exchange waits in its loader. Each offers the guide's section on an
+    // interrupted update.
+    static CloseQuestion ProgrammingCloseQuestion();
+    static CloseQuestion ProgrammedCloseQuestion();
+    static CloseQuestion PreparedCloseQuestion();
+    // The firewall notice's first paragraph (its ports follow), and what the
+    // message about an exchange not found again adds for the window.
+    static QString FirewallNoticeText();
+    static QString NotFoundAgainHint();
     // The window agreed to close: a running upload is ended.
     void CloseAccepted();
     // The page the wizard stands on.
@@ -139,6 +150,11 @@ public:
     std::function<bool()> isActiveTab;
     // The link to the firmware download page was clicked.
     std::function<void()> openFirmwareDownload;
+    // Opens the technician's guide at a section (GuideTopic).
+    std::function<void(const QString&)> openHelp;
+    // The guide's section about what the page shows now (the help button
+    // beside Back offers it), or empty when there is none.
+    QString HelpTopic() const;
 
 Q_SIGNALS:
     // The status bar's text (cleared by every refresh off page 5).
@@ -152,6 +168,7 @@ private:
     QStackedWidget* Notebook = nullptr;
     TAlphaButton* ButtonPrev = nullptr;
     TAlphaButton* ButtonNext = nullptr;
+    TAlphaButton* ButtonHelp = nullptr;  // shown while HelpTopic() names a section
     // Page 0
     QLabel* Label1 = nullptr;
     QLineEdit* EditFirmware = nullptr;
@@ -230,7 +247,7 @@ private:
     QString UploadHost() const;
     static QString FoundHintText()
     {
-        return tr("Kliknij 'Dalej' aby rozpocząć aktualizację interfejsu konfiguracyjnego centrali.");
+        return tr("Kliknij 'Dalej', aby rozpocząć aktualizację interfejsu konfiguracyjnego centrali.");
     }
 
     UpdateWizardContext context_;
@@ -243,6 +260,7 @@ private:
     QTimer timerWizzard_;
     bool waitCursor_ = false;
     bool handChoice_ = false;  // the road could not find the chosen exchange again
+    bool runUnanswered_ = false;  // the loader never acknowledged Run: page 5 came without it
     TransferFigures figures_;
 };
 

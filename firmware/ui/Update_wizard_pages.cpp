@@ -4,6 +4,7 @@
 #include "Update_wizard.h"
 
 #include "Form_parts.h"
+#include "Guide.h"
 #include "Icon_set.h"
 #include "Link_label.h"
 #include "Page_geometry.h"
@@ -115,6 +116,14 @@ void TUpdateWizardPage::BuildPages()
     ButtonNext->SetImagePosition(aipRight);
     connect(ButtonPrev, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonPrevClick);
     connect(ButtonNext, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonNextClick);
+    // Left of Back, in the same row: the guide's section about a failure.
+    ButtonHelp = MakeButton(tr("Po&moc"), this, kBackButton.translated(kMargin - kBackButton.left(), 0));
+    ButtonHelp->hide();
+    connect(ButtonHelp, &QPushButton::clicked, this, [this] {
+        const QString topic = HelpTopic();
+        if (openHelp && !topic.isEmpty())
+            openHelp(topic);
+    });
 
     // 0: the firmware file.
     QWidget* p = pages[PageFile];
@@ -176,7 +185,7 @@ void TUpdateWizardPage::BuildPages()
     Label12 = WizardLabel(tr("Za chwilę nastąpi aktualizacja oprogramowania centrali. Przed aktualizacją "
                                        "upewnij się, że centrala ma stały dopływ energii elektrycznej."),
                         p, Across(20, 48));
-    Label13 = MakeBold(tr("Kliknij teraz Dalej aby rozpocząć aktualizację."), p, Across(80));
+    Label13 = MakeBold(tr("Kliknij teraz 'Dalej', aby rozpocząć aktualizację."), p, Across(80));
     Banner(p, kPageHeight, 10);
     Picture(p, {310, 110}, kExchange)->setObjectName(QStringLiteral("AlphaImage24"));
 
@@ -257,6 +266,7 @@ void TUpdateWizardPage::BuildPages()
     // Every component carries its name (the grids have theirs already).
     const std::pair<QObject*, const char*> names[] = {
         {Label7, "Label7"}, {Notebook, "Notebook"}, {ButtonPrev, "ButtonPrev"}, {ButtonNext, "ButtonNext"},
+        {ButtonHelp, "ButtonHelp"},
         {Label1, "Label1"}, {EditFirmware, "EditFirmware"}, {ButtonFirmware, "ButtonFirmware"},
         {LabelUaktualnienieFirmware, "LabelUaktualnienieFirmware"}, {Label8, "Label8"},
         {LabelWersjaFirmware, "LabelWersjaFirmware"}, {Label9, "Label9"},
@@ -330,7 +340,7 @@ void TUpdateWizardPage::UpdateWizardPage()
             // is hidden now), and above the banner.
             LabelWyszukiwanie->setGeometry(kPreparedLabel);
             LabelWyszukiwanie->setText(LabelText(tr(
-                "Kliknij 'Dalej' aby przejść do aktualizacji oprogramowania centrali.\r\nUWAGA! W trakcie "
+                "Kliknij 'Dalej', aby przejść do aktualizacji oprogramowania centrali.\r\nUWAGA! W trakcie "
                 "aktualizacji nie odłączaj centrali.")));
             LabelZnaleziono->setText(
                 Chosen() ? tr("Centrala \"%1\" (%2) przygotowana do aktualizacji").arg(Restarted().Shown(), Restarted().ip)
@@ -385,12 +395,32 @@ void TUpdateWizardPage::UpdateWizardPage()
     }
     if (page != PageProgramming)
         SetWaitCursor(upload_.uploadRunning);
+    ButtonHelp->setVisible(!HelpTopic().isEmpty());
 
     if (!isActiveTab || isActiveTab()) {
         if (ButtonNext->isEnabled())
             ButtonNext->setFocus();
         else if (ButtonPrev->isEnabled())
             ButtonPrev->setFocus();
+    }
+}
+
+QString TUpdateWizardPage::HelpTopic() const
+{
+    switch (Notebook->currentIndex()) {
+    case PageProgramming:
+        return session_.Finished() && session_.programmingFailed ? GuideTopic::kProgrammingFailed : QString();
+    case PageSearch:
+        if (!ByHand() && !flow_.FoundIp().isEmpty())
+            return {};
+        // No exchange restarted by this road: its loader was reset by hand.
+        if (!Chosen())
+            return GuideTopic::kInterrupted;
+        return runUnanswered_ ? GuideTopic::kRunNotAnswered : GuideTopic::kNotFoundAgain;
+    case PageUpload:
+        return !upload_.uploadRunning && !upload_.uploadSucceeded ? GuideTopic::kUploadFailed : QString();
+    default:
+        return {};
     }
 }
 

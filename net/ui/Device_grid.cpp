@@ -28,7 +28,7 @@ namespace {
 const char* const kHeaders[] = {QT_TRANSLATE_NOOP("DeviceGridModel", "L.p."),
                                  QT_TRANSLATE_NOOP("DeviceGridModel", "Nazwa centrali"),
                                  QT_TRANSLATE_NOOP("DeviceGridModel", "IP centrali"),
-                                 QT_TRANSLATE_NOOP("DeviceGridModel", "MAC adres")};
+                                 QT_TRANSLATE_NOOP("DeviceGridModel", "adres MAC")};
 
 // Draws a cell's text without the blanks that pad a name to its full length:
 // they are invisible anyway, and would only make a short name look too long

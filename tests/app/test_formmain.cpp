@@ -142,7 +142,7 @@ private Q_SLOTS:
                                       grid->model()->headerData(2, Qt::Horizontal).toString(),
                                       grid->model()->headerData(3, Qt::Horizontal).toString()};
             QCOMPARE(headers, (QStringList{QStringLiteral("L.p."), QStringLiteral("Nazwa centrali"),
-                                           QStringLiteral("IP centrali"), QStringLiteral("MAC adres")}));
+                                           QStringLiteral("IP centrali"), QStringLiteral("adres MAC")}));
             QCOMPARE(grid->rowHeight(0), grid->fontMetrics().height() + 4);
             // 40, 90, 80 and the rest; a font wider than the classic one
             // moves room from the number column to the address column.

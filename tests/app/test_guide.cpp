@@ -2,7 +2,9 @@
 // link open it in the window's language, a message box's help button opens
 // the section on that message, and the rendered guide has every section the
 // program may open.
+#include "Config_upload.h"
 #include "Dialog_prompter.h"
+#include "Firmware_image.h"
 #include "Guide.h"
 #include "Link_label.h"
 #include "Page_control.h"
@@ -10,13 +12,17 @@
 #include "Sim_process.h"
 #include "Translations.h"
 #include "Unitmain.h"
+#include "Update_failure.h"
+#include "Update_wizard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -72,6 +78,79 @@ void ClickInBox(const std::function<QAbstractButton*(QMessageBox&)>& which, QStr
     });
 }
 
+// One message the program shows with a help button, and its section.
+struct HelpMessage final
+{
+    QString topic;
+    std::function<QStringList(TUpdateWizardPage&)> texts;  // caption (when the box has one) and text
+};
+
+QStringList Box(const QString& caption, const QString& text)
+{
+    return {caption, text};
+}
+
+const std::vector<HelpMessage>& HelpMessages()
+{
+    using Failure = UpdateFlow::Failure;
+    static const std::vector<HelpMessage> messages = {
+        {GuideTopic::kFirmwareFile, [](TUpdateWizardPage&) { return Box(FirmwareOpenCaption(), FirmwareOpenErrorText()); }},
+        {GuideTopic::kFirmwareFile, [](TUpdateWizardPage&) { return Box(FirmwareSizeCaption(), FirmwareSizeErrorText()); }},
+        {GuideTopic::kFileChanged, [](TUpdateWizardPage&) { return Box(FirmwareChangedCaption(), FirmwareChangedText()); }},
+        {GuideTopic::kFirewallNotice, [](TUpdateWizardPage&) { return QStringList{TUpdateWizardPage::FirewallNoticeText()}; }},
+        {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::RestartNotTaken, w.Flow())}; }},
+        {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::NoLoader, w.Flow())}; }},
+        {GuideTopic::kNotFoundAgain, [](TUpdateWizardPage& w) {
+             return QStringList{UpdateFailureText(Failure::NotFoundAgain, w.Flow()), TUpdateWizardPage::NotFoundAgainHint()};
+         }},
+        {GuideTopic::kRunNotAnswered, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::RunUnanswered, w.Flow())}; }},
+        {GuideTopic::kProgrammingFailed, [](TUpdateWizardPage&) { return QStringList{ProgrammingNotInLoaderModeText()}; }},
+        {GuideTopic::kProgrammingFailed, [](TUpdateWizardPage&) { return QStringList{ProgrammingIncompleteText()}; }},
+        {GuideTopic::kProgrammingFailed, [](TUpdateWizardPage&) { return QStringList{kProgrammingTimeout}; }},
+        {GuideTopic::kUploadFailed, [](TUpdateWizardPage&) { return QStringList{UploadFailedText()}; }},
+        {GuideTopic::kUploadFailed, [](TUpdateWizardPage&) { return QStringList{UploadBrokenText()}; }},
+        {GuideTopic::kUploadFailed, [](TUpdateWizardPage&) { return QStringList{UploadStartFailedText()}; }},
+        {GuideTopic::kInterrupted, [](TUpdateWizardPage&) {
+             const auto q = TUpdateWizardPage::ProgrammingCloseQuestion();
+             return Box(q.caption, q.text);
+         }},
+        {GuideTopic::kInterrupted, [](TUpdateWizardPage&) {
+             const auto q = TUpdateWizardPage::ProgrammedCloseQuestion();
+             return Box(q.caption, q.text);
+         }},
+        {GuideTopic::kInterrupted, [](TUpdateWizardPage&) {
+             const auto q = TUpdateWizardPage::PreparedCloseQuestion();
+             return Box(q.caption, q.text);
+         }},
+    };
+    return messages;
+}
+
+// A text as compared with the guide: one line of words, without the values
+// a message fills in (numbers, addresses), which the guide shows by example.
+QString Comparable(const QString& text)
+{
+    static const QRegularExpression value(QStringLiteral("(?<![\\w])[0-9A-Fa-f.:]*[0-9][0-9A-Fa-f.:]*(?![\\w])"));
+    QString plain = text;
+    plain.replace(value, QString());
+    return plain.simplified();
+}
+
+// The words of one section of the rendered guide, up to the next heading
+// of its level or above.
+QString SectionText(const QString& page, const QString& topic)
+{
+    const QRegularExpression start(QStringLiteral("<h([1-6]) id=\"%1\">").arg(topic));
+    const QRegularExpressionMatch heading = start.match(page);
+    if (!heading.hasMatch())
+        return {};
+    const QRegularExpression next(QStringLiteral("<h[1-%1][ >]").arg(heading.captured(1)));
+    const QRegularExpressionMatch end = next.match(page, heading.capturedEnd());
+    const QString html = page.mid(heading.capturedStart(),
+                                  (end.hasMatch() ? end.capturedStart() : page.size()) - heading.capturedStart());
+    return Comparable(QTextDocumentFragment::fromHtml(html).toPlainText());
+}
+
 } // namespace
 
 class TestGuide final : public QObject
@@ -113,6 +192,43 @@ private Q_SLOTS:
                      qPrintable(m.captured(1)));
         }
         QVERIFY(pictures > 0);
+    }
+
+    // Every message that offers a section is quoted there, every line of
+    // it, in both languages.
+    void helpMessagesQuotedInTheirSections_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("message");
+        for (const QString language : {QStringLiteral("pl"), QStringLiteral("en")})
+            for (int i = 0; i < int(HelpMessages().size()); ++i)
+                QTest::addRow("%s %s %d", qPrintable(language), qPrintable(HelpMessages()[i].topic), i)
+                    << language << i;
+    }
+
+    void helpMessagesQuotedInTheirSections()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, message);
+        QTranslator english;
+        if (language == QStringLiteral("en")) {
+            QVERIFY(english.load(QStringLiteral("norvane_en"), QStringLiteral(":/i18n")));
+            QCoreApplication::installTranslator(&english);
+        }
+        const auto removeTranslator = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        Harness h;
+        const HelpMessage& m = HelpMessages()[message];
+        const QString section =
+            SectionText(ReadText(Guide::Page(Guide::FolderBesideProgram(), language)), m.topic);
+        QVERIFY2(!section.isEmpty(), qPrintable(m.topic));
+        for (const QString& text : m.texts(*h.form->UpdatePage)) {
+            QVERIFY(!text.isEmpty());
+            for (const QString& line : text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n")))) {
+                const QString words = Comparable(line);
+                if (!words.isEmpty())
+                    QVERIFY2(section.contains(words), qPrintable(QStringLiteral("#%1 lacks: %2").arg(m.topic, words)));
+            }
+        }
     }
 
     void helpKeyOpensTheTabsSection_data()

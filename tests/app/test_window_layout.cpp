@@ -280,7 +280,7 @@ private Q_SLOTS:
                 Part<QLabel>(w, "LabelKoniec")
                     ->setText(LabelText(TUpdateWizardPage::tr("Program centrali zaktualizowano do wersji "
                                                               "%1.%2\r\n\r\n\r\nKliknij przycisk "
-                                                              "'Zakończ' aby zamknąć aplikację.")
+                                                              "'Zakończ', aby zamknąć aplikację.")
                                             .arg(255)
                                             .arg(255)));
             w.UpdateWizardPage();

@@ -326,7 +326,7 @@ private Q_SLOTS:
         const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].startsWith(QStringLiteral("L.p.  Nazwa centrali")) && lines[0].contains(QStringLiteral("IP centrali"))
-                     && lines[0].endsWith(QStringLiteral("MAC adres")),
+                     && lines[0].endsWith(QStringLiteral("adres MAC")),
                  qPrintable(lines[0]));
         // The columns stay where the header puts them.
         QCOMPARE(lines[1].indexOf(QStringLiteral("127.0.0.8")), lines[0].indexOf(QStringLiteral("IP centrali")));

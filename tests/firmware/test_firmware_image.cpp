@@ -64,7 +64,7 @@ private Q_SLOTS:
         const FirmwareResult result = image.ValidateFirmwareFile(path);
         QCOMPARE(result.ok, ok);
         if (!ok) {
-            QCOMPARE(result.text, QStringLiteral("Plik Firmware Centrali ma nieporawidłowy rozmiar lub format"));
+            QCOMPARE(result.text, QStringLiteral("Plik Firmware Centrali ma nieprawidłowy rozmiar lub format"));
             QCOMPARE(result.caption, QStringLiteral("Firmware nieprawidłowy"));
         }
         QCOMPARE(result.headerRead, file.size() >= 15);

@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(rig.session.Succeeded(), succeeded);
         QCOMPARE(rig.session.programmingFailed, !succeeded);
         QCOMPARE(rig.session.labelProgramming,
-                 succeeded ? QStringLiteral("Aktualizacja programu centrali zakończona.\r\n\r\nKliknij 'Dalej' aby "
+                 succeeded ? QStringLiteral("Aktualizacja programu centrali zakończona.\r\n\r\nKliknij 'Dalej', aby "
                                             "uruchomić program centrali. Następnie centrala zostanie wyszukana w "
                                             "sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.")
                            : QStringLiteral("Aktualizacja programu centrali nie powiodła się.\r\n\r\nWróć i ponów "

@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(Part<QPushButton>(w, "ButtonNext")->text(), QStringLiteral("&Zakończ"));
         QCOMPARE(Part<QLabel>(w, "LabelKoniec")->text(),
                  QStringLiteral("Program centrali zaktualizowano do wersji 2.05\n\n\n"
-                                "Kliknij przycisk 'Zakończ' aby zamknąć aplikację."));
+                                "Kliknij przycisk 'Zakończ', aby zamknąć aplikację."));
 
         // What the exchange received, byte for byte.
         road.sim.Command("save");
@@ -463,6 +463,8 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.last().helpTopic, GuideTopic::kNotFoundAgain);
         QVERIFY(road.prompter->asked.last().text.startsWith(
             QStringLiteral("Centrala nie odpowiedziała w sieci po aktualizacji")));
+        QVERIFY(Part<QPushButton>(w, "ButtonHelp")->isVisibleTo(&w));
+        QCOMPARE(w.HelpTopic(), GuideTopic::kNotFoundAgain);
         QVERIFY(Part<QTableView>(w, "DrawGrid")->isVisibleTo(&w));
         QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(road.globals.listaUrzadzen.Count() == 1, 10000);
@@ -601,6 +603,12 @@ private Q_SLOTS:
         QCOMPARE(Part<TAlphaImage>(w, "AlphaImageWWWStatus")->IconIndex(), 6);
         QVERIFY(Part<QPushButton>(w, "ButtonPrev")->isEnabled());
         QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
+        // Help beside Back opens the guide's section about the failure.
+        QStringList helped;
+        w.openHelp = [&helped](const QString& topic) { helped << topic; };
+        QVERIFY(Part<QPushButton>(w, "ButtonHelp")->isVisibleTo(&w));
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonHelp"), Qt::LeftButton);
+        QCOMPARE(helped, QStringList{GuideTopic::kUploadFailed});
         // The record holds the failed attempt with the words the page shows.
         const QList<ServiceEntry> entries = road.Record();
         QCOMPARE(entries.size(), 1);
@@ -611,6 +619,9 @@ private Q_SLOTS:
         QTest::mouseClick(Part<QPushButton>(w, "ButtonPrev"), Qt::LeftButton);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageSearch));
         QVERIFY(Part<QLineEdit>(w, "EditIp")->text().isEmpty());
+        // A loader reset by hand: the exchange is picked from the list, as
+        // the section about an interrupted update tells.
+        QCOMPARE(w.HelpTopic(), GuideTopic::kInterrupted);
     }
 
     void firmwareChangedAfterProgramming_data()
@@ -863,6 +874,34 @@ private Q_SLOTS:
         road.form->close();
         QVERIFY(!road.form->isVisible());
         QCOMPARE(unwritten(), 1);
+    }
+
+    void programmingFailureOffersHelp()
+    {
+        // A refused chunk ends the run: Help beside Back opens the section
+        // about programming failures, and the close question (the exchange
+        // waits in its loader) offers the one about an interrupted update.
+        Road road({QStringLiteral("--loader"), QStringLiteral("--error-on-chunk"), QStringLiteral("3")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        QStringList helped;
+        w.openHelp = [&helped](const QString& topic) { helped << topic; };
+        QVERIFY(road.ToRestartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
+        QVERIFY(road.Next());
+        QVERIFY(!Part<QPushButton>(w, "ButtonHelp")->isVisibleTo(&w));  // while programming
+        QTRY_VERIFY_WITH_TIMEOUT(w.Session().programmingFailed, 20000);
+        QTRY_VERIFY(Part<QPushButton>(w, "ButtonHelp")->isVisibleTo(&w));
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonHelp"), Qt::LeftButton);
+        QCOMPARE(helped, QStringList{GuideTopic::kProgrammingFailed});
+        road.prompter->answers = {Prompter::No};
+        road.form->close();
+        QVERIFY(road.form->isVisible());
+        QCOMPARE(road.prompter->asked.last().helpTopic, GuideTopic::kInterrupted);
+        // Back to the version page: no failure shown, no help offered.
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonPrev"), Qt::LeftButton);
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageVersion));
+        QVERIFY(!Part<QPushButton>(w, "ButtonHelp")->isVisibleTo(&w));
     }
 
     void closeDuringUpload()

@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(!Part<QLineEdit>(p, "EditOtworzWave")->isEnabled());
         QVERIFY(!Part<QPushButton>(p, "ButtonOtworzWave")->isEnabled());
         QVERIFY(Part<QLabel>(p, "LabelDcoding")->isHidden());
-        QCOMPARE(Part<QLabel>(p, "LabelLevel")->text(), QStringLiteral("0 db"));
+        QCOMPARE(Part<QLabel>(p, "LabelLevel")->text(), QStringLiteral("0 dB"));
         QCOMPARE(Part<QScrollBar>(p, "ScrollBarLevel")->minimum(), 0);
         QCOMPARE(Part<QScrollBar>(p, "ScrollBarLevel")->maximum(), 30);
         QCOMPARE(Part<QScrollBar>(p, "ScrollBarLevel")->pageStep(), 5);
@@ -515,9 +515,9 @@ private Q_SLOTS:
 
         // The gain label follows the bar.
         Part<QScrollBar>(p, "ScrollBarLevel")->setValue(30);
-        QCOMPARE(Part<QLabel>(p, "LabelLevel")->text(), QStringLiteral("+30 db"));
+        QCOMPARE(Part<QLabel>(p, "LabelLevel")->text(), QStringLiteral("+30 dB"));
         Part<QScrollBar>(p, "ScrollBarLevel")->setValue(0);
-        QCOMPARE(Part<QLabel>(p, "LabelLevel")->text(), QStringLiteral("+0 db"));
+        QCOMPARE(Part<QLabel>(p, "LabelLevel")->text(), QStringLiteral("+0 dB"));
         Part<QScrollBar>(p, "ScrollBarLevel")->setValue(6);
 
         // The test builds exactly what saving writes.

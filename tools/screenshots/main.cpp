@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -139,6 +140,15 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The simulated exchanges' addresses: 127.0.0.2 to .4, or with
+// NORVANE_SCREENSHOT_NET=192.168.1 (in a network namespace whose loopback
+// holds that network) .20 to .22 of it, as on a site.
+QString ExchangeAddress(int n)
+{
+    const QString net = qEnvironmentVariable("NORVANE_SCREENSHOT_NET");
+    return net.isEmpty() ? QStringLiteral("127.0.0.%1").arg(2 + n) : QStringLiteral("%1.%2").arg(net).arg(20 + n);
+}
+
 // The simulated exchanges the pictures show (also the arguments for a
 // simulator started elsewhere, see NORVANE_SIM_PORTS).
 QStringList SimulatorArguments(std::uint32_t programSize)
@@ -147,9 +157,9 @@ QStringList SimulatorArguments(std::uint32_t programSize)
             QStringLiteral("0"), QStringLiteral("--restart-port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
             QStringLiteral("0"), QStringLiteral("--back-after"), QStringLiteral("300"),
             QStringLiteral("--program-size"), QString::number(programSize), QStringLiteral("--exchange"),
-            QStringLiteral("CENTRALA BIURO,00:1A:2B:3C:4D:01,127.0.0.2"), QStringLiteral("--exchange"),
-            QStringLiteral("CENTRALA HALA,00:1A:2B:3C:4D:02,127.0.0.3"), QStringLiteral("--exchange"),
-            QStringLiteral("MAGAZYN,00:1A:2B:3C:4D:03,127.0.0.4")};
+            QStringLiteral("CENTRALA BIURO,00:1A:2B:3C:4D:01,") + ExchangeAddress(0), QStringLiteral("--exchange"),
+            QStringLiteral("CENTRALA HALA,00:1A:2B:3C:4D:02,") + ExchangeAddress(1), QStringLiteral("--exchange"),
+            QStringLiteral("MAGAZYN,00:1A:2B:3C:4D:03,") + ExchangeAddress(2)};
 }
 
 } // namespace
@@ -210,7 +220,13 @@ int main(int argc, char* argv[])
     if (ports.value("ftp").isEmpty() || ports.value("ftp") == "unavailable")
         return Fail("the simulator has no FTP server (python3-pyftpdlib is missing)");
 
-    const QString settingsPath = work.filePath(QStringLiteral("norvane-service.INI"));
+    // NORVANE_SCREENSHOT_SETTINGS: where the settings file goes, so that
+    // the About page shows a user's own place (in a namespace of its own).
+    QString settingsPath = qEnvironmentVariable("NORVANE_SCREENSHOT_SETTINGS");
+    if (settingsPath.isEmpty())
+        settingsPath = work.filePath(QStringLiteral("norvane-service.INI"));
+    else if (!QDir().mkpath(QFileInfo(settingsPath).absolutePath()))
+        return Fail("cannot create the settings folder");
     if (!WriteFile(settingsPath, "[Net]\nDiscoveryAddress=127.0.0.1\nDiscoveryPort=" + ports.value("discovery")
                                      + "\nAddress=127.0.0.1\nBootLoaderPort=" + ports.value("loader")
                                      + "\nRestartPort=" + ports.value("restart") + "\n[Ftp]\nPort="
@@ -346,8 +362,11 @@ int main(int argc, char* argv[])
              QStringLiteral("update-5"));
         // The configuration upload over FTP.
         Click(next);
+        // Once the wizard's timer has filled the bar: the upload is over.
+        const auto* ftpBar = Part<QProgressBar>(w, "ProgressBarFtp");
         step(WaitFor([&] { return w.CurrentPage() == TUpdateWizardPage::PageUpload
-                                  && !w.Upload().uploadRunning && next->isEnabled(); },
+                                  && !w.Upload().uploadRunning && next->isEnabled()
+                                  && ftpBar->value() == ftpBar->maximum(); },
                      60000),
              QStringLiteral("update-6"));
         Click(next);

@@ -525,7 +525,7 @@ void TWaveWizardPage::WaveButtonCutClick()
 
 void TWaveWizardPage::ScrollBarLevelChange()
 {
-    LabelLevel->setText(tr("+%1 db").arg(ScrollBarLevel->value()));
+    LabelLevel->setText(tr("+%1 dB").arg(ScrollBarLevel->value()));
 }
 
 void TWaveWizardPage::TestGain(bool loop)

@@ -332,7 +332,7 @@ QLineEdit* TWaveWizardPage::Box(TrimRange::Field field) const
 void TWaveWizardPage::BuildGainPage(QWidget* page)
 {
     Label24 = MakeLabel(tr("Ustaw poziom wzmocnienia pliku dźwiękowego"), page, FieldRow(8));
-    LabelLevel = MakeLabel(tr("0 db"), page, Across(40));
+    LabelLevel = MakeLabel(tr("0 dB"), page, Across(40));
     LabelLevel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ScrollBarLevel = new QScrollBar(Qt::Horizontal, page);
     ScrollBarLevel->setGeometry(kIndent, 60, kContentWidth - 2 * kMargin, 17);
