@@ -51,6 +51,11 @@ bool CatchInterrupts(void (*noted)(int signal), std::function<void()> onLoop)
     return ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
 }
 
+QStringList UndecodableArguments(int, char**)
+{
+    return {};
+}
+
 bool IsTerminal(std::FILE* stream)
 {
     return ::_isatty(::_fileno(stream)) != 0;
