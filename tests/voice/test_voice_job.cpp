@@ -98,6 +98,9 @@ private Q_SLOTS:
         const int input = int(VoiceJob::Outcome::IsInput);
         QTest::newRow("same path") << QStringLiteral("in.wav") << input;
         QTest::newRow("another spelling") << QStringLiteral("sub/../in.wav") << input;
+        // One file on FAT, SMB and NTFS; refused on every file system.
+        QTest::newRow("another letter case") << QStringLiteral("IN.WAV") << input;
+        QTest::newRow("another letter case, new folder spelling") << QStringLiteral("./sub/../In.wav") << input;
         QTest::newRow("link to it") << QStringLiteral("link.wav") << input;
         QTest::newRow("hard link") << QStringLiteral("hard.wav") << input;
         QTest::newRow("the MP3 input") << QStringLiteral("song.mp3") << input;
