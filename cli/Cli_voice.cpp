@@ -213,7 +213,7 @@ int CommandVoice(const CliContext& context)
                 "--start to --end, applies the gain and writes OUT as WAV, 8000 Hz, 8 bits, mono "
                 "(\".wav\" is added to a name without an extension), normalised after the change to "
                 "8000 Hz so that no sample is clipped. IN is only read: an OUT that is an input (also "
-                "through a link, or in other letter case) is refused, as are folders, FIFOs and devices. With --out-dir, every IN "
+                "through a link) is refused, as are folders, FIFOs and devices. With --out-dir, every IN "
                 "becomes DIR/<name>.wav. Prints the peak level and the number of clipped samples of each "
                 "result. Put -- before file names that start with a dash."));
     line.AddHelp();  // first in this command's list

@@ -144,6 +144,24 @@ private Q_SLOTS:
             QVERIFY(job.CheckDestination(path, true).Ok());
     }
 
+    // A take with sound but not a whole millisecond is refused as too
+    // short before any tool runs; an empty one as empty.
+    void tooShortAndEmptyTakes()
+    {
+        ManualTickClock clock;
+        VoiceChain chain(clock, QStringLiteral("/nonexistent/sox"), QStringLiteral("/nonexistent/sox"));
+        VoiceJob job(chain);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out.wav"));
+        for (const auto& [frames, outcome] : {std::pair{qint64(7), VoiceJob::Outcome::TooShort},
+                                              std::pair{qint64(0), VoiceJob::Outcome::EmptyMessage}}) {
+            const MciWave::DeviceId device = CountingDevice(8000, frames);
+            QCOMPARE(int(job.Make(device, 0, out).outcome), int(outcome));
+            MciWave::Close(nullptr, device);
+        }
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
     void theReasonIsTheLastLineThatSaysSomething()
     {
         VoiceJob::Result result{VoiceJob::Outcome::Failed, QString(),
