@@ -15,6 +15,10 @@
 // QCoreApplication running; false when the catching cannot be set up.
 bool CatchInterrupts(void (*noted)(int signal), std::function<void()> onLoop);
 
+// The name of a signal CatchInterrupts reports ("SIGINT", "SIGTERM",
+// "SIGHUP").
+const char* SignalName(int signal);
+
 // The arguments whose bytes are not UTF-8, as Qt gives them (the bad bytes
 // replaced): names that no file can be opened or made under. Empty on
 // Windows, whose command line is UTF-16.

@@ -58,6 +58,18 @@ bool CatchInterrupts(void (*noted)(int signal), std::function<void()> onLoop)
     return true;
 }
 
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "SIGINT";
+    }
+}
+
 QStringList UndecodableArguments(int argc, char** argv)
 {
     QStringList undecodable;

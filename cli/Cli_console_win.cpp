@@ -51,6 +51,11 @@ bool CatchInterrupts(void (*noted)(int signal), std::function<void()> onLoop)
     return ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
 }
 
+const char* SignalName(int signal)
+{
+    return signal == SIGTERM ? "SIGTERM" : "SIGINT";
+}
+
 QStringList UndecodableArguments(int, char**)
 {
     return {};

@@ -2,6 +2,7 @@
 // or MP3 file, keeps the part between two marks, applies the gain and writes
 // the 8000 Hz, 8-bit, mono WAV file the exchange takes.
 #include "Cli_common.h"
+#include "Cli_console.h"
 
 #include "Mci_wave.h"
 #include "Tick_clock.h"
@@ -105,16 +106,7 @@ int InterruptedExit()
 
 QString SignalName()
 {
-    switch (InterruptSignal()) {
-    case SIGTERM:
-        return QStringLiteral("SIGTERM");
-#ifdef SIGHUP
-    case SIGHUP:
-        return QStringLiteral("SIGHUP");
-#endif
-    default:
-        return QStringLiteral("SIGINT");
-    }
+    return QLatin1String(::SignalName(InterruptSignal() != 0 ? InterruptSignal() : SIGINT));
 }
 
 // One message: IN to OUT with the marks. Returns 0 or the exit code after

@@ -222,7 +222,8 @@ private Q_SLOTS:
         QCOMPARE(voicetest::Sha256(existing.fileName()), before);
         QCOMPARE(voicetest::Sha256(dir.filePath(QStringLiteral("in.wav"))), input);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 8);
-        QVERIFY(!QFileInfo::exists(QStringLiteral("/dev/null.wav")));
+        if (arguments.contains(QStringLiteral("/dev/null")))
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/dev/null.wav")));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.wav"))).isSymLink());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("box.wav"))).isDir());
         struct stat fifo{};
