@@ -9,11 +9,14 @@
 // goes away; on Windows also Ctrl-Break and the console window closing).
 // `noted` runs at once, wherever the interrupt lands, with the signal number
 // the exit code uses (SIGINT, SIGTERM or SIGHUP): it may only store atomics.
-// `onLoop` then runs from the event loop of the main thread. A reader of our
-// output that went away (SIGPIPE) ends nothing: the write fails and the work
-// goes on, and the tools we start get the usual default. Set up once, with a
-// QCoreApplication running; false when the catching cannot be set up.
+// `onLoop` then runs from the event loop of the main thread. Set up once,
+// with a QCoreApplication running; false when the catching cannot be set up.
 bool CatchInterrupts(void (*noted)(int signal), std::function<void()> onLoop);
+
+// A reader of our output that went away (SIGPIPE) ends nothing from now on:
+// the write fails and the work goes on; the tools we start still get the
+// usual default.
+void SurviveBrokenPipe();
 
 // The name of a signal CatchInterrupts reports ("SIGINT", "SIGTERM",
 // "SIGHUP").

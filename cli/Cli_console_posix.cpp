@@ -50,12 +50,16 @@ bool CatchInterrupts(void (*noted)(int signal), std::function<void()> onLoop)
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+    return true;
+}
+
+void SurviveBrokenPipe()
+{
     struct sigaction pipe{};
     pipe.sa_handler = OnBrokenPipe;
     sigemptyset(&pipe.sa_mask);
     pipe.sa_flags = SA_RESTART;
     ::sigaction(SIGPIPE, &pipe, nullptr);
-    return true;
 }
 
 const char* SignalName(int signal)

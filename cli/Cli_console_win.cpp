@@ -51,6 +51,11 @@ bool CatchInterrupts(void (*noted)(int signal), std::function<void()> onLoop)
     return ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
 }
 
+void SurviveBrokenPipe()
+{
+    // No such signal here: a write to a closed pipe only fails.
+}
+
 const char* SignalName(int signal)
 {
     return signal == SIGTERM ? "SIGTERM" : "SIGINT";

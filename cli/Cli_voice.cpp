@@ -284,6 +284,10 @@ int CommandVoice(const CliContext& context)
     }
 
     QuitOnInterrupt();
+    // The messages are the work, the lines about them only a report: a
+    // reader that stops early ("| head -1") ends neither the batch nor its
+    // clean-up.
+    SurviveBrokenPipe();
     Session session(context.settings);
     QPointer<VoiceChain> chain(&session.chain);
     OnInterrupt([chain] {
