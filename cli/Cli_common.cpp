@@ -69,6 +69,26 @@ QString Printable(const QString& text)
     return VisibleText(text);
 }
 
+namespace {
+
+QStringList& UndecodableList()
+{
+    static QStringList list;
+    return list;
+}
+
+} // namespace
+
+void NoteRawArguments(int argc, char** argv)
+{
+    UndecodableList() = UndecodableArguments(argc, argv);
+}
+
+bool Undecodable(const QString& argument)
+{
+    return UndecodableList().contains(argument);
+}
+
 void QuitOnInterrupt()
 {
     CatchInterrupts(NoteInterrupt, [] {

@@ -48,11 +48,17 @@ void PrintLine(const QString& text);
 // could otherwise drive the terminal, so they are shown as escapes ("\x1B").
 QString Printable(const QString& text);
 
-// Ends the event loop on Ctrl-C or SIGTERM; the command then cleans up on its
+// Notes which of the program's arguments are not UTF-8 (main calls it).
+void NoteRawArguments(int argc, char** argv);
+// True when `argument` came from bytes that are not UTF-8: a name that
+// cannot be used, only refused.
+bool Undecodable(const QString& argument);
+
+// Ends the event loop on Ctrl-C, SIGTERM or SIGHUP; the command then cleans up on its
 // normal path. Returns true once a signal has arrived.
 void QuitOnInterrupt();
 bool Interrupted();
-// The signal that arrived (SIGINT or SIGTERM), 0 before one has.
+// The signal that arrived (SIGINT, SIGTERM or SIGHUP), 0 before one has.
 int InterruptSignal();
 // Also runs `action` from the event loop when a signal arrives.
 void OnInterrupt(std::function<void()> action);

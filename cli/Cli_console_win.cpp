@@ -51,6 +51,21 @@ bool CatchInterrupts(void (*noted)(int signal), std::function<void()> onLoop)
     return ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
 }
 
+void SurviveBrokenPipe()
+{
+    // No such signal here: a write to a closed pipe only fails.
+}
+
+const char* SignalName(int signal)
+{
+    return signal == SIGTERM ? "SIGTERM" : "SIGINT";
+}
+
+QStringList UndecodableArguments(int, char**)
+{
+    return {};
+}
+
 bool IsTerminal(std::FILE* stream)
 {
     return ::_isatty(::_fileno(stream)) != 0;

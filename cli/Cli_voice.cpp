@@ -2,6 +2,7 @@
 // or MP3 file, keeps the part between two marks, applies the gain and writes
 // the 8000 Hz, 8-bit, mono WAV file the exchange takes.
 #include "Cli_common.h"
+#include "Cli_console.h"
 
 #include "Mci_wave.h"
 #include "Tick_clock.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSet>
 
 #include <csignal>
 #include <optional>
@@ -34,6 +34,10 @@ QString DestinationRefused(const VoiceJob::Result& result, const QString& out)
 {
     switch (result.outcome) {
     case VoiceJob::Outcome::IsInput:
+        if (!result.why.isEmpty())
+            return Cli::tr("refusing to write %1: its name differs from the input %2 only in letter case, which "
+                           "many file systems take for the same file; inputs are only read")
+                .arg(Printable(out), Printable(result.why));
         return Cli::tr("refusing to write %1: it is an input file, and inputs are only read").arg(Printable(out));
     case VoiceJob::Outcome::IsFolder:
         return Cli::tr("cannot write %1: it is a folder").arg(Printable(out));
@@ -102,7 +106,7 @@ int InterruptedExit()
 
 QString SignalName()
 {
-    return InterruptSignal() == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT");
+    return QLatin1String(::SignalName(InterruptSignal() != 0 ? InterruptSignal() : SIGINT));
 }
 
 // One message: IN to OUT with the marks. Returns 0 or the exit code after
@@ -130,6 +134,9 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
         return Fail(Cli::tr("%1 holds no sound; %2 was not written").arg(Printable(in), Printable(out)));
     std::uint32_t length = 0;
     MciWave::GetLength(nullptr, session.device, length);
+    if (length == 0)
+        return Fail(Cli::tr("%1 is too short: less than 1 ms of sound; %2 was not written")
+                        .arg(Printable(in), Printable(out)));
     const std::uint32_t first = static_cast<std::uint32_t>(marks.start.value_or(0));
     const std::uint32_t last = marks.end ? static_cast<std::uint32_t>(*marks.end) : length;
     if (last > length || first > last)
@@ -156,6 +163,9 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
             return interrupted();
         if (made.outcome == VoiceJob::Outcome::EmptyMessage)
             return Fail(Cli::tr("%1 holds no sound; %2 was not written").arg(Printable(in), Printable(out)));
+        if (made.outcome == VoiceJob::Outcome::TooShort)
+            return Fail(Cli::tr("%1 is too short: less than 1 ms of sound; %2 was not written")
+                            .arg(Printable(in), Printable(out)));
         const QString refused = DestinationRefused(made, out);
         if (!refused.isEmpty())
             return Fail(refused);
@@ -239,6 +249,17 @@ int CommandVoice(const CliContext& context)
         return Fail(Cli::tr("--start (%1 ms) lies after --end (%2 ms)").arg(*marks.start).arg(*marks.end), 2);
     if (marks.start && marks.end && *marks.start == *marks.end)
         return Fail(Cli::tr("--start and --end are both %1 ms: that keeps no sound").arg(*marks.start), 2);
+    // Bytes that are not UTF-8 have no name here: two such outputs would
+    // fall on one file, an input could not be found.
+    QStringList names = files;
+    if (batch)
+        names.prepend(line.Value(outDir));
+    for (const QString& name : names) {
+        if (Undecodable(name))
+            return Fail(Cli::tr("cannot use %1: the name is not valid UTF-8; rename it or choose another")
+                            .arg(Printable(name)),
+                        2);
+    }
 
     // Each IN with its OUT.
     QList<std::pair<QString, QString>> jobs;
@@ -246,19 +267,27 @@ int CommandVoice(const CliContext& context)
         const QString folder = line.Value(outDir);
         if (!QFileInfo(folder).isDir())
             return Fail(Cli::tr("no such folder: %1").arg(Printable(folder)));
-        QSet<QString> taken;
         for (const QString& in : files) {
             const QString out = QDir(folder).filePath(QFileInfo(in).completeBaseName() + QStringLiteral(".wav"));
-            if (taken.contains(out))
-                return Fail(Cli::tr("two inputs would both become %1").arg(Printable(out)), 2);
-            taken.insert(out);
+            // Where they land, and letter case aside: Msg.wav and msg.wav
+            // are one file on many file systems.
+            for (const auto& [otherIn, taken] : jobs) {
+                if (taken == out || VoiceJob::SamePlace(taken, out))
+                    return Fail(Cli::tr("two inputs would both become %1: %2 and %3")
+                                    .arg(Printable(out), Printable(otherIn), Printable(in)),
+                                2);
+            }
             jobs.append({in, out});
         }
     } else {
-        jobs.append({files[0], VoiceChain::WithWavExtension(files[1])});
+        jobs.append({files[0], VoiceJob::OutputName(files[1])});
     }
 
     QuitOnInterrupt();
+    // The messages are the work, the lines about them only a report: a
+    // reader that stops early ("| head -1") ends neither the batch nor its
+    // clean-up.
+    SurviveBrokenPipe();
     Session session(context.settings);
     QPointer<VoiceChain> chain(&session.chain);
     OnInterrupt([chain] {

@@ -69,6 +69,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("norvane-cli"));
     InstallTranslations(Program::Cli);
+    NoteRawArguments(argc, argv);
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     ToolOptions options;

@@ -13,6 +13,7 @@ packages=(
   sox libsox-fmt-mp3 pulseaudio python3-pyftpdlib
   python3-markdown
   xvfb xauth xdg-utils iproute2 util-linux fonts-dejavu-core
+  fusefat dosfstools
   desktop-file-utils appstream dpkg-dev
   clang libclang-rt-14-dev
 )

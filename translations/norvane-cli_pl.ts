@@ -476,10 +476,6 @@
         <translation>nie ma takiego folderu: %1</translation>
     </message>
     <message>
-        <source>two inputs would both become %1</source>
-        <translation>dwa pliki wejściowe dałyby ten sam plik %1</translation>
-    </message>
-    <message>
         <source>%1 of %2 messages could not be made</source>
         <translation>Nie udało się utworzyć komunikatów: %1 z %2</translation>
     </message>
@@ -677,6 +673,20 @@ Opcje:
         <translation>MAC</translation>
         <source>answers come back to UDP port %1 on this PC; a firewall must let them in (see the guide: %2)</source>
         <translation>odpowiedzi wracają na port UDP %1 tego komputera; zapora musi je przepuszczać (zobacz przewodnik: %2)</translation>
+        <source>refusing to write %1: its name differs from the input %2 only in letter case, which many file systems take for the same file; inputs are only read</source>
+        <translation>odmawiam zapisu %1: jego nazwa różni się od pliku wejściowego %2 tylko wielkością liter, a wiele systemów plików uważa je za ten sam plik; pliki wejściowe są tylko czytane</translation>
+    </message>
+    <message>
+        <source>%1 is too short: less than 1 ms of sound; %2 was not written</source>
+        <translation>%1 jest za krótki: mniej niż 1 ms dźwięku; %2 nie został zapisany</translation>
+    </message>
+    <message>
+        <source>cannot use %1: the name is not valid UTF-8; rename it or choose another</source>
+        <translation>nie można użyć %1: nazwa nie jest poprawnym tekstem UTF-8; zmień ją lub wybierz inną</translation>
+    </message>
+    <message>
+        <source>two inputs would both become %1: %2 and %3</source>
+        <translation>dwa pliki wejściowe dałyby ten sam plik %1: %2 i %3</translation>
     </message>
 </context>
 <context>

@@ -893,5 +893,9 @@ Replace it with the new message? The original cannot be recovered.</translation>
         <source>Nie znaleziono mikrofonu – nagrywanie nie jest możliwe.</source>
         <translation>No microphone was found – recording is not possible.</translation>
     </message>
+    <message>
+        <source>Dźwięk jest za krótki (krótszy niż 1 ms) – nie ma czego przetwarzać. Nagraj go ponownie lub otwórz inny plik.</source>
+        <translation>The sound is too short (under 1 ms) – there is nothing to process. Record it again or open another file.</translation>
+    </message>
 </context>
 </TS>

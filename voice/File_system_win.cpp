@@ -1,8 +1,11 @@
 #include "File_system.h"
 
 #include <QDir>
+#include <QFileInfo>
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include <windows.h>
 #include <aclapi.h>
@@ -38,6 +41,67 @@ struct LocalMemoryFree final
 {
     void operator()(void* memory) const { ::LocalFree(memory); }
 };
+
+// The path as Win32 makes it absolute before the system sees it: "." and
+// ".." are taken by the text there, so this is the system's own reading.
+QString FullPath(const QString& path)
+{
+    const std::wstring native = Native(path);
+    DWORD size = ::GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return QDir::fromNativeSeparators(path);
+    std::wstring full(size, L'\0');
+    size = ::GetFullPathNameW(native.c_str(), size, full.data(), nullptr);
+    if (size == 0 || size >= full.size())
+        return QDir::fromNativeSeparators(path);
+    full.resize(size);
+    return QDir::fromNativeSeparators(QString::fromStdWString(full));
+}
+
+// Where a folder really is, through links and junctions on the way, as the
+// file system names it; empty when it cannot be opened.
+QString FinalFolder(const QString& folder)
+{
+    const Handle handle = OpenToAsk(folder);
+    if (!handle)
+        return QString();
+    DWORD size = ::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size == 0)
+        return QString();
+    std::wstring final(size, L'\0');
+    size = ::GetFinalPathNameByHandleW(handle.get(), final.data(), static_cast<DWORD>(final.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size == 0 || size >= final.size())
+        return QString();
+    final.resize(size);
+    QString path = QString::fromStdWString(final);
+    // "\\?\C:\x" and "\\?\UNC\server\share\x" as everyone else writes them.
+    if (path.startsWith(QLatin1String("\\\\?\\UNC\\")))
+        path = QStringLiteral("\\\\") + path.mid(8);
+    else if (path.startsWith(QLatin1String("\\\\?\\")))
+        path = path.mid(4);
+    return QDir::fromNativeSeparators(path);
+}
+
+// The file's identity on its volume: the 128-bit ID where the file system
+// has one (ReFS), else the 64-bit index.
+bool FileIdentity(HANDLE handle, unsigned long long* volume, unsigned char id[16])
+{
+    FILE_ID_INFO info{};
+    if (::GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
+        *volume = info.VolumeSerialNumber;
+        std::memcpy(id, info.FileId.Identifier, 16);
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION old{};
+    if (!::GetFileInformationByHandle(handle, &old))
+        return false;
+    *volume = old.dwVolumeSerialNumber;
+    std::memset(id, 0, 16);
+    std::memcpy(id, &old.nFileIndexLow, sizeof old.nFileIndexLow);
+    std::memcpy(id + 4, &old.nFileIndexHigh, sizeof old.nFileIndexHigh);
+    return true;
+}
 
 } // namespace
 
@@ -91,15 +155,60 @@ bool SameFile(const QString& a, const QString& b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
+    // By what the file system says, whatever the names: another case, a
+    // short 8.3 name, a hard link, a link or a junction on the way.
     const Handle first = OpenToAsk(a);
     const Handle second = OpenToAsk(b);
-    BY_HANDLE_FILE_INFORMATION one{};
-    BY_HANDLE_FILE_INFORMATION other{};
-    if (!first || !second || !::GetFileInformationByHandle(first.get(), &one)
-        || !::GetFileInformationByHandle(second.get(), &other))
+    unsigned long long volumeOne = 0;
+    unsigned long long volumeOther = 0;
+    unsigned char one[16];
+    unsigned char other[16];
+    if (!first || !second || !FileIdentity(first.get(), &volumeOne, one)
+        || !FileIdentity(second.get(), &volumeOther, other))
         return false;
-    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh
-           && one.nFileIndexLow == other.nFileIndexLow;
+    return volumeOne == volumeOther && std::memcmp(one, other, 16) == 0;
+}
+
+QString RealPath(const QString& path)
+{
+    QString current = FullPath(path);
+    for (int hop = 0; hop < 40; ++hop) {
+        const qsizetype slash = current.lastIndexOf(QLatin1Char('/'));
+        const QString name = current.mid(slash + 1);
+        // A root or a folder by its slash: as it is.
+        if (slash < 0 || name.isEmpty())
+            return current;
+        QString folder = current.left(slash);
+        if (folder.endsWith(QLatin1Char(':')) || folder.isEmpty())
+            folder += QLatin1Char('/');
+        // A folder that cannot be opened (missing, or a device's "\\.\"):
+        // the full path, which is where a write would go or fail.
+        QString real = FinalFolder(folder);
+        if (real.isEmpty())
+            return current;
+        if (!real.endsWith(QLatin1Char('/')))
+            real += QLatin1Char('/');
+        const QString entry = real + name;
+        const QFileInfo info(entry);
+        // A real link only: a shortcut (.lnk) is a file of its own.
+        if (!info.isSymbolicLink())
+            return entry;
+        // Qt takes a relative target from the link's folder, the real one.
+        const QString target = info.symLinkTarget();
+        if (target.isEmpty())
+            return entry;
+        current = FullPath(target);
+    }
+    return current;
+}
+
+bool SameName(const QString& a, const QString& b)
+{
+    // The system's own comparison of names without case, the one NTFS
+    // and FAT use.
+    return ::CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.utf16()), static_cast<int>(a.size()),
+                                  reinterpret_cast<const wchar_t*>(b.utf16()), static_cast<int>(b.size()), TRUE)
+           == CSTR_EQUAL;
 }
 
 Kind KindOf(const QString& path)

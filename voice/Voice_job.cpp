@@ -32,6 +32,42 @@ bool VoiceJob::SameFile(const QString& a, const QString& b)
     return FileSystem::SameFile(a, b);
 }
 
+namespace {
+
+// Both real paths (FileSystem::RealPath).
+bool SameRealPlace(const QString& a, const QString& b)
+{
+    if (FileSystem::SameFile(a, b))
+        return true;
+    const QFileInfo one(a);
+    const QFileInfo other(b);
+    if (!FileSystem::SameName(one.fileName(), other.fileName()))
+        return false;
+    // One folder, also under two spellings of its name where the file
+    // system tells neither case nor its entries apart by more than the name
+    // (FAT through FUSE gives each spelling a number of its own).
+    const QString folder = one.absolutePath();
+    const QString otherFolder = other.absolutePath();
+    return folder == otherFolder || FileSystem::SameFile(folder, otherFolder)
+           || FileSystem::SameName(folder, otherFolder);
+}
+
+} // namespace
+
+bool VoiceJob::SamePlace(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return SameRealPlace(FileSystem::RealPath(a), FileSystem::RealPath(b));
+}
+
+QString VoiceJob::OutputName(const QString& given)
+{
+    if (!given.isEmpty() && FileSystem::KindOf(given) == FileSystem::Kind::Other)
+        return given;
+    return VoiceChain::WithWavExtension(given);
+}
+
 VoiceJob::Result VoiceJob::Open(QObject* window, const QString& source, MciWave::DeviceId& device,
                                 const std::function<void(bool)>& decoding)
 {
@@ -41,11 +77,13 @@ VoiceJob::Result VoiceJob::Open(QObject* window, const QString& source, MciWave:
     }
     if (!inputs.contains(source))
         inputs.append(source);
-    QString file = source;
+    // The file the system opens under that name: "sub/.." through a linked
+    // "sub" is not the folder the text suggests.
+    QString file = FileSystem::RealPath(source);
     if (NeedsDecoding(source)) {
         if (decoding)
             decoding(true);
-        const bool decoded = chain_.DecodeToWav(source);
+        const bool decoded = chain_.DecodeToWav(file);
         if (decoding)
             decoding(false);
         if (!decoded) {
@@ -84,11 +122,16 @@ VoiceJob::Result VoiceJob::Cut(QObject* window, MciWave::DeviceId device, qint64
 
 VoiceJob::Result VoiceJob::CheckDestination(const QString& target, bool replaceInput) const
 {
-    const QString written = VoiceChain::ResolveDestination(QFileInfo(target).absoluteFilePath());
+    const QString written = FileSystem::RealPath(target);
     if (!replaceInput) {
         for (const QString& input : inputs) {
-            if (SameFile(written, input) || SameFile(target, input))
-                return {Outcome::IsInput, written, QString()};
+            const QString read = FileSystem::RealPath(input);
+            if (!SameRealPlace(written, read))
+                continue;
+            // Said apart when only letter case makes them one.
+            const bool byCase = !FileSystem::SameFile(written, read)
+                                && QFileInfo(written).fileName() != QFileInfo(read).fileName();
+            return {Outcome::IsInput, written, byCase ? input : QString()};
         }
     }
     const FileSystem::Kind kind = FileSystem::KindOf(written);
@@ -128,7 +171,10 @@ VoiceJob::Result VoiceJob::Make(MciWave::DeviceId device, int level, const QStri
     const WaveAudioDevice* wave = device != 0 ? WaveDevices::Find(device) : nullptr;
     if (wave && wave->Wave().Frames() == 0)
         return {Outcome::EmptyMessage, QString(), QString()};
-    if (!chain_.BuildVoiceFile(device, level, target))
-        return ChainFailure(target);
+    if (wave && wave->Wave().LengthMs() == 0)
+        return {Outcome::TooShort, QString(), QString()};
+    const QString written = target.isEmpty() ? QString() : FileSystem::RealPath(target);
+    if (!chain_.BuildVoiceFile(device, level, written))
+        return ChainFailure(written);
     return {};
 }

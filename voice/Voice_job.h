@@ -25,7 +25,9 @@ public:
         CannotCut,      // the range does not lie within the message
         EmptyRange,     // the range keeps no sound at all
         EmptyMessage,   // the message holds no sound (an empty take or file)
-        IsInput,        // the destination is a file this job reads
+        TooShort,       // the message is shorter than one millisecond
+        IsInput,        // the destination is a file this job reads; `why` names
+                        // the input when only letter case tells them apart
         IsFolder,       // the destination names a folder
         NotAFile,       // the destination is a FIFO, a device or a socket
         CannotWrite,    // `where` (a folder or the file) cannot be written; `why` says why
@@ -70,16 +72,27 @@ public:
     static Result Cut(QObject* window, MciWave::DeviceId device, qint64 startMs, qint64 endMs);
 
     // Whether `target` may be written at all: never one of the inputs (also
-    // through a link or under another name), never a folder, a FIFO or a
-    // device. `replaceInput` lets an input be replaced (the user said so).
+    // through a link, under another name or in other letter case), never a
+    // folder, a FIFO or a device. Every path counts where the system takes
+    // it (FileSystem::RealPath). `replaceInput` lets an input be replaced
+    // (the user said so).
     Result CheckDestination(const QString& target, bool replaceInput = false) const;
 
     // Gain, conversion to the exchange's format and the commit: `target`
-    // empty builds the test file. Checks the destination first.
+    // empty builds the test file. Checks the destination first and writes
+    // where the system takes the path.
     Result Make(MciWave::DeviceId device, int level, const QString& target, bool replaceInput = false);
+
+    // The destination's name as it will be written: ".wav" added to a name
+    // without an extension, unless a device or a FIFO stands under the
+    // name as given (that is refused, never turned into a file beside it).
+    static QString OutputName(const QString& given);
 
     // True when both name the same existing file, after following links.
     static bool SameFile(const QString& a, const QString& b);
+    // True when writing `a` could write `b`: the same existing file, or the
+    // same name in the same real folder, letter case aside.
+    static bool SamePlace(const QString& a, const QString& b);
 
 private:
     Result ChainFailure(const QString& target) const;

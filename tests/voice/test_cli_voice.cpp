@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -171,6 +172,17 @@ private Q_SLOTS:
                                 << QStringLiteral("not a plain file");
         QTest::newRow("folder") << QStringList{voice, in, QStringLiteral("box.wav")} << 1
                                 << QStringLiteral("box.wav: it is a folder");
+        // A device is refused under its own name, never given ".wav".
+        QTest::newRow("device by its path") << QStringList{voice, in, QStringLiteral("/dev/null")} << 1
+                                            << QStringLiteral("/dev/null: it is not a plain file");
+        // Many file systems take IN.WAV for in.wav: refused on every one.
+        QTest::newRow("OUT is IN in capitals") << QStringList{voice, in, QStringLiteral("IN.WAV")} << 1
+                                               << QStringLiteral("only in letter case");
+        QTest::newRow("two outputs by case") << QStringList{voice, QStringLiteral("--out-dir"), QStringLiteral("box.wav"),
+                                                            in, QStringLiteral("other/IN.mp3")}
+                                             << 2 << QStringLiteral("would both become box.wav/IN.wav");
+        QTest::newRow("shorter than 1 ms") << QStringList{voice, QStringLiteral("short.wav"), out} << 1
+                                           << QStringLiteral("short.wav is too short: less than 1 ms");
     }
 
     void refusesBadInput()
@@ -187,6 +199,11 @@ private Q_SLOTS:
         }
         Waveform empty;
         QVERIFY(WriteWavFile(dir.filePath(QStringLiteral("empty.wav")), empty));
+        // Seven frames at 8000 Hz: sound, but not a whole millisecond.
+        Waveform tiny;
+        tiny.format = WaveFormat{8000, 1, SampleType::Int16};
+        tiny.data = QByteArray(14, '\x40');
+        QVERIFY(WriteWavFile(dir.filePath(QStringLiteral("short.wav")), tiny));
         QVERIFY(QFile::link(QStringLiteral("in.wav"), dir.filePath(QStringLiteral("link.wav"))));
         QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("device.wav"))));
         QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.wav"))).constData(), 0600), 0);
@@ -204,7 +221,9 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(says), qPrintable(run.err));
         QCOMPARE(voicetest::Sha256(existing.fileName()), before);
         QCOMPARE(voicetest::Sha256(dir.filePath(QStringLiteral("in.wav"))), input);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 8);
+        if (arguments.contains(QStringLiteral("/dev/null")))
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/dev/null.wav")));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.wav"))).isSymLink());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("box.wav"))).isDir());
         struct stat fifo{};
@@ -287,6 +306,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::newRow("Ctrl-C in the terminal") << int(SIGINT) << true << 130;
         QTest::newRow("SIGTERM to the CLI") << int(SIGTERM) << false << 143;
+        QTest::newRow("the terminal hangs up") << int(SIGHUP) << false << 129;
     }
 
     void aSignalLeavesOutAlone()
@@ -344,6 +364,173 @@ private Q_SLOTS:
         QVERIFY(pidFile.open(QIODevice::ReadOnly));
         const auto toolPid = static_cast<pid_t>(pidFile.readAll().trimmed().toInt());
         QTRY_VERIFY_WITH_TIMEOUT(::kill(toolPid, 0) != 0, 5000);
+    }
+
+    // Every path where the system takes it, not where its text points: the
+    // bytes land in the file the kernel opens under that name, a link stays
+    // a link, and the file the text suggests (the decoy) is untouched.
+    void writesWhereTheSystemResolves_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("landsAt");
+        QTest::addColumn<QString>("decoy");
+        // "sub" and "linked" lead to real/deep.
+        QTest::newRow("'..' after a linked folder") << QStringLiteral("sub/../victim.wav")
+                                                     << QStringLiteral("real/victim.wav") << QStringLiteral("victim.wav");
+        QTest::newRow("relative link in a linked folder") << QStringLiteral("linked/msg.wav")
+                                                          << QStringLiteral("real/target.wav")
+                                                          << QStringLiteral("target.wav");
+        QTest::newRow("chain of relative links") << QStringLiteral("first.wav") << QStringLiteral("real/last.wav")
+                                                 << QStringLiteral("last.wav");
+    }
+
+    void writesWhereTheSystemResolves()
+    {
+        QFETCH(QString, out);
+        QFETCH(QString, landsAt);
+        QFETCH(QString, decoy);
+        QTemporaryDir dir;
+        const auto at = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+        QVERIFY(voicetest::MakeTone(at("in.wav"), 500, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        QVERIFY(QDir().mkpath(at("real/deep")));
+        QVERIFY(QFile::link(QStringLiteral("real/deep"), at("sub")));
+        QVERIFY(QFile::link(QStringLiteral("real/deep"), at("linked")));
+        // In real/deep: "msg.wav" and "middle.wav" count from real/deep.
+        QVERIFY(QFile::link(QStringLiteral("../target.wav"), at("real/deep/msg.wav")));
+        QVERIFY(QFile::link(QStringLiteral("sub/middle.wav"), at("first.wav")));
+        QVERIFY(QFile::link(QStringLiteral("../last.wav"), at("real/deep/middle.wav")));
+        for (const QString& name : {landsAt, decoy}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+        }
+
+        const Run run = RunCli({QStringLiteral("voice"), QStringLiteral("in.wav"), out}, dir.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(voicetest::ReadHeader(dir.filePath(landsAt)).sampleRate, 8000);
+        QFile untouched(dir.filePath(decoy));
+        QVERIFY(untouched.open(QIODevice::ReadOnly));
+        QCOMPARE(untouched.readAll(), decoy.toUtf8());
+        for (const char* link : {"real/deep/msg.wav", "first.wav", "real/deep/middle.wav"})
+            QVERIFY(QFileInfo(at(link)).isSymLink());
+        // Nothing else appeared: no part, no file beside the links.
+        QCOMPARE(QDir(at("real/deep")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("middle.wav"), QStringLiteral("msg.wav")}));
+    }
+
+    // The input too: "sub/../tone.mp3" is decoded from where the system
+    // finds it, not from ./tone.mp3.
+    void readsWhereTheSystemResolves()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("real/deep"))));
+        QVERIFY(QFile::link(QStringLiteral("real/deep"), dir.filePath(QStringLiteral("sub"))));
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("real/tone.mp3")), 400, 44100, 1, {}));
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("tone.mp3")), 2000, 44100, 1, {}));
+        const Run run = RunCli({QStringLiteral("voice"), QStringLiteral("sub/../tone.mp3"), QStringLiteral("out.wav")},
+                               dir.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const double ms = DurationMs(dir.filePath(QStringLiteral("out.wav")));
+        QVERIFY2(ms > 300 && ms < 600, qPrintable(QString::number(ms)));
+    }
+
+    // On a file system that does not tell case apart (FAT, here through
+    // FUSE, where each spelling even gets an inode number of its own),
+    // IN.WAV is the input: refused, and the input keeps its bytes.
+    void aCaseBlindDiskKeepsTheInput()
+    {
+        const QString mkfs = QStandardPaths::findExecutable(
+            QStringLiteral("mkfs.vfat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")});
+        if (mkfs.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty())
+            QSKIP("fusefat or mkfs.vfat is not installed (the stand-in: refusesBadInput, 'OUT is IN in capitals')");
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("fat.img"));
+        {
+            QFile file(image);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(4 * 1024 * 1024));
+        }
+        QProcess format;
+        format.start(mkfs, {image});
+        QVERIFY(format.waitForFinished(20000) && format.exitCode() == 0);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("fat")));
+        const QString fat = dir.filePath(QStringLiteral("fat"));
+
+        QProcess cli;
+        Prepare(cli, dir.path());
+        const QString program = cli.program();
+        // Mounted in a mount namespace of the test's own; the input made
+        // there, the CLI run on it, then what became of the input.
+        cli.setProgram(QStringLiteral("unshare"));
+        cli.setArguments({QStringLiteral("-rm"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                          QStringLiteral("fusefat -o rw+ \"$1\" \"$2\" >/dev/null 2>&1 || exit 99; d=$2; shift 2; "
+                                         "sox -n -r 8000 -b 16 \"$d/in.wav\" synth 0.3 sine 440 || exit 98; "
+                                         "sum=$(sha256sum < \"$d/in.wav\"); "
+                                         "ino=$(stat -c %i \"$d/in.wav\"); up=$(stat -c %i \"$d/IN.WAV\"); "
+                                         "\"$@\" voice \"$d/in.wav\" \"$d/IN.WAV\"; code=$?; "
+                                         "[ \"$(sha256sum < \"$d/in.wav\")\" = \"$sum\" ] && echo KEPT >&2; "
+                                         "[ \"$ino\" != \"$up\" ] && echo TWO-INODES >&2; ls -A \"$d\" >&2; "
+                                         "fusermount -u \"$d\" 2>/dev/null || umount \"$d\"; exit $code"),
+                          QStringLiteral("sh"), image, fat, program});
+        cli.start();
+        QVERIFY(cli.waitForFinished(60000));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        if (cli.exitCode() == 99 || cli.error() == QProcess::FailedToStart)
+            QSKIP(qPrintable(QStringLiteral("FUSE cannot be mounted here: ") + err));
+        QCOMPARE(cli.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("refusing to write")) && err.contains(QStringLiteral("KEPT")),
+                 qPrintable(err));
+        // Only the input on the disk: no part file, nothing under another case.
+        QVERIFY2(err.trimmed().endsWith(QStringLiteral("\nin.wav")), qPrintable(err));
+        if (!err.contains(QStringLiteral("TWO-INODES")))
+            qInfo("this FUSE gives both spellings one inode number; the case rule was not the only guard");
+    }
+
+    // A reader that goes away ("| head -1") ends nothing: the batch makes
+    // every message and leaves no temporary folder.
+    void aClosedPipeEndsNothing()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"a.wav", "b.wav", "c.wav"})
+            QVERIFY(voicetest::MakeTone(dir.filePath(QLatin1String(name)), 500, 8000, 1,
+                                        {QStringLiteral("-b"), QStringLiteral("16")}));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("o")));
+        QProcess shell;
+        Prepare(shell, dir.path());
+        const QString program = shell.program();
+        shell.setProgram(QStringLiteral("bash"));
+        shell.setArguments({QStringLiteral("-c"),
+                            QStringLiteral("\"$@\" | head -1; exit ${PIPESTATUS[0]}"), QStringLiteral("bash"), program,
+                            QStringLiteral("voice"), QStringLiteral("--out-dir"), QStringLiteral("o"),
+                            QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
+        shell.start();
+        QVERIFY(shell.waitForFinished(60000));
+        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+        QCOMPARE(shell.readAllStandardOutput().count('\n'), 1);
+        for (const char* name : {"o/a.wav", "o/b.wav", "o/c.wav"})
+            QCOMPARE(voicetest::ReadHeader(dir.filePath(QLatin1String(name))).sampleRate, 8000);
+        QVERIFY(QDir(dir.filePath(QStringLiteral("tmp"))).isEmpty());
+    }
+
+    // A name that is not UTF-8 has no name here: refused, nothing made
+    // (two such names would otherwise both become one file).
+    void namesThatAreNotUtf8AreRefused()
+    {
+        QTemporaryDir dir;
+        QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("in.wav")), 500, 8000, 1,
+                                    {QStringLiteral("-b"), QStringLiteral("16")}));
+        QProcess shell;
+        Prepare(shell, dir.path());
+        const QString program = shell.program();
+        shell.setProgram(QStringLiteral("sh"));
+        shell.setArguments({QStringLiteral("-c"), QStringLiteral("exec \"$1\" voice in.wav \"$(printf 'x\\377.wav')\""),
+                            QStringLiteral("sh"), program});
+        shell.start();
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.exitCode(), 2);
+        const QString err = QString::fromUtf8(shell.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("not valid UTF-8")), qPrintable(err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("in.wav")});
     }
 
     // Always WAV, whatever the name; a name without an extension gets ".wav".
@@ -422,30 +609,59 @@ private Q_SLOTS:
     }
 
     // A new message gets the permissions the caller's umask gives; a
-    // replaced one keeps its own.
-    void permissionsFollowTheUmaskOrTheOldFile()
+    // replaced one keeps its own. As root, also a stranger's file keeps its
+    // owner and group, and a new file in a set-group-ID folder takes the
+    // folder's group.
+    void ownerGroupAndModeFollowTheOldFile()
     {
         QTemporaryDir dir;
         QVERIFY(voicetest::MakeTone(dir.filePath(QStringLiteral("in.wav")), 500, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
+        const bool root = ::geteuid() == 0;
+        const uid_t stranger = 4321;
+        const gid_t strangers = 8765;
+        const auto make = [&](const QString& path, mode_t mode, bool theirs) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.close();
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+            if (theirs)
+                QVERIFY(::chown(QFile::encodeName(path).constData(), stranger, strangers) == 0);
+        };
         const QString kept = dir.filePath(QStringLiteral("kept.wav"));
-        QFile old(kept);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.close();
-        QVERIFY(::chmod(QFile::encodeName(kept).constData(), 0640) == 0);
-        for (const char* name : {"new.wav", "kept.wav"}) {
+        make(kept, 0640, false);
+        const QString theirs = dir.filePath(QStringLiteral("theirs.wav"));
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        QStringList names{QStringLiteral("new.wav"), QStringLiteral("kept.wav")};
+        if (root) {
+            make(theirs, 0664, true);
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+            QVERIFY(::chown(QFile::encodeName(shared).constData(), 0, strangers) == 0);
+            QVERIFY(::chmod(QFile::encodeName(shared).constData(), 02775) == 0);
+            names << QStringLiteral("theirs.wav") << QStringLiteral("shared/new.wav");
+        }
+        for (const QString& name : names) {
             QProcess cli;
             Prepare(cli, dir.path());
             cli.setChildProcessModifier([] { ::umask(077); });
-            cli.setArguments({QStringLiteral("voice"), QStringLiteral("in.wav"), QLatin1String(name)});
+            cli.setArguments({QStringLiteral("voice"), QStringLiteral("in.wav"), name});
             cli.start();
             QVERIFY(cli.waitForFinished(60000));
-            QCOMPARE(cli.exitCode(), 0);
+            QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
         }
         struct stat info{};
         QVERIFY(::stat(QFile::encodeName(dir.filePath(QStringLiteral("new.wav"))).constData(), &info) == 0);
         QCOMPARE(info.st_mode & 0777, 0600u);
         QVERIFY(::stat(QFile::encodeName(kept).constData(), &info) == 0);
         QCOMPARE(info.st_mode & 0777, 0640u);
+        if (!root)
+            QSKIP("owner and group of a stranger's file: only root may keep them");
+        QVERIFY(::stat(QFile::encodeName(theirs).constData(), &info) == 0);
+        QCOMPARE(info.st_uid, stranger);
+        QCOMPARE(info.st_gid, strangers);
+        QCOMPARE(info.st_mode & 07777, 0664u);
+        QCOMPARE(voicetest::ReadHeader(theirs).sampleRate, 8000);
+        QVERIFY(::stat(QFile::encodeName(dir.filePath(QStringLiteral("shared/new.wav"))).constData(), &info) == 0);
+        QCOMPARE(info.st_gid, strangers);
     }
 
     void namesStartingWithADashAndAMissingSox()

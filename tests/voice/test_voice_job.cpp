@@ -98,6 +98,9 @@ private Q_SLOTS:
         const int input = int(VoiceJob::Outcome::IsInput);
         QTest::newRow("same path") << QStringLiteral("in.wav") << input;
         QTest::newRow("another spelling") << QStringLiteral("sub/../in.wav") << input;
+        // One file on FAT, SMB and NTFS; refused on every file system.
+        QTest::newRow("another letter case") << QStringLiteral("IN.WAV") << input;
+        QTest::newRow("another letter case, new folder spelling") << QStringLiteral("./sub/../In.wav") << input;
         QTest::newRow("link to it") << QStringLiteral("link.wav") << input;
         QTest::newRow("hard link") << QStringLiteral("hard.wav") << input;
         QTest::newRow("the MP3 input") << QStringLiteral("song.mp3") << input;
@@ -139,6 +142,24 @@ private Q_SLOTS:
         QCOMPARE(int(job.CheckDestination(path).outcome), outcome);
         if (outcome == int(VoiceJob::Outcome::IsInput))
             QVERIFY(job.CheckDestination(path, true).Ok());
+    }
+
+    // A take with sound but not a whole millisecond is refused as too
+    // short before any tool runs; an empty one as empty.
+    void tooShortAndEmptyTakes()
+    {
+        ManualTickClock clock;
+        VoiceChain chain(clock, QStringLiteral("/nonexistent/sox"), QStringLiteral("/nonexistent/sox"));
+        VoiceJob job(chain);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out.wav"));
+        for (const auto& [frames, outcome] : {std::pair{qint64(7), VoiceJob::Outcome::TooShort},
+                                              std::pair{qint64(0), VoiceJob::Outcome::EmptyMessage}}) {
+            const MciWave::DeviceId device = CountingDevice(8000, frames);
+            QCOMPARE(int(job.Make(device, 0, out).outcome), int(outcome));
+            MciWave::Close(nullptr, device);
+        }
+        QVERIFY(!QFileInfo::exists(out));
     }
 
     void theReasonIsTheLastLineThatSaysSomething()

@@ -662,12 +662,16 @@ private Q_SLOTS:
         w.Next();
         w.Next();
         QCOMPARE(w.Page(), 4);
-        w.prompter.savePaths = {source, link};
+        // Another letter case is the same file on many file systems.
+        const QString capitals = files.dir.filePath(QStringLiteral("GREETING.WAV"));
+        w.prompter.savePaths = {source, link, capitals};
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         w.Click(Part<QPushButton>(p, "WaveButtonSave"));
         const QString question = QStringLiteral("Wybrany plik jest plikiem, z którego pochodzi ten dźwięk:\r\n%1\r\n"
                                                 "Czy zastąpić go nowym komunikatem? Oryginału nie będzie można odzyskać.");
-        QCOMPARE(w.prompter.Texts(), (QStringList{question.arg(source), question.arg(link)}));
+        QCOMPARE(w.prompter.Texts(), (QStringList{question.arg(source), question.arg(link), question.arg(capitals)}));
+        QVERIFY(!QFileInfo::exists(capitals));
         QCOMPARE(w.prompter.messages.first().caption, QStringLiteral("Zapisywanie"));
         QCOMPARE(w.prompter.messages.first().defaultButton, Prompter::No);
         QCOMPARE(voicetest::Sha256(source), before);
@@ -718,6 +722,26 @@ private Q_SLOTS:
         QCOMPARE(w.prompter.Texts(), (QStringList{Text(WaveMessages::EmptyMessage()), Text(WaveMessages::EmptyMessage())}));
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(!p.Player().IsPlaying());
+
+        // Sound, but not a whole millisecond: too short, not empty.
+        Waveform tiny;
+        tiny.format = WaveFormat{8000, 1, SampleType::Int16};
+        tiny.data = QByteArray(14, '\x40');
+        const QString shortTake = files.dir.filePath(QStringLiteral("short.wav"));
+        QVERIFY(WriteWavFile(shortTake, tiny));
+        w.prompter.messages.clear();
+        w.Prev();
+        w.Prev();
+        w.Prev();
+        w.Open(shortTake);
+        QCOMPARE(w.Page(), 2);
+        w.Next();
+        w.Click(Part<QPushButton>(p, "WaveButtonTestLevel"));
+        w.Next();
+        w.prompter.savePaths = {target};
+        w.Click(Part<QPushButton>(p, "WaveButtonSave"));
+        QCOMPARE(w.prompter.Texts(), (QStringList{Text(WaveMessages::TooShort()), Text(WaveMessages::TooShort())}));
+        QVERIFY(!QFileInfo::exists(target));
     }
 
     void noSecondChainWhileOneRuns()

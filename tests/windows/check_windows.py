@@ -123,6 +123,20 @@ def samples(path):
 
 
 def check_voice(stage, cli_linux, out):
+    # Another letter case names the input itself on Windows: refused, and
+    # so are the devices a name can mean there.
+    source = os.path.join(out, "case.wav")
+    subprocess.run(["sox", "-n", "-r", "8000", "-b", "16", source, "synth", "0.3", "sine", "440"], check=True)
+    with open(source, "rb") as f:
+        before = f.read()
+    for target, says in ((win_path(os.path.join(out, "CASE.WAV")), "refusing to write"), ("NUL", "not a plain file")):
+        run = wine(os.path.join(stage, "norvane-cli.exe"), ["voice", win_path(source), target], {"LANGUAGE": "en"})
+        with open(source, "rb") as f:
+            kept = f.read() == before
+        report("norvane-cli voice refuses %s as the output of case.wav" % target.split("\\")[-1],
+               run.returncode == 1 and says in text(run.stderr) and kept,
+               "exit %d: %s" % (run.returncode, text(run.stderr).strip()[-300:]))
+
     mp3 = os.path.join(out, "tone.mp3")
     subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", mp3, "synth", "2.5", "sine", "440", "sine", "660",
                     "gain", "-9"], check=True)

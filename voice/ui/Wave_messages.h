@@ -98,6 +98,12 @@ public:
         return {tr("Dźwięk jest pusty – nie ma czego przetwarzać. Nagraj go ponownie lub otwórz inny plik."),
                 tr("Przetwarzanie"), Prompter::Icon::Information, false};
     }
+    static WaveMessage TooShort()
+    {
+        return {tr("Dźwięk jest za krótki (krótszy niż 1 ms) – nie ma czego przetwarzać. Nagraj go ponownie lub "
+                   "otwórz inny plik."),
+                tr("Przetwarzanie"), Prompter::Icon::Information, false};
+    }
     // %1: the file that was opened and is now chosen as the destination.
     static WaveMessage ReplaceSource(const QString& path)
     {

@@ -545,6 +545,8 @@ void TWaveWizardPage::TestGain(bool loop)
         WaveButtonTestLevelStop->setEnabled(true);
     } else if (built.outcome == VoiceJob::Outcome::EmptyMessage) {
         Show(WaveMessages::EmptyMessage());
+    } else if (built.outcome == VoiceJob::Outcome::TooShort) {
+        Show(WaveMessages::TooShort());
     } else if (built.outcome != VoiceJob::Outcome::Interrupted) {
         Show(WaveMessages::WithReason(WaveMessages::TestFailed(), WaveMessages::Reason(built)));
     }
@@ -562,8 +564,8 @@ void TWaveWizardPage::WaveButtonSaveClick()
     const QString chosen = prompter_().SaveFile(SaveDialogWave);
     if (chosen.isEmpty())
         return;
-    // Always a WAV file, and named so.
-    const QString path = VoiceChain::WithWavExtension(chosen);
+    // Always a WAV file, and named so; a device keeps its name and is refused.
+    const QString path = VoiceJob::OutputName(chosen);
     // The file this message came from is replaced only when the user says so.
     bool replaceSource = false;
     if (job_.CheckDestination(path).outcome == VoiceJob::Outcome::IsInput) {
@@ -585,6 +587,8 @@ void TWaveWizardPage::WaveButtonSaveClick()
         Show(WaveMessages::Saved());
     else if (saved.outcome == VoiceJob::Outcome::EmptyMessage)
         Show(WaveMessages::EmptyMessage());
+    else if (saved.outcome == VoiceJob::Outcome::TooShort)
+        Show(WaveMessages::TooShort());
     else
         Show(WaveMessages::WithReason(WaveMessages::SaveFailed(), WaveMessages::Reason(saved)));
 }
