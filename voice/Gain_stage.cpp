@@ -38,6 +38,40 @@ double DcBlocker::Process(double x)
     return y;
 }
 
+BandLimiter::BandLimiter(double sampleRate, double cutoffHz)
+{
+    pass_ = cutoffHz >= sampleRate * 0.45;
+    const double w = 2 * std::numbers::pi * std::min(cutoffHz, sampleRate * 0.45) / sampleRate;
+    const double cosw = std::cos(w);
+    // The two sections' Q of a fourth-order Butterworth filter.
+    const double qs[2] = {0.54119610, 1.30656296};
+    for (int i = 0; i < 2; ++i) {
+        const double alpha = std::sin(w) / (2 * qs[i]);
+        const double a0 = 1 + alpha;
+        Section& s = sections_[i];
+        s.b0 = (1 - cosw) / 2 / a0;
+        s.b1 = (1 - cosw) / a0;
+        s.b2 = s.b0;
+        s.a1 = -2 * cosw / a0;
+        s.a2 = (1 - alpha) / a0;
+    }
+}
+
+double BandLimiter::Process(double x)
+{
+    if (pass_)
+        return x;
+    for (Section& s : sections_) {
+        const double y = s.b0 * x + s.b1 * s.x1 + s.b2 * s.x2 - s.a1 * s.y1 - s.a2 * s.y2;
+        s.x2 = s.x1;
+        s.x1 = x;
+        s.y2 = s.y1;
+        s.y1 = y;
+        x = y;
+    }
+    return x;
+}
+
 PeakLimiter::PeakLimiter(double sampleRate, double ceiling)
     : ceiling_(ceiling), attack_(std::max(1, int(std::lround(kAttackMs * sampleRate / 1000)))),
       window_(attack_ + int(std::lround(kHoldMs * sampleRate / 1000))),
@@ -47,11 +81,11 @@ PeakLimiter::PeakLimiter(double sampleRate, double ceiling)
 {
 }
 
-double PeakLimiter::Process(double x)
+double PeakLimiter::Process(double x, double judged)
 {
     // The gain this sample needs, and the least one needed over the window
     // that ends here: it covers the attack ahead of the delayed sample.
-    const double magnitude = std::abs(x);
+    const double magnitude = std::abs(judged);
     const double needed = magnitude > ceiling_ ? ceiling_ / magnitude : 1.0;
     while (!minima_.empty() && minima_.back().second >= needed)
         minima_.pop_back();
@@ -74,14 +108,15 @@ double PeakLimiter::Process(double x)
     at_ = (at_ + 1) % attack_;
     const double delayed = delay_[static_cast<std::size_t>(at_)];
     ++n_;
-    // Rounding in the running sum must never lift a sample over the ceiling.
-    return std::clamp(delayed * gain, -ceiling_, ceiling_);
+    return delayed * gain;
 }
 
 namespace {
 
 constexpr qint64 kChunk = 16384;
 constexpr double kNearlySilent = 0.01;  // -40 dBFS
+// The peaks that count are those of the band the rate change keeps.
+constexpr double kJudgedBandHz = 3400;
 
 // The DC filter's starting level: the mean of the first 20 ms.
 double LeadingMean(const std::vector<float>& chunk, qint64 got, int sampleRate)
@@ -143,6 +178,7 @@ bool GainStage::Run(const QString& input, const QString& output, int level, bool
     DcBlocker dc(rate);
     dc.Prime(prime);
     PeakLimiter limiter(rate, kHeadroom);
+    BandLimiter band(rate, kJudgedBandHz);
     int skip = limit ? limiter.Latency() : 0;
     std::vector<float> out(kChunk);
     const auto flush = [&](qint64 count) {
@@ -159,7 +195,7 @@ bool GainStage::Run(const QString& input, const QString& output, int level, bool
         qint64 count = 0;
         for (qint64 i = 0; i < got; ++i) {
             const double y = dc.Process(chunk[static_cast<std::size_t>(i)]) * scale;
-            const double z = limit ? limiter.Process(y) : y;
+            const double z = limit ? limiter.Process(y, band.Process(y)) : y;
             if (skip > 0) {
                 --skip;
                 continue;
@@ -173,7 +209,7 @@ bool GainStage::Run(const QString& input, const QString& output, int level, bool
     if (limit) {
         qint64 count = 0;
         for (int i = 0; i < limiter.Latency(); ++i) {
-            const double z = limiter.Process(0);
+            const double z = limiter.Process(0, band.Process(0));
             if (skip > 0) {
                 --skip;
                 continue;
@@ -189,6 +225,56 @@ bool GainStage::Run(const QString& input, const QString& output, int level, bool
     }
     if (!writer.Close()) {
         error = writer.ErrorString();
+        writeFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool FinishStage::Run(const QString& input, const QString& output, int level, bool normalised)
+{
+    std::vector<float> samples;
+    int rate = 0;
+    {
+        MonoFloatReader reader(input);
+        if (!reader.IsOpen()) {
+            error = QCoreApplication::translate("GainStage", "Nie można odczytać %1").arg(input);
+            return false;
+        }
+        rate = reader.SampleRate();
+        std::vector<float> chunk(kChunk);
+        for (qint64 got; (got = reader.Read(chunk.data(), kChunk)) > 0;)
+            samples.insert(samples.end(), chunk.begin(), chunk.begin() + got);
+    }
+    frames = qint64(samples.size());
+    double peak = 0;
+    for (const float v : samples)
+        peak = std::max(peak, double(std::abs(v)));
+
+    const bool plain = normalised && level == 0;
+    const double scale = plain ? (peak > 0 ? kCeiling / peak : 1.0) : normalised ? kCeiling / GainStage::kHeadroom : 1.0;
+    Waveform wave;
+    wave.format = {rate, 1, SampleType::UInt8};
+    wave.data.resize(static_cast<qsizetype>(samples.size()));
+    auto* bytes = reinterpret_cast<std::uint8_t*>(wave.data.data());
+    const auto put = [&](std::size_t at, double x) {
+        // Rounded, never to the two ends of the scale.
+        bytes[at] = static_cast<std::uint8_t>(std::clamp<long>(std::lround(x * 128), -127, 126) + 128);
+    };
+    if (plain || peak * scale <= kCeiling) {
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            put(i, samples[i] * scale);
+    } else {
+        PeakLimiter limiter(rate, kCeiling);
+        const std::size_t latency = static_cast<std::size_t>(limiter.Latency());
+        for (std::size_t i = 0; i < samples.size() + latency; ++i) {
+            const double z = limiter.Process(i < samples.size() ? samples[i] * scale : 0.0);
+            if (i >= latency)
+                put(i - latency, z);
+        }
+    }
+    if (!WriteWavFile(output, wave)) {
+        error = QCoreApplication::translate("GainStage", "Nie można zapisać %1").arg(output);
         writeFailed = true;
         return false;
     }

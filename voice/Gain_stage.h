@@ -10,6 +10,24 @@
 // Takes the DC out of a signal: a second-order Butterworth high-pass far
 // below speech, so a recording with an offset does not thump at the start
 // and end of every playback.
+// A fourth-order Butterworth low-pass (two second-order sections): the
+// band the exchange's 8000 Hz keep, for judging peaks as they will be.
+class BandLimiter final
+{
+public:
+    BandLimiter(double sampleRate, double cutoffHz);
+    double Process(double x);
+
+private:
+    struct Section
+    {
+        double b0, b1, b2, a1, a2;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+    Section sections_[2];
+    bool pass_ = false;  // the cutoff lies at or above the rate's half: nothing to take away
+};
+
 class DcBlocker final
 {
 public:
@@ -28,10 +46,11 @@ private:
 
 // A look-ahead peak limiter: no output sample exceeds the ceiling, and the
 // gain that keeps it there moves smoothly. The gain needed at a sample is
-// held over a window (the attack and a hold that spans a low voice's
-// period), falls no faster than the attack's ramp and recovers
-// exponentially in decibels; so a steady tone gets one constant gain and no
-// harmonics, and nothing a curve would fold back into the band is made.
+// held over a window (the attack and a hold as long as half the period of a
+// voice at 80 Hz, so the gain does not follow each half wave), falls along
+// the attack's ramp and recovers exponentially in decibels; so a steady tone
+// gets one constant gain and no harmonics, and nothing that a curve would
+// fold back into the band is made.
 class PeakLimiter final
 {
 public:
@@ -39,11 +58,14 @@ public:
     // The output lags the input by this many samples.
     int Latency() const { return attack_ - 1; }
     // Takes one sample and gives the one Latency() samples before it.
-    double Process(double x);
+    double Process(double x) { return Process(x, x); }
+    // The same, with the gain judged on `judged` (the part of the signal
+    // that will be kept) instead of on `x`.
+    double Process(double x, double judged);
 
-    static constexpr double kAttackMs = 3.0;
-    static constexpr double kHoldMs = 10.0;
-    static constexpr double kReleaseMs = 50.0;
+    static constexpr double kAttackMs = 1.0;
+    static constexpr double kHoldMs = 5.0;
+    static constexpr double kReleaseMs = 20.0;
 
 private:
     double ceiling_;
@@ -78,4 +100,23 @@ struct GainStage final
     bool writeFailed = false;      // the output could not be written (as opposed to read)
 
     bool Run(const QString& input, const QString& output, int level, bool normalise);
+};
+
+// The last step, on the message at the exchange's 8000 Hz: the peak the
+// rate change's filter left is brought to the ceiling, -1 dBFS (room for
+// the rounding to 8 bits). Level 0 of a normalised message is the plain
+// normalised conversion: one factor for the whole message. Above 0 the
+// message keeps the gain step's scale and the same limiter takes off what
+// the filter added over the ceiling, where it did. Then rounded to 8 bits
+// (no dither) and written as an 8-bit WAV file.
+struct FinishStage final
+{
+    static constexpr double kCeiling = 0.8912509381337456;  // -1 dBFS
+
+    qint64 frames = 0;
+    QString error;
+    bool writeFailed = false;
+
+    // `input` and `output` may be the same file.
+    bool Run(const QString& input, const QString& output, int level, bool normalised);
 };

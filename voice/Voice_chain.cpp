@@ -198,15 +198,18 @@ bool VoiceChain::ApplyGain(int level, const QString& input, const QString& outpu
     return false;
 }
 
-bool VoiceChain::ConvertForExchange(const QString& input, const QString& output, bool normalise)
+bool VoiceChain::ConvertForExchange(int level, const QString& input, const QString& output, bool normalised)
 {
-    QStringList arguments{ToolPath(input),  QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"),
-                          QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"),
-                          QStringLiteral("wav"), ToolPath(output), QStringLiteral("-D"), QStringLiteral("rate"),
-                          QStringLiteral("8k")};
-    if (normalise)
-        arguments << QStringLiteral("gain") << QStringLiteral("-n") << QStringLiteral("-1");
-    return RunTool(soxProgram_, arguments);
+    if (!RunTool(soxProgram_, {ToolPath(input), QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-c"),
+                               QStringLiteral("1"), QStringLiteral("-e"), QStringLiteral("floating-point"),
+                               QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-t"), QStringLiteral("wav"),
+                               ToolPath(output), QStringLiteral("rate"), QStringLiteral("8k")}))
+        return false;
+    FinishStage finish;
+    if (finish.Run(ToolPath(output), ToolPath(output), level, normalised))
+        return true;
+    lastOutput_ = finish.error;
+    return false;
 }
 
 bool VoiceChain::DecodeToWav(const QString& source)
@@ -367,12 +370,14 @@ bool VoiceChain::BuildVoiceFile(MciWave::DeviceId device, int level, const QStri
     SetRunning(true);
     bool ok = ApplyGain(level, files.RawFile, files.GainFile, !lastSourceLevel.NearlySilent());
     if (ok)
-        ok = ConvertAndReplace(lastNormalised, files.GainFile, ResolveDestination(ToolPath(destination)), expected);
+        ok = ConvertAndReplace(level, lastNormalised, files.GainFile, ResolveDestination(ToolPath(destination)),
+                               expected);
     SetRunning(false);
     return ok;
 }
 
-bool VoiceChain::ConvertAndReplace(bool normalise, const QString& input, const QString& target, qint64 expectedFrames)
+bool VoiceChain::ConvertAndReplace(int level, bool normalised, const QString& input, const QString& target,
+                                   qint64 expectedFrames)
 {
     // Built beside the destination and moved over it at the end, so a
     // failed or interrupted save leaves an existing file as it was.
@@ -382,7 +387,7 @@ bool VoiceChain::ConvertAndReplace(bool normalise, const QString& input, const Q
         lastOutput_ = QStringLiteral("%1: %2").arg(lastWrite.where, lastWrite.why);
         return false;
     }
-    const bool converted = ConvertForExchange(input, part.Path(), normalise);
+    const bool converted = ConvertForExchange(level, input, part.Path(), normalised);
     // A tool can stop early and still report success (SoX does on SIGINT):
     // only a file of the whole length replaces the destination.
     const qint64 frames = WavFileFrames(part.Path());

@@ -66,11 +66,13 @@ public:
     // would only amplify its noise): it gets the level alone. Writes a
     // 32-bit float WAV file. True when it was written whole.
     bool ApplyGain(int level, const QString& input, const QString& output, bool normalise = true);
-    // The last step: the change to 8000 Hz, then (when the gain step
-    // normalised) the peak to -1 dBFS, room for the rounding to 8 bits and
-    // whatever the rate change's filter added; then the 8-bit WAV, whatever
-    // the output's name, without dither.
-    bool ConvertForExchange(const QString& input, const QString& output, bool normalise = true);
+    // The last step: the change to 8000 Hz (SoX, in floating point), then
+    // the peak brought to -1 dBFS, room for the rounding to 8 bits: at level
+    // 0 of a normalised message by one factor (the plain normalised
+    // conversion), above it by the same limiter where the rate change's
+    // filter went over; then the 8-bit WAV, whatever the output's name,
+    // without dither. `normalised` says whether the gain step normalised.
+    bool ConvertForExchange(int level, const QString& input, const QString& output, bool normalised = true);
     // True when DecodedFile now holds the WAV decoding of the whole source.
     // The decoder's exit code is not enough: its messages are read (SoX
     // says "FAIL" and "clipped N samples" there, and exits 0 after an
@@ -157,7 +159,8 @@ Q_SIGNALS:
 
 private:
     QString Resolve(const QString& program) const;
-    bool ConvertAndReplace(bool normalise, const QString& input, const QString& target, qint64 expectedFrames);
+    bool ConvertAndReplace(int level, bool normalised, const QString& input, const QString& target,
+                           qint64 expectedFrames);
     bool CheckDecoded(const QString& source);
     bool TempDiskFull(qint64 bytesNeeded) const;
     bool DiskFull(const QString& part, qint64 expectedFrames);
