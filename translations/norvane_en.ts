@@ -109,6 +109,21 @@
     </message>
 </context>
 <context>
+    <name>GainStage</name>
+    <message>
+        <source>Nie można odczytać %1</source>
+        <translation>Cannot read %1</translation>
+    </message>
+    <message>
+        <source>%1 zmienił się w trakcie odczytu</source>
+        <translation>%1 changed while it was read</translation>
+    </message>
+    <message>
+        <source>Nie można zapisać %1</source>
+        <translation>Cannot write %1</translation>
+    </message>
+</context>
+<context>
     <name>Network</name>
     <message>
         <source>%1: no IPv4 address</source>
@@ -732,6 +747,18 @@ Exchange being updated: &quot;%1&quot; (%2)</translation>
         <source>the converted file has %1 frames, not %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Dekoder został zakończony sygnałem %1</source>
+        <translation>The decoder was ended by signal %1</translation>
+    </message>
+    <message>
+        <source>Dekoder nie zapisał pliku WAV</source>
+        <translation>The decoder wrote no WAV file</translation>
+    </message>
+    <message>
+        <source>Zdekodowano tylko %1 s z %2 s: dekoder został przerwany albo plik jest uszkodzony</source>
+        <translation>Only %1 s of %2 s were decoded: the decoder was interrupted or the file is damaged</translation>
+    </message>
 </context>
 <context>
     <name>WaveMessages</name>
@@ -866,6 +893,14 @@ Replace it with the new message? The original cannot be recovered.</translation>
     <message>
         <source>Nie znaleziono mikrofonu – nagrywanie nie jest możliwe.</source>
         <translation>No microphone was found – recording is not possible.</translation>
+    </message>
+    <message>
+        <source>Brak miejsca na dysku folderu plików tymczasowych (TMPDIR): %1</source>
+        <translation>The disk of the temporary files&apos; folder (TMPDIR) is full: %1</translation>
+    </message>
+    <message>
+        <source>Dekoder przesterował próbek: %1 (plik źródłowy jest głośniejszy niż pełna skala)</source>
+        <translation>Samples the decoder clipped: %1 (the source file is louder than full scale)</translation>
     </message>
 </context>
 </TS>

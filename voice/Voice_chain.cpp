@@ -15,6 +15,7 @@
 #include "Part_file.h"
 #include "Places.h"
 #include "Process_group.h"
+#include "Translations.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -306,8 +307,7 @@ bool VoiceChain::CheckDecoded(const QString& source)
     if (!whole) {
         lastDecode.kind = DecodeReport::Kind::Short;
         lastDecode.why = tr("Zdekodowano tylko %1 s z %2 s: dekoder został przerwany albo plik jest uszkodzony")
-                             .arg(decoded, 0, 'f', 1)
-                             .arg(expected, 0, 'f', 1);
+                             .arg(ChosenLocale().toString(decoded, 'f', 1), ChosenLocale().toString(expected, 'f', 1));
         return false;
     }
     return true;

@@ -695,7 +695,7 @@ private Q_SLOTS:
         QTest::newRow("whole, clipped") << QStringLiteral("sox \"$1\" \"$2\" && echo \"sox WARN sox: \\`$1' output clipped 27286 samples; decrease volume?\" >&2")
                                         << int(Kind::None) << QString() << qint64(27286);
         QTest::newRow("half, exit 0") << QStringLiteral("sox \"$1\" \"$2\" trim 0 1")
-                                      << int(Kind::Short) << QStringLiteral("1.0 s") << qint64(0);
+                                      << int(Kind::Short) << QStringLiteral("Zdekodowano tylko 1,0 s z 2,0 s") << qint64(0);
         QTest::newRow("FAIL, no space, exit 0")
             << QStringLiteral("sox \"$1\" \"$2\" trim 0 1; echo \"sox FAIL sox: \\`$2' error writing output file: No space left on device\" >&2")
             << int(Kind::DiskFull) << QStringLiteral("No space left on device") << qint64(0);
