@@ -899,8 +899,8 @@ Replace it with the new message? The original cannot be recovered.</translation>
         <translation>The disk of the temporary files&apos; folder (TMPDIR) is full: %1</translation>
     </message>
     <message>
-        <source>Dekoder przesterował próbek: %1 (plik źródłowy jest głośniejszy niż pełna skala)</source>
-        <translation>Samples the decoder clipped: %1 (the source file is louder than full scale)</translation>
+        <source>dekoder przesterował próbek: %1</source>
+        <translation>samples the decoder clipped: %1</translation>
     </message>
 </context>
 </TS>

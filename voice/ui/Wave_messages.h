@@ -136,11 +136,11 @@ public:
         return result.LastLine();
     }
 
-    // Under the level of a decoded message: the decoder's own report.
+    // After the level of a decoded message, on its line: the decoder's own
+    // report of the samples it clipped.
     static QString DecoderClipped(qint64 samples)
     {
-        return tr("Dekoder przesterował próbek: %1 (plik źródłowy jest głośniejszy niż pełna skala)")
-            .arg(ChosenLocale().toString(samples));
+        return tr("dekoder przesterował próbek: %1").arg(ChosenLocale().toString(samples));
     }
 
     // Shown on the page, not in a box.

@@ -329,7 +329,7 @@ void TWaveWizardPage::ShowLevel()
     const SoundLevel level = MeasureLevel(device->Wave());
     QString text = LevelText(level);
     if (decoderClipped_ > 0)
-        text += QLatin1Char('\n') + WaveMessages::DecoderClipped(decoderClipped_);
+        text += QStringLiteral("; ") + WaveMessages::DecoderClipped(decoderClipped_);
     LabelWaveLevel->setText(text);
     const bool quiet = level.NearlySilent();
     LabelRecordLevel->setText(quiet ? text + QLatin1Char('\n') + WaveMessages::NearlySilent()
