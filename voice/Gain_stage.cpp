@@ -93,9 +93,19 @@ double PeakLimiter::Process(double x, double judged)
     while (minima_.front().first <= n_ - window_)
         minima_.pop_front();
     // Falls at once to what is needed, rises no faster than the release.
-    if (held_ < 1)
-        held_ = std::min(1.0, held_ * std::exp(-std::log(held_) * release_));
-    held_ = std::min(minima_.front().second, held_);
+    if (held_ < 1) {
+        // The step of an exponential in decibels, worked out anew every
+        // few samples: the gain moves too little in between to matter.
+        if (fallen_ || n_ % kStepEvery == 0) {
+            rise_ = std::exp(-std::log(held_) * release_);
+            fallen_ = false;
+        }
+        held_ = std::min(1.0, held_ * rise_);
+    }
+    if (minima_.front().second < held_) {
+        held_ = minima_.front().second;
+        fallen_ = true;
+    }
     // The mean of the last `attack_` held gains: a ramp down that is
     // complete when the sample that needed it comes out. Each of them is at
     // most the gain that sample needs, so the mean is too.

@@ -75,6 +75,9 @@ private:
     std::int64_t n_ = 0;
     std::deque<std::pair<std::int64_t, double>> minima_;  // (sample, gain needed), rising
     double held_ = 1;
+    double rise_ = 1;      // the factor the gain rises by per sample
+    bool fallen_ = false;  // the gain fell since rise_ was worked out
+    static constexpr int kStepEvery = 32;
     std::vector<double> ramp_;  // the last `attack_` held gains
     double rampSum_;
     std::vector<double> delay_;  // the last `attack_` inputs
