@@ -12,7 +12,10 @@
 // result is measured: THD+N of the sines (everything but the fitted sine,
 // against it, over the steady middle), the speech's RMS gain against its
 // own +0 dB result, the DC signal's mean sample (silence is 128), and the
-// samples at 0 or 255 over all results.
+// samples at 0 or 255 over all results. A voiced sound (a 120 Hz buzz through
+// two formants, in syllables) is shown for comparison: its loudness can grow
+// only as far as its syllables' envelope is flattened (about 4 dB), so the
+// louder target is not applied to it.
 //
 // Targets: THD+N at most 1 % for the steady sines at every gain; speech at
 // +12 dB at least 6 dB louder (RMS); the DC signal's mean within 1 of 128;
@@ -55,6 +58,7 @@ struct Source final
     QStringList format;  // SoX's output options
     QStringList synth;   // after "synth SECONDS"
     double frequency;    // the sine's, 0 for the others
+    bool louderTarget = true;  // the +12 dB target applies
 };
 
 // The 8-bit samples of a result, centred: -128 to 127.
@@ -156,6 +160,13 @@ int main(int argc, char* argv[])
         {"100 Hz sine", pcm16, {QStringLiteral("sine"), QStringLiteral("100"), QStringLiteral("vol"), QStringLiteral("0.5")}, 100},
         {"speech-like", pcm16, speech, 0},
         {"speech-like, 12 % DC", pcm16, speech + QStringList{QStringLiteral("dcshift"), QStringLiteral("0.12")}, 0},
+        // A voiced sound: a 120 Hz buzz through two formants, in syllables.
+        {"voiced, 120 Hz buzz", pcm16,
+         {QStringLiteral("sawtooth"), QStringLiteral("120"), QStringLiteral("equalizer"), QStringLiteral("700"),
+          QStringLiteral("2q"), QStringLiteral("+12"), QStringLiteral("equalizer"), QStringLiteral("1200"),
+          QStringLiteral("3q"), QStringLiteral("+9"), QStringLiteral("tremolo"), QStringLiteral("4"),
+          QStringLiteral("90"), QStringLiteral("vol"), QStringLiteral("0.1")},
+         0, false},
         // SoX's own float writer would clip: made at 0.25 and scaled by 4 below.
         {"float sine, peak 4.0", float32, {QStringLiteral("sine"), QStringLiteral("440"), QStringLiteral("vol"), QStringLiteral("0.25")}, 440},
     };
@@ -224,7 +235,7 @@ int main(int argc, char* argv[])
                     std::printf("TARGET MISSED: mean sample %.1f of the %s at +%d dB\n", tm, source.name, gain);
                     missed = true;
                 }
-                if (gain == 12 && 20 * std::log10(t / toolZero) < kTargetSpeechDb) {
+                if (source.louderTarget && gain == 12 && 20 * std::log10(t / toolZero) < kTargetSpeechDb) {
                     std::printf("TARGET MISSED: the %s at +12 dB only %.1f dB louder\n", source.name,
                                 20 * std::log10(t / toolZero));
                     missed = true;
