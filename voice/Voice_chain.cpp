@@ -232,7 +232,7 @@ bool VoiceChain::DecodeToWav(const QString& source)
     bool ok = RunTool(decoderProgram_, {ToolPath(source), files.DecodedFile});
     const bool started = lastStarted_;
     if (started && !InterruptRequested())
-        ok = CheckDecoded(source) && ok;
+        ok = CheckDecoded(source, ok);
     SetRunning(false);
     if (ok || !started)
         return ok;
@@ -242,7 +242,7 @@ bool VoiceChain::DecodeToWav(const QString& source)
     return false;
 }
 
-bool VoiceChain::CheckDecoded(const QString& source)
+bool VoiceChain::CheckDecoded(const QString& source, bool ran)
 {
     const QString said = lastOutput_;
     const bool crashed = lastCrashed_;
@@ -267,7 +267,8 @@ bool VoiceChain::CheckDecoded(const QString& source)
         lastOutput_ = said;
         return false;
     }
-    if (code != 0) {
+    if (code != 0 || !ran) {
+        // An exit code, or ended by us (the time limit): its words say why.
         lastDecode.kind = DecodeReport::Kind::Failed;
         lastDecode.why = failure;
         lastOutput_ = said;

@@ -161,7 +161,9 @@ private:
     QString Resolve(const QString& program) const;
     bool ConvertAndReplace(int level, bool normalised, const QString& input, const QString& target,
                            qint64 expectedFrames);
-    bool CheckDecoded(const QString& source);
+    // Reads what the decoder said and checks what it wrote; `ran` is
+    // whether it ended with exit code 0.
+    bool CheckDecoded(const QString& source, bool ran);
     bool TempDiskFull(qint64 bytesNeeded) const;
     bool DiskFull(const QString& part, qint64 expectedFrames);
     static bool DestinationDiskFull(const QString& part, qint64 expectedFrames);
