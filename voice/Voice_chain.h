@@ -26,8 +26,9 @@ struct VoiceTempFiles final
 };
 
 // Turns the wave device's waveform into the exchange's format (8000 Hz,
-// 8 bits, mono) with a chosen gain, and decodes non-WAV sources, by running
-// SoX and the decoder as child processes. Runs on the main thread; while a
+// 8 bits, mono) with a chosen gain, and decodes non-WAV sources: the gain
+// and the 8-bit end in its own code (Gain_stage), the rate change and the
+// decoding by SoX and the decoder as child processes. Runs on the main thread; while a
 // tool runs the event loop keeps going, so the window stays live.
 class VoiceChain final : public QObject
 {
