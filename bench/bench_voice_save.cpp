@@ -5,11 +5,11 @@
 //   bench_voice_save [--seconds N] [--runs N] [--memory-minutes N]
 //
 // Speed: a 60 s message (44.1 kHz, 16 bits, mono) on an open wave device is
-// saved with VoiceChain::BuildVoiceFile (raw file, gain, conversion, the
-// length check and the move into place); the baseline runs the same two SoX
-// commands, "sox raw gain gain -n -1 compand 0,0 6:-90,-80,-16,-6,0,-1 gain
-// -n -1" and "sox gain -r 8k -b 8 -c 1 -t wav out -D", as child processes on
-// the same raw file and waits for each. Runs alternate (9 of each by default); the medians are compared.
+// saved with VoiceChain::BuildVoiceFile (raw file, the gain step in the
+// tool's own code, SoX's rate change, the 8-bit end, the length check and the
+// move into place); the baseline runs the two plain SoX commands of a gain
+// and a conversion, "sox raw gain gain -n +10" and "sox gain -r 8k -b 8 -c 1
+// -t wav out -D", as child processes on the same raw file and waits for each. Runs alternate (9 of each by default); the medians are compared.
 // Target: ratio under 1.15.
 //
 // Memory: a fresh process of this program opens a 10-minute recording, cuts a
@@ -134,10 +134,7 @@ int main(int argc, char* argv[])
 
         timer.start();
         ok = ok
-             && Sox({raw, gain, QStringLiteral("gain"), QStringLiteral("-n"), QStringLiteral("-1"),
-                     QStringLiteral("compand"), QStringLiteral("0,0"),
-                     QStringLiteral("6:-90,-%1,-%2,-6,0,-1").arg(90 - kGain).arg(kGain + 6), QStringLiteral("gain"),
-                     QStringLiteral("-n"), QStringLiteral("-1")})
+             && Sox({raw, gain, QStringLiteral("gain"), QStringLiteral("-n"), QStringLiteral("+%1").arg(kGain)})
              && Sox({gain, QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"), QStringLiteral("8"),
                      QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("wav"),
                      dir.filePath(QStringLiteral("direct.wav")), QStringLiteral("-D")});

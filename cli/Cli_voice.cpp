@@ -46,6 +46,9 @@ QString DestinationRefused(const VoiceJob::Result& result, const QString& out)
     case VoiceJob::Outcome::CannotWrite:
         return Cli::tr("cannot write %1: %2").arg(Printable(result.where), Printable(result.why));
     case VoiceJob::Outcome::DiskFull:
+        if (result.where == VoiceChain::SystemTempFolder())
+            return Cli::tr("cannot make %1: the disk of the temporary folder %2 is full (TMPDIR)")
+                .arg(Printable(out), Printable(result.where));
         return Cli::tr("cannot make %1: the disk is full (%2)").arg(Printable(out), Printable(result.where));
     default:
         break;
@@ -124,8 +127,14 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
     const VoiceJob::Result opened = session.job.Open(nullptr, in, session.device);
     if (opened.outcome == VoiceJob::Outcome::Interrupted || (!opened.Ok() && Interrupted()))
         return interrupted();
+    if (opened.outcome == VoiceJob::Outcome::DiskFull)
+        return Fail(Cli::tr("cannot decode %1: the disk of the temporary folder %2 is full (TMPDIR); %3 was left "
+                            "as it was")
+                        .arg(Printable(in), Printable(opened.where), Printable(out)));
+    // The reason is the last line: ours after the decoder's own words.
     if (opened.outcome == VoiceJob::Outcome::CannotDecode)
-        return Fail(Cli::tr("cannot decode %1%2").arg(Printable(in), ToolSays(opened.why)));
+        return Fail(Cli::tr("cannot decode %1%2; %3 was left as it was")
+                        .arg(Printable(in), ToolSays(opened.LastLine()), Printable(out)));
     if (!opened.Ok())
         return Fail(Cli::tr("cannot open %1: not a WAV file the tool reads").arg(Printable(in)));
 
@@ -178,6 +187,10 @@ int MakeMessage(Session& session, const QString& in, const QString& out, const M
                   .arg(last)
                   .arg(Printable(in))
                   .arg(gain));
+    if (VoiceJob::NeedsDecoding(in) && session.chain.lastDecode.clipped > 0)
+        PrintLine(Cli::tr("%1: the decoder clipped %2 samples (the source is louder than full scale)")
+                      .arg(Printable(in))
+                      .arg(session.chain.lastDecode.clipped));
     if (session.chain.lastSourceLevel.NearlySilent())
         PrintLine(Cli::tr("%1: nearly silent (peak %2 dBFS): not normalised; check the microphone or "
                           "record it again")
@@ -213,8 +226,8 @@ int CommandVoice(const CliContext& context)
     line.AddArgument(QStringLiteral("IN"), Cli::tr("The WAV or MP3 file to start from."));
     line.AddArgument(QStringLiteral("OUT"), Cli::tr("The message file to write."));
     const QCommandLineOption gain(QStringLiteral("gain"),
-                                  Cli::tr("Extra loudness, 0 to 30 dB (default 0); peaks are limited "
-                                          "softly instead of clipped."),
+                                  Cli::tr("Extra loudness, 0 to 30 dB (default 0); a limiter holds the "
+                                          "peaks below full scale instead of clipping them."),
                                   QStringLiteral("N"));
     const QCommandLineOption start(QStringLiteral("start"), Cli::tr("First millisecond to keep (default 0)."),
                                    QStringLiteral("MS"));

@@ -404,10 +404,6 @@
         <translation>przerwano sygnałem %1; plik %2 pozostał bez zmian</translation>
     </message>
     <message>
-        <source>cannot decode %1%2</source>
-        <translation>nie można zdekodować %1%2</translation>
-    </message>
-    <message>
         <source>cannot open %1: not a WAV file the tool reads</source>
         <translation>nie można otworzyć %1: to nie jest plik WAV, który program czyta</translation>
     </message>
@@ -582,10 +578,6 @@ Ustawienia: %1
         <translation>Tworzy komunikat głosowy centrali z pliku WAV lub MP3: zachowuje część od --start do --end, stosuje wzmocnienie i zapisuje OUT jako WAV, 8000 Hz, 8 bitów, mono (do nazwy bez rozszerzenia dodawane jest &quot;.wav&quot;), znormalizowany po zmianie na 8000 Hz, tak że żadna próbka nie jest przesterowana. IN jest tylko czytany: OUT, który jest plikiem wejściowym (także przez dowiązanie), jest odrzucany, podobnie jak foldery, potoki FIFO i urządzenia. Z --out-dir każdy IN staje się DIR/&lt;nazwa&gt;.wav. Wypisuje poziom szczytowy i liczbę próbek przesterowanych każdego wyniku. Przed nazwami plików zaczynającymi się od minusa wstaw --.</translation>
     </message>
     <message>
-        <source>Extra loudness, 0 to 30 dB (default 0); peaks are limited softly instead of clipped.</source>
-        <translation>Dodatkowa głośność, od 0 do 30 dB (domyślnie 0); szczyty są łagodnie ograniczane zamiast obcinane.</translation>
-    </message>
-    <message>
         <source>--start and --end are both %1 ms: that keeps no sound</source>
         <translation>--start i --end wynoszą oba %1 ms: nie zostaje żaden dźwięk</translation>
     </message>
@@ -687,6 +679,24 @@ Opcje:
     <message>
         <source>two inputs would both become %1: %2 and %3</source>
         <translation>dwa pliki wejściowe dałyby ten sam plik %1: %2 i %3</translation>
+        <source>cannot make %1: the disk of the temporary folder %2 is full (TMPDIR)</source>
+        <translation>nie można utworzyć %1: dysk folderu tymczasowego %2 jest pełny (TMPDIR)</translation>
+    </message>
+    <message>
+        <source>cannot decode %1: the disk of the temporary folder %2 is full (TMPDIR); %3 was left as it was</source>
+        <translation>nie można zdekodować %1: dysk folderu tymczasowego %2 jest pełny (TMPDIR); plik %3 pozostał bez zmian</translation>
+    </message>
+    <message>
+        <source>cannot decode %1%2; %3 was left as it was</source>
+        <translation>nie można zdekodować %1%2; plik %3 pozostał bez zmian</translation>
+    </message>
+    <message>
+        <source>%1: the decoder clipped %2 samples (the source is louder than full scale)</source>
+        <translation>%1: dekoder przesterował próbek: %2 (źródło jest głośniejsze niż pełna skala)</translation>
+    </message>
+    <message>
+        <source>Extra loudness, 0 to 30 dB (default 0); a limiter holds the peaks below full scale instead of clipping them.</source>
+        <translation>Dodatkowa głośność, od 0 do 30 dB (domyślnie 0); ogranicznik trzyma szczyty poniżej pełnej skali zamiast je obcinać.</translation>
     </message>
 </context>
 <context>
@@ -766,6 +776,21 @@ Opcje:
     </message>
     <message>
         <source>Plik Firmware Centrali ma nieprawidłowy rozmiar lub format</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GainStage</name>
+    <message>
+        <source>Nie można odczytać %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 zmienił się w trakcie odczytu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można zapisać %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -885,6 +910,18 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
     <message>
         <source>the converted file has %1 frames, not %2</source>
         <translation>liczba ramek przekonwertowanego pliku: %1 zamiast %2</translation>
+    </message>
+    <message>
+        <source>Dekoder został zakończony sygnałem %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dekoder nie zapisał pliku WAV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zdekodowano tylko %1 s z %2 s: dekoder został przerwany albo plik jest uszkodzony</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -109,6 +109,21 @@
     </message>
 </context>
 <context>
+    <name>GainStage</name>
+    <message>
+        <source>Nie można odczytać %1</source>
+        <translation>Cannot read %1</translation>
+    </message>
+    <message>
+        <source>%1 zmienił się w trakcie odczytu</source>
+        <translation>%1 changed while it was read</translation>
+    </message>
+    <message>
+        <source>Nie można zapisać %1</source>
+        <translation>Cannot write %1</translation>
+    </message>
+</context>
+<context>
     <name>Network</name>
     <message>
         <source>%1: no IPv4 address</source>
@@ -758,6 +773,18 @@ WARNING! Do not disconnect the exchange during the update.</translation>
         <source>the converted file has %1 frames, not %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Dekoder został zakończony sygnałem %1</source>
+        <translation>The decoder was ended by signal %1</translation>
+    </message>
+    <message>
+        <source>Dekoder nie zapisał pliku WAV</source>
+        <translation>The decoder wrote no WAV file</translation>
+    </message>
+    <message>
+        <source>Zdekodowano tylko %1 s z %2 s: dekoder został przerwany albo plik jest uszkodzony</source>
+        <translation>Only %1 s of %2 s were decoded: the decoder was interrupted or the file is damaged</translation>
+    </message>
 </context>
 <context>
     <name>WaveMessages</name>
@@ -896,6 +923,12 @@ Replace it with the new message? The original cannot be recovered.</translation>
     <message>
         <source>Dźwięk jest za krótki (krótszy niż 1 ms) – nie ma czego przetwarzać. Nagraj go ponownie lub otwórz inny plik.</source>
         <translation>The sound is too short (under 1 ms) – there is nothing to process. Record it again or open another file.</translation>
+        <source>Brak miejsca na dysku folderu plików tymczasowych (TMPDIR): %1</source>
+        <translation>The disk of the temporary files&apos; folder (TMPDIR) is full: %1</translation>
+    </message>
+    <message>
+        <source>dekoder przesterował próbek: %1</source>
+        <translation>samples the decoder clipped: %1</translation>
     </message>
 </context>
 </TS>

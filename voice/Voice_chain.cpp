@@ -11,9 +11,11 @@
 #include <QTimer>
 
 #include "File_system.h"
+#include "Gain_stage.h"
 #include "Part_file.h"
 #include "Places.h"
 #include "Process_group.h"
+#include "Translations.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,6 +39,14 @@ constexpr qsizetype kOutputKept = 4096;
 // The header of the 8-bit WAV file SoX writes, as far as it counts for the
 // room a file needs.
 constexpr qint64 kWavHeaderBytes = 44;
+
+// How much shorter than the source's header says a decoding may be: an
+// MP3's length is an estimate, and decoders drop the encoder's padding.
+constexpr double kDecodedShortfall = 0.03;
+constexpr double kDecodedSlackSeconds = 0.2;
+// Less room than this left on the temporary folder's disk after a write
+// failed: the disk is full.
+constexpr qint64 kTempRoomNeeded = 256 * 1024;
 
 } // namespace
 
@@ -88,6 +98,8 @@ bool VoiceChain::RunTool(const QString& program, const QStringList& arguments)
 {
     lastOutput_.clear();
     lastStarted_ = false;
+    lastCrashed_ = false;
+    lastExitCode_ = 0;
     if (InterruptRequested()) {
         lastOutput_ = tr("(interrupted)");
         return false;
@@ -147,7 +159,9 @@ bool VoiceChain::RunTool(const QString& program, const QStringList& arguments)
         return false;
     }
     lastStarted_ = true;
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 && !InterruptRequested();
+    lastCrashed_ = tool.exitStatus() != QProcess::NormalExit;
+    lastExitCode_ = tool.exitCode();
+    return !lastCrashed_ && lastExitCode_ == 0 && !InterruptRequested();
 }
 
 void VoiceChain::Interrupt()
@@ -164,41 +178,39 @@ bool VoiceChain::InterruptRequested() const
     return interrupt_ || (interruptAsked && interruptAsked());
 }
 
-bool VoiceChain::ResampleForExchange(const QString& input, const QString& output, bool normalise)
+bool VoiceChain::ApplyGain(int level, const QString& input, const QString& output, bool normalise)
 {
-    // Floating point keeps a quiet take's detail for the normalising at the
-    // end; the headroom keeps the filter's overshoot inside the scale.
-    QStringList arguments{ToolPath(input), QStringLiteral("-t"), QStringLiteral("wav"), QStringLiteral("-e"),
-                          QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"),
-                          ToolPath(output)};
-    if (normalise)
-        arguments << QStringLiteral("gain") << QStringLiteral("-n") << QStringLiteral("-6");
-    arguments << QStringLiteral("channels") << QStringLiteral("1") << QStringLiteral("rate") << QStringLiteral("8k");
-    return RunTool(soxProgram_, arguments);
+    lastOutput_.clear();
+    GainStage stage;
+    const bool ok = stage.Run(ToolPath(input), ToolPath(output), level, normalise);
+    lastNormalised = stage.normalised;
+    if (ok)
+        return true;
+    lastOutput_ = stage.error;
+    if (stage.writeFailed) {
+        // Our own file in the temporary folder: a full disk there is said
+        // as such, not as a file that cannot be made.
+        const qint64 needed = stage.frames * qint64(sizeof(float)) + kWavHeaderBytes - QFileInfo(output).size();
+        if (TempDiskFull(needed))
+            lastWrite = {WriteTrouble::Kind::DiskFull, SystemTempFolder(), QString::fromLocal8Bit(std::strerror(ENOSPC))};
+        else
+            lastWrite = {WriteTrouble::Kind::CannotWrite, ToolPath(output), stage.error};
+    }
+    return false;
 }
 
-bool VoiceChain::ConvertForExchange(int level, const QString& input, const QString& output, bool normalise)
+bool VoiceChain::ConvertForExchange(int level, const QString& input, const QString& output, bool normalised)
 {
-    QStringList arguments{ToolPath(input),  QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"),
-                          QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"),
-                          QStringLiteral("wav"), ToolPath(output), QStringLiteral("-D"), QStringLiteral("gain")};
-    if (!normalise) {
-        // Quiet enough that even the highest level cannot clip it.
-        arguments << QStringLiteral("+%1").arg(level);
-        return RunTool(soxProgram_, arguments);
-    }
-    // Peak at -1 dBFS, after the rate change: nothing comes after it but the
-    // rounding to 8 bits.
-    arguments << QStringLiteral("-n") << QStringLiteral("-1");
-    if (level > 0) {
-        // An instant compander as a soft limiting curve: level dB more for
-        // everything up to -(level + 6) dB, bending over to -1 dB at full
-        // scale, so the message gets louder without flat tops.
-        arguments << QStringLiteral("compand") << QStringLiteral("0,0")
-                  << QStringLiteral("6:-90,-%1,-%2,-6,0,-1").arg(90 - level).arg(level + 6) << QStringLiteral("gain")
-                  << QStringLiteral("-n") << QStringLiteral("-1");
-    }
-    return RunTool(soxProgram_, arguments);
+    if (!RunTool(soxProgram_, {ToolPath(input), QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-c"),
+                               QStringLiteral("1"), QStringLiteral("-e"), QStringLiteral("floating-point"),
+                               QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-t"), QStringLiteral("wav"),
+                               ToolPath(output), QStringLiteral("rate"), QStringLiteral("8k")}))
+        return false;
+    FinishStage finish;
+    if (finish.Run(ToolPath(output), ToolPath(output), level, normalised))
+        return true;
+    lastOutput_ = finish.error;
+    return false;
 }
 
 bool VoiceChain::DecodeToWav(const QString& source)
@@ -206,21 +218,127 @@ bool VoiceChain::DecodeToWav(const QString& source)
     if (running_)
         return false;
     interrupt_ = false;
+    lastDecode = {};
     const std::uint32_t tick = clock_.Now();
     if (files.DecodedFile.isEmpty())
         files.DecodedFile = MakeTempName(QStringLiteral("dw0"), tick);
-    if (files.DecodedFile.isEmpty())
+    if (files.DecodedFile.isEmpty()) {
+        if (TempDiskFull(1))
+            lastDecode = {DecodeReport::Kind::DiskFull, QString::fromLocal8Bit(std::strerror(ENOSPC)), SystemTempFolder()};
         return false;
+    }
 
     SetRunning(true);
-    const bool ok = RunTool(decoderProgram_, {ToolPath(source), files.DecodedFile});
+    bool ok = RunTool(decoderProgram_, {ToolPath(source), files.DecodedFile});
+    const bool started = lastStarted_;
+    if (started && !InterruptRequested())
+        ok = CheckDecoded(source, ok);
     SetRunning(false);
-    if (ok || !lastStarted_)
+    if (ok || !started)
         return ok;
     // A decoder that ran and failed may have left part of its output.
     QFile::remove(files.DecodedFile);
     files.DecodedFile.clear();
     return false;
+}
+
+bool VoiceChain::CheckDecoded(const QString& source, bool ran)
+{
+    const QString said = lastOutput_;
+    const bool crashed = lastCrashed_;
+    const int code = lastExitCode_;
+    lastDecode.clipped = ClippedReported(said);
+    const QString failure = FailureReported(said);
+    const double decoded = WavFileSeconds(files.DecodedFile);
+    lastDecode.decodedSeconds = decoded;
+
+    const auto diskFull = [&] {
+        lastDecode.kind = DecodeReport::Kind::DiskFull;
+        lastDecode.where = SystemTempFolder();
+        lastDecode.why = failure.isEmpty() ? QString::fromLocal8Bit(std::strerror(ENOSPC)) : failure;
+        lastOutput_ = said;
+        return false;
+    };
+    if (said.contains(QLatin1String("No space left on device")))
+        return diskFull();
+    if (crashed) {
+        lastDecode.kind = DecodeReport::Kind::Killed;
+        lastDecode.why = tr("Dekoder został zakończony sygnałem %1").arg(code);
+        lastOutput_ = said;
+        return false;
+    }
+    if (code != 0 || !ran) {
+        // An exit code, or ended by us (the time limit): its words say why.
+        lastDecode.kind = DecodeReport::Kind::Failed;
+        lastDecode.why = failure;
+        lastOutput_ = said;
+        return false;
+    }
+    if (!failure.isEmpty()) {
+        lastDecode.kind = DecodeReport::Kind::Failed;
+        lastDecode.why = failure;
+        lastOutput_ = said;
+        return false;
+    }
+    // The length the source's header gives, asked of SoX (an MP3's is an
+    // estimate, hence the tolerance); a source SoX cannot tell is taken as
+    // the decoder gives it.
+    double expected = -1;
+    if (RunTool(soxProgram_, {QStringLiteral("--i"), QStringLiteral("-D"), ToolPath(source)})) {
+        for (const QString& line : lastOutput_.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            bool number = false;
+            const double seconds = line.trimmed().toDouble(&number);
+            if (number) {
+                expected = seconds;
+                break;
+            }
+        }
+    }
+    lastOutput_ = said;
+    lastDecode.sourceSeconds = expected;
+    // A decoding cut short on a disk that has no room left.
+    const bool whole = decoded >= 0 && !(expected > 0 && decoded < expected * (1 - kDecodedShortfall) - kDecodedSlackSeconds);
+    if (!whole && TempDiskFull(kTempRoomNeeded))
+        return diskFull();
+    if (decoded < 0) {
+        lastDecode.kind = DecodeReport::Kind::Failed;
+        lastDecode.why = tr("Dekoder nie zapisał pliku WAV");
+        return false;
+    }
+    if (!whole) {
+        lastDecode.kind = DecodeReport::Kind::Short;
+        lastDecode.why = tr("Zdekodowano tylko %1 s z %2 s: dekoder został przerwany albo plik jest uszkodzony")
+                             .arg(ChosenLocale().toString(decoded, 'f', 1), ChosenLocale().toString(expected, 'f', 1));
+        return false;
+    }
+    return true;
+}
+
+bool VoiceChain::TempDiskFull(qint64 bytesNeeded) const
+{
+    QStorageInfo disk(folder_ ? folder_->path() : QDir::tempPath());
+    disk.refresh();
+    return disk.isValid() && disk.bytesAvailable() < std::max<qint64>(bytesNeeded, 1);
+}
+
+QString VoiceChain::SystemTempFolder()
+{
+    return QDir::toNativeSeparators(QDir::tempPath());
+}
+
+qint64 VoiceChain::ClippedReported(const QString& toolOutput)
+{
+    static const QRegularExpression clipped(QStringLiteral("clipped (\\d+) samples"));
+    qint64 total = 0;
+    for (auto match = clipped.globalMatch(toolOutput); match.hasNext();)
+        total += match.next().captured(1).toLongLong();
+    return total;
+}
+
+QString VoiceChain::FailureReported(const QString& toolOutput)
+{
+    static const QRegularExpression fail(QStringLiteral("^\\S+ FAIL\\b.*$"), QRegularExpression::MultilineOption);
+    return fail.match(toolOutput).captured(0).trimmed();
 }
 
 bool VoiceChain::BuildVoiceFile(MciWave::DeviceId device, int level, const QString& target)
@@ -241,20 +359,25 @@ bool VoiceChain::BuildVoiceFile(MciWave::DeviceId device, int level, const QStri
     const QString destination = target.isEmpty() ? files.TestFile : target;
 
     const WaveAudioDevice* wave = device != 0 ? WaveDevices::Find(device) : nullptr;
-    if (!MciWave::Save(nullptr, device, files.RawFile) || !wave)
+    if (!wave)
         return false;
+    if (!MciWave::Save(nullptr, device, files.RawFile)) {
+        if (TempDiskFull(kTempRoomNeeded))
+            lastWrite = {WriteTrouble::Kind::DiskFull, SystemTempFolder(), QString::fromLocal8Bit(std::strerror(ENOSPC))};
+        return false;
+    }
     lastSourceLevel = MeasureLevel(wave->Wave());
     const qint64 expected = ExpectedFrames(wave->Wave().Frames(), wave->Wave().format.sampleRate);
-    const bool normalise = !lastSourceLevel.NearlySilent();
     SetRunning(true);
-    bool ok = ResampleForExchange(files.RawFile, files.GainFile, normalise);
+    bool ok = ApplyGain(level, files.RawFile, files.GainFile, !lastSourceLevel.NearlySilent());
     if (ok)
-        ok = ConvertAndReplace(level, normalise, files.GainFile, ResolveDestination(ToolPath(destination)), expected);
+        ok = ConvertAndReplace(level, lastNormalised, files.GainFile, ResolveDestination(ToolPath(destination)),
+                               expected);
     SetRunning(false);
     return ok;
 }
 
-bool VoiceChain::ConvertAndReplace(int level, bool normalise, const QString& input, const QString& target,
+bool VoiceChain::ConvertAndReplace(int level, bool normalised, const QString& input, const QString& target,
                                    qint64 expectedFrames)
 {
     // Built beside the destination and moved over it at the end, so a
@@ -265,15 +388,20 @@ bool VoiceChain::ConvertAndReplace(int level, bool normalise, const QString& inp
         lastOutput_ = QStringLiteral("%1: %2").arg(lastWrite.where, lastWrite.why);
         return false;
     }
-    const bool converted = ConvertForExchange(level, input, part.Path(), normalise);
+    const bool converted = ConvertForExchange(level, input, part.Path(), normalised);
     // A tool can stop early and still report success (SoX does on SIGINT):
     // only a file of the whole length replaces the destination.
     const qint64 frames = WavFileFrames(part.Path());
     const bool whole = frames >= 0 && std::abs(frames - expectedFrames) <= 1;
     if (!converted || !whole) {
         if (!InterruptRequested() && DiskFull(part.Path(), expectedFrames)) {
-            lastWrite = {WriteTrouble::Kind::DiskFull, QFileInfo(target).absolutePath(),
-                         QString::fromLocal8Bit(std::strerror(ENOSPC))};
+            // SoX's normalising keeps the whole message in a file of its own
+            // in the temporary folder: when the destination's disk has room,
+            // that is the one that is full.
+            const QString where = TempDiskFull(kTempRoomNeeded) && !DestinationDiskFull(part.Path(), expectedFrames)
+                                      ? SystemTempFolder()
+                                      : QFileInfo(target).absolutePath();
+            lastWrite = {WriteTrouble::Kind::DiskFull, where, QString::fromLocal8Bit(std::strerror(ENOSPC))};
             lastOutput_ += (lastOutput_.isEmpty() ? QString() : QStringLiteral("\n"))
                            + QStringLiteral("%1: %2").arg(lastWrite.where, lastWrite.why);
         } else if (converted) {
@@ -295,8 +423,11 @@ bool VoiceChain::DiskFull(const QString& part, qint64 expectedFrames)
 {
     // The tool's own words, when it runs in English; else the room left:
     // less than the rest of the file needs.
-    if (lastOutput_.contains(QLatin1String("No space left on device")))
-        return true;
+    return lastOutput_.contains(QLatin1String("No space left on device")) || DestinationDiskFull(part, expectedFrames);
+}
+
+bool VoiceChain::DestinationDiskFull(const QString& part, qint64 expectedFrames)
+{
     QStorageInfo disk(QFileInfo(part).absolutePath());
     disk.refresh();
     const qint64 needed = expectedFrames + kWavHeaderBytes - QFileInfo(part).size();

@@ -21,13 +21,14 @@ struct VoiceTempFiles final
 {
     QString DecodedFile;  // "dw0": the WAV decoding of a non-WAV source
     QString RawFile;      // "dw1": the wave device's contents
-    QString GainFile;     // "dw2": RawFile in one channel at 8000 Hz, with headroom
+    QString GainFile;     // "dw2": RawFile in one channel, normalised and amplified, with headroom
     QString TestFile;     // "dw3": GainFile in the exchange's format, for the gain test
 };
 
 // Turns the wave device's waveform into the exchange's format (8000 Hz,
-// 8 bits, mono) with a chosen gain, and decodes non-WAV sources, by running
-// SoX and the decoder as child processes. Runs on the main thread; while a
+// 8 bits, mono) with a chosen gain, and decodes non-WAV sources: the gain
+// and the 8-bit end in its own code (Gain_stage), the rate change and the
+// decoding by SoX and the decoder as child processes. Runs on the main thread; while a
 // tool runs the event loop keeps going, so the window stays live.
 class VoiceChain final : public QObject
 {
@@ -58,19 +59,40 @@ public:
     // runs in a process group of its own, so a Ctrl-C in a terminal reaches
     // only us, and it dies with us.
     bool RunTool(const QString& program, const QStringList& arguments);
-    // Mixes to one channel and changes the rate to the exchange's 8000 Hz,
-    // in floating point; a take that is not nearly silent is first brought to
-    // a peak of -6 dBFS, room for the overshoot of the rate change's filter.
-    bool ResampleForExchange(const QString& input, const QString& output, bool normalise = true);
-    // The last step, at the exchange's rate: normalises to a peak just below
-    // full scale, and a level above 0 then makes the message louder through a
-    // soft limiting curve instead of clipping it; then writes the 8-bit WAV,
-    // whatever the output's name. Measured at the 8-bit end, nothing clips.
-    // A nearly silent input is not normalised (that would only amplify its
-    // noise): it gets the level alone.
-    bool ConvertForExchange(int level, const QString& input, const QString& output, bool normalise = true);
-    // True when DecodedFile now holds the WAV decoding of the source.
+    // The gain step, in floating point at the source's rate: one channel,
+    // the DC taken out, the peak (also a float's above full scale) brought
+    // to -6 dBFS, then `level` dB more through a look-ahead limiter that
+    // holds that peak. Level 0 is the plain normalised message. A source
+    // that is nearly silent once its DC is gone is not normalised (that
+    // would only amplify its noise): it gets the level alone. Writes a
+    // 32-bit float WAV file. True when it was written whole.
+    bool ApplyGain(int level, const QString& input, const QString& output, bool normalise = true);
+    // The last step: the change to 8000 Hz (SoX, in floating point), then
+    // the peak brought to -1 dBFS, room for the rounding to 8 bits: at level
+    // 0 of a normalised message by one factor (the plain normalised
+    // conversion), above it by the same limiter where the rate change's
+    // filter went over; then the 8-bit WAV, whatever the output's name,
+    // without dither. `normalised` says whether the gain step normalised.
+    bool ConvertForExchange(int level, const QString& input, const QString& output, bool normalised = true);
+    // True when DecodedFile now holds the WAV decoding of the whole source.
+    // The decoder's exit code is not enough: its messages are read (SoX
+    // says "FAIL" and "clipped N samples" there, and exits 0 after an
+    // interrupt or a full disk), and the decoded length is checked against
+    // the length the source's header gives (asked of SoX).
     bool DecodeToWav(const QString& source);
+
+    // What the last DecodeToWav found.
+    struct DecodeReport final
+    {
+        enum class Kind { None, Failed, Killed, Short, DiskFull };
+        Kind kind = Kind::None;
+        QString why;          // the reason, for the report
+        QString where;        // DiskFull: the folder whose disk is full
+        qint64 clipped = 0;   // samples the decoder said it clipped
+        double sourceSeconds = -1;   // from the source's header; -1 unknown
+        double decodedSeconds = -1;
+    };
+    DecodeReport lastDecode;
     // Saves the device's waveform to RawFile, changes its rate into GainFile
     // and converts that with the gain into the target (TestFile when the
     // target is empty). An existing target is replaced only when the whole
@@ -87,6 +109,9 @@ public:
 
     // The level of the waveform the last BuildVoiceFile started from.
     SoundLevel lastSourceLevel;
+    // Whether the last gain step normalised the message (it does not when
+    // the message is nearly silent once its DC is gone).
+    bool lastNormalised = false;
 
     // Why the last BuildVoiceFile could not write its target, when that was
     // the reason it failed.
@@ -114,6 +139,13 @@ public:
     // Where a destination is really written: a symbolic link is followed to
     // its target, also one that does not exist yet.
     static QString ResolveDestination(const QString& path);
+    // The temporary files' folder as the user knows it (TMPDIR): where a
+    // full disk is reported when our own files could not be written.
+    static QString SystemTempFolder();
+    // The sum of the "clipped N samples" that SoX's messages report.
+    static qint64 ClippedReported(const QString& toolOutput);
+    // The first line of a tool's messages that says it failed (SoX: "FAIL").
+    static QString FailureReported(const QString& toolOutput);
     // The frames the exchange's format has for `frames` at `sampleRate`.
     static qint64 ExpectedFrames(qint64 frames, int sampleRate);
     // Deletes what runs that were killed outright left behind: the hidden
@@ -128,9 +160,14 @@ Q_SIGNALS:
 
 private:
     QString Resolve(const QString& program) const;
-    bool ConvertAndReplace(int level, bool normalise, const QString& input, const QString& target,
+    bool ConvertAndReplace(int level, bool normalised, const QString& input, const QString& target,
                            qint64 expectedFrames);
+    // Reads what the decoder said and checks what it wrote; `ran` is
+    // whether it ended with exit code 0.
+    bool CheckDecoded(const QString& source, bool ran);
+    bool TempDiskFull(qint64 bytesNeeded) const;
     bool DiskFull(const QString& part, qint64 expectedFrames);
+    static bool DestinationDiskFull(const QString& part, qint64 expectedFrames);
     void SetRunning(bool running);
 
     const TickClock& clock_;
@@ -139,6 +176,8 @@ private:
     std::unique_ptr<QTemporaryDir> folder_;
     QString lastOutput_;
     bool lastStarted_ = false;
+    bool lastCrashed_ = false;   // ended by a signal; lastExitCode_ is its number
+    int lastExitCode_ = 0;
     bool running_ = false;
     bool interrupt_ = false;
     ProcessGroup* toolGroup_ = nullptr;

@@ -89,7 +89,14 @@ VoiceJob::Result VoiceJob::Open(QObject* window, const QString& source, MciWave:
         if (!decoded) {
             if (chain_.InterruptRequested())
                 return {Outcome::Interrupted, source, QString()};
-            return {Outcome::CannotDecode, source, chain_.LastToolOutput()};
+            const VoiceChain::DecodeReport& report = chain_.lastDecode;
+            if (report.kind == VoiceChain::DecodeReport::Kind::DiskFull)
+                return {Outcome::DiskFull, report.where, report.why};
+            // Our own reason as the last line, after what the decoder said.
+            QString why = chain_.LastToolOutput().trimmed();
+            if (!report.why.isEmpty() && !why.endsWith(report.why))
+                why += (why.isEmpty() ? QString() : QStringLiteral("\n")) + report.why;
+            return {Outcome::CannotDecode, source, why};
         }
         file = chain_.files.DecodedFile;
     }

@@ -234,3 +234,100 @@ bool WriteWavFile(const QString& path, const Waveform& wave)
     }
     return sf_close(raw) == 0 && ok;
 }
+
+double WavFileSeconds(const QString& path)
+{
+    SF_INFO info{};
+    SndFilePtr file(OpenSoundFile(path, SFM_READ, &info));
+    if (!file || info.samplerate <= 0)
+        return -1;
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX)
+        return -1;
+    return double(info.frames) / info.samplerate;
+}
+
+MonoFloatReader::MonoFloatReader(const QString& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = OpenSoundFile(path, SFM_READ, &info);
+    if (!file)
+        return;
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1 || info.samplerate > kMaxSampleRate) {
+        sf_close(file);
+        return;
+    }
+    file_ = file;
+    sampleRate_ = info.samplerate;
+    channels_ = info.channels;
+}
+
+MonoFloatReader::~MonoFloatReader()
+{
+    if (file_)
+        sf_close(static_cast<SNDFILE*>(file_));
+}
+
+qint64 MonoFloatReader::Read(float* out, qint64 frames)
+{
+    if (!file_ || frames <= 0)
+        return 0;
+    auto* file = static_cast<SNDFILE*>(file_);
+    if (channels_ == 1)
+        return std::max<sf_count_t>(0, sf_readf_float(file, out, frames));
+    scratch_.resize(static_cast<std::size_t>(frames * channels_));
+    const sf_count_t got = std::max<sf_count_t>(0, sf_readf_float(file, scratch_.data(), frames));
+    for (sf_count_t i = 0; i < got; ++i) {
+        double sum = 0;
+        for (int c = 0; c < channels_; ++c)
+            sum += scratch_[static_cast<std::size_t>(i * channels_ + c)];
+        out[i] = static_cast<float>(sum / channels_);
+    }
+    return got;
+}
+
+bool MonoFloatReader::Rewind()
+{
+    return file_ && sf_seek(static_cast<SNDFILE*>(file_), 0, SEEK_SET) == 0;
+}
+
+FloatWavWriter::FloatWavWriter(const QString& path, int sampleRate)
+{
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    file_ = OpenSoundFile(path, SFM_WRITE, &info);
+    if (!file_)
+        error_ = QString::fromLocal8Bit(sf_strerror(nullptr));
+}
+
+FloatWavWriter::~FloatWavWriter()
+{
+    Close();
+}
+
+bool FloatWavWriter::Write(const float* samples, qint64 count)
+{
+    if (!file_ || !error_.isEmpty())
+        return false;
+    auto* file = static_cast<SNDFILE*>(file_);
+    if (sf_writef_float(file, samples, count) != count) {
+        error_ = QString::fromLocal8Bit(sf_strerror(file));
+        return false;
+    }
+    return true;
+}
+
+bool FloatWavWriter::Close()
+{
+    if (!file_)
+        return false;
+    auto* file = static_cast<SNDFILE*>(file_);
+    file_ = nullptr;
+    // Writing the header's sizes can fail on a full disk too.
+    const int closed = sf_close(file);
+    if (closed != 0 && error_.isEmpty())
+        error_ = QString::fromLocal8Bit(sf_error_number(closed));
+    return error_.isEmpty();
+}

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // How the samples of a waveform are stored: the WAV file's own sample type,
 // kept as it was so that a saved file has the format of the opened one.
@@ -57,3 +59,52 @@ qint64 WavFileFrames(const QString& path);
 
 // Writes the waveform as a RIFF WAVE file in its own format.
 bool WriteWavFile(const QString& path, const Waveform& wave);
+
+// The length of a WAV file in seconds, from its header (as far as its data
+// chunk holds the frames); -1 when it is not a WAV file.
+double WavFileSeconds(const QString& path);
+
+// A sound file read a chunk at a time as float frames mixed to one channel
+// (the mean of its channels). Float samples above full scale keep their value.
+class MonoFloatReader final
+{
+public:
+    explicit MonoFloatReader(const QString& path);
+    ~MonoFloatReader();
+    MonoFloatReader(const MonoFloatReader&) = delete;
+    MonoFloatReader& operator=(const MonoFloatReader&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    int SampleRate() const { return sampleRate_; }
+    // Up to `frames` frames into `out`; 0 at the end.
+    qint64 Read(float* out, qint64 frames);
+    // Back to the first frame.
+    bool Rewind();
+
+private:
+    void* file_ = nullptr;
+    int sampleRate_ = 0;
+    int channels_ = 0;
+    std::vector<float> scratch_;
+};
+
+// Writes a one-channel 32-bit float WAV file a chunk at a time.
+class FloatWavWriter final
+{
+public:
+    FloatWavWriter(const QString& path, int sampleRate);
+    ~FloatWavWriter();
+    FloatWavWriter(const FloatWavWriter&) = delete;
+    FloatWavWriter& operator=(const FloatWavWriter&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    bool Write(const float* samples, qint64 count);
+    // Completes the header; false when anything could not be written.
+    bool Close();
+    // libsndfile's words for the first failure.
+    QString ErrorString() const { return error_; }
+
+private:
+    void* file_ = nullptr;
+    QString error_;
+};

@@ -9,6 +9,8 @@ namespace {
 
 // Each sample's magnitude as a fraction of full scale, and whether it sits
 // at one of the two ends of its type's range.
+// Integer samples cannot go past their type's ends; floats can, and their
+// true peak is reported (above 1 when the file holds more than full scale).
 template <typename Sample, typename Read>
 void Scan(const char* data, qint64 samples, double fullScale, Sample low, Sample high, Read read, SoundLevel& level)
 {
@@ -20,7 +22,7 @@ void Scan(const char* data, qint64 samples, double fullScale, Sample low, Sample
             ++clipped;
         peak = std::max(peak, std::abs(double(s)));
     }
-    level.peak = std::max(level.peak, std::min(1.0, peak / fullScale));
+    level.peak = std::max(level.peak, peak / fullScale);
     level.clipped += clipped;
 }
 

@@ -8,8 +8,8 @@
 // the very end of the scale (clipped, or about to be).
 struct SoundLevel final
 {
-    double peak = 0;          // 0 to 1 of full scale, over all channels
-    qint64 clipped = 0;       // samples at the lowest or highest value the type holds
+    double peak = 0;          // of full scale, over all channels; a float's true peak may pass 1
+    qint64 clipped = 0;       // samples at the lowest or highest value the type holds (floats: at or past full scale)
     qint64 samples = 0;
 
     // Decibels below full scale; a very low figure for silence.

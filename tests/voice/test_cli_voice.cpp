@@ -126,6 +126,67 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.filePath(QStringLiteral("tmp"))).isEmpty());
     }
 
+
+    // A decoder's exit code 0 is not taken alone: a short or failed decoding
+    // is refused with its reason, and OUT stays as it was; a decoding that
+    // clipped is made and the clipping said.
+    void theDecodersWordIsChecked_data()
+    {
+        QTest::addColumn<QString>("decoder");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("half, exit 0") << QStringLiteral("sox \"$1\" \"$2\" trim 0 1") << 1
+                                      << QStringLiteral("Only 1.0 s of 2.0 s were decoded");
+        QTest::newRow("FAIL, no space, exit 0")
+            << QStringLiteral("sox \"$1\" \"$2\" trim 0 1; echo \"sox FAIL sox: \\`$2' error writing output file: "
+                              "No space left on device\" >&2")
+            << 1 << QStringLiteral("the disk of the temporary folder");
+        QTest::newRow("killed by TERM") << QStringLiteral("sox \"$1\" \"$2\" trim 0 1; kill -TERM $$") << 1
+                                        << QStringLiteral("ended by signal 15");
+        QTest::newRow("clipped") << QStringLiteral("sox \"$1\" \"$2\" && echo \"sox WARN sox: output clipped 27286 "
+                                                   "samples; decrease volume?\" >&2")
+                                 << 0 << QStringLiteral("the decoder clipped 27286 samples");
+    }
+
+    void theDecodersWordIsChecked()
+    {
+        QFETCH(QString, decoder);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        QVERIFY(voicetest::RunSox({QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                   QStringLiteral("-c"), QStringLiteral("1"), dir.filePath(QStringLiteral("in.flac")),
+                                   QStringLiteral("synth"), QStringLiteral("2"), QStringLiteral("sine"),
+                                   QStringLiteral("440")}));
+        const QString program = dir.filePath(QStringLiteral("decoder"));
+        {
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n" + decoder.toUtf8() + "\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        SettingsFile settings(QStringLiteral("[Tools]\nDecoder=%1\n").arg(program).toUtf8());
+        QFile existing(dir.filePath(QStringLiteral("out.wav")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("the message that is on the exchange now");
+        existing.close();
+        const QByteArray before = voicetest::Sha256(existing.fileName());
+
+        const Run run = RunCli({QStringLiteral("--settings"), settings.Path(), QStringLiteral("voice"),
+                                QStringLiteral("in.flac"), QStringLiteral("out.wav")},
+                               dir.path());
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2((exitCode == 0 ? run.out : run.err).contains(says), qPrintable(run.out + run.err));
+        if (exitCode != 0) {
+            QVERIFY2(run.err.contains(QStringLiteral("out.wav was left as it was")), qPrintable(run.err));
+            QCOMPARE(voicetest::Sha256(existing.fileName()), before);
+        } else {
+            QCOMPARE(voicetest::ReadHeader(existing.fileName()).sampleRate, 8000);
+        }
+        QVERIFY(QDir(dir.filePath(QStringLiteral("tmp"))).isEmpty());
+    }
+
     void refusesBadInput_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -323,7 +384,7 @@ private Q_SLOTS:
             QFile script(sox);
             QVERIFY(script.open(QIODevice::WriteOnly));
             script.write("#!/bin/sh\ncase \"$2\" in -r)\n"
-                         "  trap 'exit 0' INT TERM; echo partial > \"${10}\"; echo $$ > \"$(dirname \"$0\")/converting\"\n"
+                         "  trap 'exit 0' INT TERM; echo partial > \"${12}\"; echo $$ > \"$(dirname \"$0\")/converting\"\n"
                          "  sleep 60 & wait; exit 0;;\nesac\nexec sox \"$@\"\n");
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,57 @@ double DurationMs(const QString& path)
     const voicetest::WavHeader h = voicetest::ReadHeader(path);
     const int frameBytes = h.channels * h.bitsPerSample / 8;
     return frameBytes > 0 && h.sampleRate > 0 ? 1000.0 * double(h.dataBytes / frameBytes) / h.sampleRate : -1;
+}
+
+// The 8-bit samples of a result, centred on 0.
+std::vector<double> Centred(const QString& path)
+{
+    Waveform wave;
+    std::vector<double> out;
+    if (ReadWavFile(path, wave) && wave.format.sampleType == SampleType::UInt8) {
+        for (const char c : wave.data)
+            out.push_back(double(static_cast<std::uint8_t>(c)) - 128);
+    }
+    return out;
+}
+
+// THD+N in percent of a sine of a known frequency at 8000 Hz: what a fitted
+// sine (with a constant) leaves, against the sine, over the middle.
+double ThdN(const std::vector<double>& x, double frequency)
+{
+    const std::size_t skip = x.size() / 8;
+    // Normal equations of [sin, cos, 1], solved by elimination.
+    double m[3][4] = {};
+    for (std::size_t i = skip; i + skip < x.size(); ++i) {
+        const double w = 2 * M_PI * frequency * double(i) / 8000;
+        const double basis[3] = {std::sin(w), std::cos(w), 1};
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                m[r][c] += basis[r] * basis[c];
+            m[r][3] += basis[r] * x[i];
+        }
+    }
+    for (int p = 0; p < 3; ++p)
+        for (int r = p + 1; r < 3; ++r) {
+            const double f = m[r][p] / m[p][p];
+            for (int c = p; c < 4; ++c)
+                m[r][c] -= f * m[p][c];
+        }
+    double k[3];
+    for (int r = 2; r >= 0; --r) {
+        double v = m[r][3];
+        for (int c = r + 1; c < 3; ++c)
+            v -= m[r][c] * k[c];
+        k[r] = v / m[r][r];
+    }
+    double residual = 0, sine = 0;
+    for (std::size_t i = skip; i + skip < x.size(); ++i) {
+        const double w = 2 * M_PI * frequency * double(i) / 8000;
+        const double fit = k[0] * std::sin(w) + k[1] * std::cos(w);
+        residual += std::pow(x[i] - fit - k[2], 2);
+        sine += fit * fit;
+    }
+    return 100 * std::sqrt(residual / sine);
 }
 
 } // namespace
@@ -148,27 +200,21 @@ private Q_SLOTS:
         QVERIFY(chain.ConvertForExchange(30, chain.files.GainFile, QStringLiteral("relative.wav")));
 
         const QStringList runs = Runs(log);
-        QCOMPARE(runs.size(), 3);
+        QCOMPARE(runs.size(), 2);
         const QString cwd = QFileInfo(programs.path()).canonicalFilePath();
-        const QString raw = chain.files.RawFile, gain = chain.files.GainFile;
-        const QString g = QStringLiteral("gain"), n = QStringLiteral("-n"), peak = QStringLiteral("-1");
-        const QStringList convert{QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"), QStringLiteral("8"),
-                                  QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("wav")};
-        // First one channel at 8000 Hz, in floating point, with headroom.
-        QCOMPARE(runs[0], Logged(cwd, {raw, QStringLiteral("-t"), QStringLiteral("wav"), QStringLiteral("-e"),
-                                       QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"), gain,
-                                       g, n, QStringLiteral("-6"), QStringLiteral("channels"), QStringLiteral("1"),
-                                       QStringLiteral("rate"), QStringLiteral("8k")}));
-        // Level 0: normalised to just below full scale as the last step,
-        // written through a hidden part file beside the destination.
-        QVERIFY(runs[1].startsWith(Logged(cwd, QStringList{gain} + convert)));
-        QVERIFY(runs[1].endsWith(QStringLiteral(".norvane-part\n-D\ngain\n-n\n-1\n")));
-        // Level 30: the soft limiting curve, then the peak again.
-        QCOMPARE(runs[2], Logged(cwd, QStringList{gain} + convert
-                                          + QStringList{source.dir.filePath(QStringLiteral("relative.wav")),
-                                                        QStringLiteral("-D"), g, n, peak, QStringLiteral("compand"),
-                                                        QStringLiteral("0,0"), QStringLiteral("6:-90,-60,-36,-6,0,-1"),
-                                                        g, n, peak}));
+        const QString gain = chain.files.GainFile;
+        // SoX only changes the rate, in floating point: the gain before it
+        // and the 8-bit end after it are the tool's own.
+        const QStringList convert{QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-c"), QStringLiteral("1"),
+                                  QStringLiteral("-e"), QStringLiteral("floating-point"), QStringLiteral("-b"),
+                                  QStringLiteral("32"), QStringLiteral("-t"), QStringLiteral("wav")};
+        const QStringList rate{QStringLiteral("rate"), QStringLiteral("8k")};
+        // Written through a hidden part file beside the destination.
+        QVERIFY(runs[0].startsWith(Logged(cwd, QStringList{gain} + convert)));
+        QVERIFY(runs[0].endsWith(QStringLiteral(".norvane-part\nrate\n8k\n")));
+        QCOMPARE(runs[1], Logged(cwd, QStringList{gain} + convert
+                                          + QStringList{source.dir.filePath(QStringLiteral("relative.wav"))} + rate));
+        QCOMPARE(voicetest::ReadHeader(source.dir.filePath(QStringLiteral("relative.wav"))).bitsPerSample, 8);
         QVERIFY(QFileInfo::exists(source.dir.filePath(QStringLiteral("relative.wav"))));
     }
 
@@ -218,7 +264,7 @@ private Q_SLOTS:
         const QString log = programs.filePath(QStringLiteral("log"));
         // Gains like SoX, fails every conversion after writing half a file.
         const QString failing = FakeTool(programs.path(), QStringLiteral("half-sox"), log,
-                                         QStringLiteral("case \"$2\" in -r) echo partial > \"${10}\"; exit 2;; esac\n"
+                                         QStringLiteral("case \"$2\" in -r) echo partial > \"${12}\"; exit 2;; esac\n"
                                                         "exec sox \"$@\""));
         ManualTickClock clock;
         Source source(1000);
@@ -268,7 +314,7 @@ private Q_SLOTS:
         // SoX stopped by a Ctrl-C: half the file, exit code 0.
         QTest::newRow("short file, exit 0") << QStringLiteral("exec sox \"$@\" trim 0 0.5") << false;
         // Interrupted while the tool runs; the tool would exit 0 if it could.
-        QTest::newRow("interrupted") << QStringLiteral("trap 'exit 0' INT TERM; echo partial > \"${10}\"; "
+        QTest::newRow("interrupted") << QStringLiteral("trap 'exit 0' INT TERM; echo partial > \"${12}\"; "
                                                        "echo started > \"$(dirname \"$0\")/started\"; sleep 30 & wait; exit 0")
                                      << true;
     }
@@ -323,7 +369,7 @@ private Q_SLOTS:
             QCOMPARE(parts[0].mid(5), parts[1].mid(4));
             ++groups;
         }
-        QCOMPARE(groups, 2);
+        QCOMPARE(groups, 1);
 
         // The next chain starts afresh and succeeds with a real SoX.
         VoiceChain good(clock, QStringLiteral("sox"), QStringLiteral("sox"));
@@ -554,6 +600,141 @@ private Q_SLOTS:
         // -46 dBFS and 6 dB more: still far below full scale.
         QVERIFY2(MeasureLevel(result).PeakDbfs() < -30, qPrintable(QString::number(MeasureLevel(result).PeakDbfs())));
         MciWave::Close(nullptr, device);
+    }
+
+
+    // The gain step at every level, measured on the 8-bit result: no sample
+    // at either end of the scale, steady tones without distortion (the
+    // limiter gives them one gain, and makes nothing that folds back), no
+    // DC left, and a float file above full scale scaled, not clipped.
+    void levelsAtEveryGain_data()
+    {
+        QTest::addColumn<QStringList>("format");
+        QTest::addColumn<QStringList>("synth");
+        QTest::addColumn<double>("scale");      // applied to the samples after SoX made them
+        QTest::addColumn<double>("frequency");  // of a steady sine; 0 for the others
+        QTest::addColumn<double>("peak");       // of the source, as measured; 0: not checked
+        const QStringList pcm{QStringLiteral("-b"), QStringLiteral("16")};
+        const QStringList floats{QStringLiteral("-e"), QStringLiteral("floating-point"), QStringLiteral("-b"),
+                                 QStringLiteral("32")};
+        QTest::newRow("1 kHz sine") << pcm << QStringList{QStringLiteral("sine"), QStringLiteral("1000"),
+                                                          QStringLiteral("vol"), QStringLiteral("0.5")}
+                                    << 1.0 << 1000.0 << 0.5;
+        QTest::newRow("100 Hz sine") << pcm << QStringList{QStringLiteral("sine"), QStringLiteral("100"),
+                                                           QStringLiteral("vol"), QStringLiteral("0.5")}
+                                     << 1.0 << 100.0 << 0.5;
+        QTest::newRow("float sine, peak 4.0") << floats << QStringList{QStringLiteral("sine"), QStringLiteral("440"),
+                                                                       QStringLiteral("vol"), QStringLiteral("0.25")}
+                                              << 16.0 << 440.0 << 4.0;
+        QTest::newRow("speech-like, 12 % DC")
+            << pcm
+            << QStringList{QStringLiteral("pinknoise"), QStringLiteral("tremolo"), QStringLiteral("4"),
+                           QStringLiteral("90"), QStringLiteral("vol"), QStringLiteral("0.3"), QStringLiteral("dcshift"),
+                           QStringLiteral("0.12")}
+            << 1.0 << 0.0 << 0.0;
+    }
+
+    void levelsAtEveryGain()
+    {
+        QFETCH(QStringList, format);
+        QFETCH(QStringList, synth);
+        QFETCH(double, scale);
+        QFETCH(double, frequency);
+        QFETCH(double, peak);
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("in.wav"));
+        QVERIFY(voicetest::RunSox(QStringList{QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-r"),
+                                              QStringLiteral("44100"), QStringLiteral("-c"), QStringLiteral("1")}
+                                  + format + QStringList{in, QStringLiteral("synth"), QStringLiteral("2")} + synth));
+        if (scale != 1.0) {
+            Waveform wave;
+            QVERIFY(ReadWavFile(in, wave));
+            QCOMPARE(wave.format.sampleType, SampleType::Float32);
+            auto* samples = reinterpret_cast<float*>(wave.data.data());
+            for (qint64 i = 0; i < wave.data.size() / 4; ++i)
+                samples[i] *= float(scale);
+            QVERIFY(WriteWavFile(in, wave));
+        }
+        const MciWave::DeviceId device = MciWave::Open(nullptr, in);
+        QVERIFY(device != 0);
+        ManualTickClock clock;
+        VoiceChain chain(clock, QStringLiteral("sox"), QStringLiteral("sox"));
+        for (const int level : {0, 6, 12, 20, 30}) {
+            const QString out = dir.filePath(QStringLiteral("out.wav"));
+            QVERIFY2(chain.BuildVoiceFile(device, level, out), qPrintable(chain.LastToolOutput()));
+            // The true peak of the source, also above full scale.
+            QVERIFY2(peak == 0 || qAbs(chain.lastSourceLevel.peak - peak) < 0.01,
+                     qPrintable(QString::number(chain.lastSourceLevel.peak)));
+            const std::vector<double> x = Centred(out);
+            QVERIFY(x.size() > 15000);
+            const auto ends = std::count_if(x.begin(), x.end(), [](double v) { return v <= -128 || v >= 127; });
+            QVERIFY2(ends == 0, qPrintable(QStringLiteral("+%1 dB: %2 samples at 0 or 255").arg(level).arg(ends)));
+            double mean = 0;
+            for (const double v : x)
+                mean += v;
+            mean /= double(x.size());
+            QVERIFY2(qAbs(mean) <= 1, qPrintable(QStringLiteral("+%1 dB: mean sample %2").arg(level).arg(mean + 128)));
+            if (frequency > 0) {
+                const double thdN = ThdN(x, frequency);
+                QVERIFY2(thdN <= 1.0, qPrintable(QStringLiteral("+%1 dB: THD+N %2 %").arg(level).arg(thdN)));
+            }
+        }
+        MciWave::Close(nullptr, device);
+    }
+
+    // The decoder's exit code is not its only word: what it prints and the
+    // length of what it wrote count too. A refused decoding leaves no
+    // DecodedFile behind.
+    void decoderOutcomes_data()
+    {
+        QTest::addColumn<QString>("decoder");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");  // a part of the reason
+        QTest::addColumn<qint64>("clipped");
+        using Kind = VoiceChain::DecodeReport::Kind;
+        QTest::newRow("whole, clipped") << QStringLiteral("sox \"$1\" \"$2\" && echo \"sox WARN sox: \\`$1' output clipped 27286 samples; decrease volume?\" >&2")
+                                        << int(Kind::None) << QString() << qint64(27286);
+        QTest::newRow("half, exit 0") << QStringLiteral("sox \"$1\" \"$2\" trim 0 1")
+                                      << int(Kind::Short) << QStringLiteral("Zdekodowano tylko 1,0 s z 2,0 s") << qint64(0);
+        QTest::newRow("FAIL, no space, exit 0")
+            << QStringLiteral("sox \"$1\" \"$2\" trim 0 1; echo \"sox FAIL sox: \\`$2' error writing output file: No space left on device\" >&2")
+            << int(Kind::DiskFull) << QStringLiteral("No space left on device") << qint64(0);
+        QTest::newRow("FAIL, exit 0") << QStringLiteral("sox \"$1\" \"$2\"; echo 'sox FAIL mp3: MAD lost sync' >&2")
+                                      << int(Kind::Failed) << QStringLiteral("MAD lost sync") << qint64(0);
+        QTest::newRow("killed by TERM") << QStringLiteral("sox \"$1\" \"$2\" trim 0 1; kill -TERM $$")
+                                        << int(Kind::Killed) << QStringLiteral("15") << qint64(0);
+    }
+
+    void decoderOutcomes()
+    {
+        QFETCH(QString, decoder);
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        QFETCH(qint64, clipped);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("message.flac"));
+        QVERIFY(voicetest::RunSox({QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                   QStringLiteral("-c"), QStringLiteral("1"), source, QStringLiteral("synth"),
+                                   QStringLiteral("2"), QStringLiteral("sine"), QStringLiteral("440")}));
+        const QString program = FakeTool(dir.path(), QStringLiteral("decoder"), dir.filePath(QStringLiteral("log")),
+                                         decoder);
+        ManualTickClock clock;
+        VoiceChain chain(clock, QStringLiteral("sox"), program);
+        const bool ok = chain.DecodeToWav(source);
+        QCOMPARE(int(chain.lastDecode.kind), kind);
+        QCOMPARE(ok, kind == int(VoiceChain::DecodeReport::Kind::None));
+        QCOMPARE(chain.lastDecode.clipped, clipped);
+        QVERIFY2(chain.lastDecode.why.contains(reason), qPrintable(chain.lastDecode.why));
+        if (ok || kind == int(VoiceChain::DecodeReport::Kind::Short))
+            QVERIFY(qAbs(chain.lastDecode.sourceSeconds - 2) < 0.01);
+        if (ok) {
+            QVERIFY(QFileInfo::exists(chain.files.DecodedFile));
+            return;
+        }
+        QVERIFY(chain.files.DecodedFile.isEmpty());
+        QCOMPARE(QDir(chain.TempFolder()).entryList(QDir::Files).size(), 0);
+        if (kind == int(VoiceChain::DecodeReport::Kind::DiskFull))
+            QCOMPARE(chain.lastDecode.where, VoiceChain::SystemTempFolder());
     }
 
     void decoding()

@@ -97,7 +97,7 @@ private Q_SLOTS:
             QFile script(sox);
             QVERIFY(script.open(QIODevice::WriteOnly));
             script.write("#!/bin/sh\ncase \"$2\" in -r)\n"
-                         "  trap 'exit 0' INT TERM; echo partial > \"${10}\"; touch \"$(dirname \"$0\")/converting\"\n"
+                         "  trap 'exit 0' INT TERM; echo partial > \"${12}\"; touch \"$(dirname \"$0\")/converting\"\n"
                          "  sleep 60 & wait; exit 0;;\nesac\nexec sox \"$@\"\n");
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

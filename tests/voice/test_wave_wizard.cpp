@@ -278,7 +278,13 @@ private Q_SLOTS:
         Wizard w(clock);
         w.Open(path);
         QCOMPARE(w.Page(), page);
-        QCOMPARE(w.prompter.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        // A decoding's failure says why under the message.
+        const QStringList texts = w.prompter.Texts();
+        QCOMPARE(texts.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QVERIFY2(texts[0] == message || (message == Text(WaveMessages::CannotDecode())
+                                             && texts[0].startsWith(message + QStringLiteral("\r\n\r\n"))),
+                     qPrintable(texts[0]));
         QCOMPARE(!w.page.Chain().files.DecodedFile.isEmpty(), decoded);
         QVERIFY(Part<QLabel>(w.page, "LabelDcoding")->isHidden());
         QVERIFY(Part<QPushButton>(w.page, "ButtonWaveNext")->isEnabled());
@@ -304,6 +310,57 @@ private Q_SLOTS:
         }
         // The user's file is only ever read.
         QCOMPARE(voicetest::Sha256(path), before);
+    }
+
+
+    // The decoder's word as the window tells it: a short decoding is refused
+    // with the reason under the message; the clipping it reports is shown
+    // with the level.
+    void theDecodersWord_data()
+    {
+        QTest::addColumn<QString>("decoder");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("half, exit 0") << QStringLiteral("sox \"$1\" \"$2\" trim 0 1") << 0
+                                      << QStringLiteral("Zdekodowano tylko 1,0 s z 2,0 s");
+        QTest::newRow("clipped") << QStringLiteral("sox \"$1\" \"$2\" && echo 'sox WARN sox: output clipped 27286 "
+                                                   "samples; decrease volume?' >&2")
+                                 << 2 << QStringLiteral("; dekoder przesterował próbek: 27");
+    }
+
+    void theDecodersWord()
+    {
+        VOICE_NEEDS_SOX();
+        QFETCH(QString, decoder);
+        QFETCH(int, page);
+        QFETCH(QString, says);
+        Files files;
+        const QString path = files.Tone(QStringLiteral("m.flac"), 2000, 44100, 1, {});
+        const QString program = files.dir.filePath(QStringLiteral("decoder"));
+        {
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n" + decoder.toUtf8() + "\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        Settings settings;
+        settings.decoderProgram = program;
+        ManualTickClock clock;
+        Wizard w(clock, settings);
+        w.Open(path);
+        QCOMPARE(w.Page(), page);
+        if (page == 0) {
+            QCOMPARE(w.prompter.Texts().size(), 1);
+            QVERIFY2(w.prompter.Texts()[0].startsWith(Text(WaveMessages::CannotDecode()))
+                         && w.prompter.Texts()[0].contains(says),
+                     qPrintable(w.prompter.Texts()[0]));
+            QVERIFY(w.page.Chain().files.DecodedFile.isEmpty());
+        } else {
+            QVERIFY(w.prompter.Texts().isEmpty());
+            QVERIFY2(Part<QLabel>(w.page, "LabelWaveLevel")->text().contains(says),
+                     qPrintable(Part<QLabel>(w.page, "LabelWaveLevel")->text()));
+        }
     }
 
     void markerRules_data()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Prompter.h"
+#include "Translations.h"
 #include "Voice_job.h"
 
 #include <QCoreApplication>
@@ -132,11 +133,20 @@ public:
         case VoiceJob::Outcome::CannotWrite:
             return tr("Nie można zapisać w %1: %2").arg(result.where, result.why);
         case VoiceJob::Outcome::DiskFull:
+            if (result.where == VoiceChain::SystemTempFolder())
+                return tr("Brak miejsca na dysku folderu plików tymczasowych (TMPDIR): %1").arg(result.where);
             return tr("Brak miejsca na dysku: %1").arg(result.where);
         default:
             break;
         }
         return result.LastLine();
+    }
+
+    // After the level of a decoded message, on its line: the decoder's own
+    // report of the samples it clipped.
+    static QString DecoderClipped(qint64 samples)
+    {
+        return tr("dekoder przesterował próbek: %1").arg(ChosenLocale().toString(samples));
     }
 
     // Shown on the page, not in a box.

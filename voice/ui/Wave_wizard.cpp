@@ -205,6 +205,7 @@ void TWaveWizardPage::WaveNextStep()
             if (WaveDevice != 0)
                 MciWave::Close(this, WaveDevice);
             WaveDevice = MciWave::Open(this, QString());
+            decoderClipped_ = 0;
             if (WaveDevice == 0)
                 Show(WaveMessages::CannotCreate());
             MciWave::SetRecordFormat(this, WaveDevice);
@@ -230,10 +231,11 @@ void TWaveWizardPage::WaveNextStep()
                         ButtonWaveNext->setEnabled(true);
                     }
                 });
-            if (opened.outcome == VoiceJob::Outcome::CannotDecode) {
-                Show(WaveMessages::CannotDecode());
+            if (opened.outcome == VoiceJob::Outcome::CannotDecode || opened.outcome == VoiceJob::Outcome::DiskFull) {
+                Show(WaveMessages::WithReason(WaveMessages::CannotDecode(), WaveMessages::Reason(opened)));
                 return;
             }
+            decoderClipped_ = VoiceJob::NeedsDecoding(EditOtworzWave->text()) ? chain_.lastDecode.clipped : 0;
             if (opened.outcome == VoiceJob::Outcome::Interrupted)
                 return;
             if (opened.outcome == VoiceJob::Outcome::CannotOpen)
@@ -325,7 +327,9 @@ void TWaveWizardPage::ShowLevel()
         return;
     }
     const SoundLevel level = MeasureLevel(device->Wave());
-    const QString text = LevelText(level);
+    QString text = LevelText(level);
+    if (decoderClipped_ > 0)
+        text += QStringLiteral("; ") + WaveMessages::DecoderClipped(decoderClipped_);
     LabelWaveLevel->setText(text);
     const bool quiet = level.NearlySilent();
     LabelRecordLevel->setText(quiet ? text + QLatin1Char('\n') + WaveMessages::NearlySilent()

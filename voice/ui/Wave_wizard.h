@@ -220,6 +220,9 @@ private:
     // The box whose edit is being passed to range_: not written back.
     std::optional<TrimRange::Field> editedBox_;
     bool chainBusy_ = false;
+    // Samples the decoder said it clipped in the message that is open; 0
+    // for a recording or a WAV file opened as it is.
+    qint64 decoderClipped_ = 0;
     EnvelopeWorker envelope_;
     QTimer recordMeter_;
     QTimer playCursor_;
