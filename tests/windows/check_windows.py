@@ -359,7 +359,9 @@ def check_installer(build, stage, out, fw_path, ca):
     shutil.copy(netsh, netsh + ".wine")
     shutil.copy(os.path.join(build, "bin", "norvane-fake-netsh.exe"), netsh)
     log = os.path.join(out, "netsh.log")
-    env = {"NORVANE_FAKE_NETSH_LOG": win_path(log)}
+    # system32 holds wine's own netsh, which wine prefers unless told.
+    env = {"NORVANE_FAKE_NETSH_LOG": win_path(log),
+           "WINEDLLOVERRIDES": os.environ.get("WINEDLLOVERRIDES", "") + ";netsh.exe=n"}
 
     def install(program, extra=None):
         if os.path.exists(log):
