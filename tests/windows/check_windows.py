@@ -280,8 +280,12 @@ def check_screenshots(build, stage, linux_bin, out):
                                     "" if run.returncode == 0 else ": " + text(run.stderr)[-600:]))
 
 
-def check_window_on_display(stage, out):
-    """The window with Windows' own platform plugin on the X display."""
+def check_window_on_display(stage, out, dpi=96):
+    """The window with Windows' own platform plugin on the X display, at
+    Windows' scaling of `dpi` (96 is 100 %)."""
+    subprocess.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                    "/d", str(dpi), "/f"], capture_output=True)
+    subprocess.run(["wineserver", "-k"])
     process = subprocess.Popen(["wine", os.path.join(stage, "norvane-service.exe")], stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     shown = False
@@ -290,14 +294,14 @@ def check_window_on_display(stage, out):
         time.sleep(1)
         tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
         shown = "Norvane" in tree or "norvane" in tree.lower()
-    picture = os.path.join(out, "window-on-display.png")
+    picture = os.path.join(out, "window-on-display.png" if dpi == 96 else "window-on-display-%d-dpi.png" % dpi)
     if shown:
         time.sleep(3)
         xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True)
         pnm = subprocess.run(["xwdtopnm"], input=xwd.stdout, capture_output=True).stdout
         with open(picture, "wb") as f:
             f.write(subprocess.run(["pnmtopng"], input=pnm, capture_output=True).stdout)
-    report("the window opens on the display (Windows platform plugin)", shown,
+    report("the window opens on the display (Windows platform plugin, %d %%)" % (dpi * 100 // 96), shown,
            picture if os.path.exists(picture) else "")
     process.kill()
     subprocess.run(["wineserver", "-k"])
@@ -467,7 +471,8 @@ def main():
     if wanted("screenshots"):
         check_screenshots(a.build, a.stage, linux_bin, a.out)
     if wanted("window"):
-        check_window_on_display(a.stage, a.out)
+        for dpi in (96, 120, 144):
+            check_window_on_display(a.stage, a.out, dpi)
     if wanted("installer"):
         check_installer(a.build, a.stage, a.out, fw, a.sign_ca)
     print("%d check(s) failed: %s" % (len(failures), ", ".join(failures)) if failures else "All Windows checks passed.")
