@@ -7,7 +7,7 @@ windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   nsis wine64 wine qt6-shadertools-dev qt6-shader-baker dpkg-dev
   autoconf automake libtool make cmake ninja-build pkg-config xz-utils
-  xvfb xauth x11-utils x11-apps netpbm python3-pyftpdlib osslsigncode
+  xvfb xauth x11-utils x11-apps netpbm python3-pyftpdlib osslsigncode openssl
 )
 
 # Debian source packages built for Windows, in build order.
