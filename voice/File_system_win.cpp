@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cstring>
 #include <memory>
@@ -35,6 +36,52 @@ Handle OpenToAsk(const QString& path)
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// How long a held destination is waited for, and the pause between tries.
+constexpr ULONGLONG kRetryMilliseconds = 2000;
+constexpr DWORD kRetryPauseMilliseconds = 50;
+
+// Failures that pass once another program lets go of a file: access
+// denied (a file being deleted, or open without delete sharing), a sharing
+// violation, the replaced file that could not be removed and the part that
+// could not be renamed (a scanner reading the new file).
+bool IsPassing(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED
+           || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+}
+
+// A hidden name beside the destination that nothing else uses.
+std::wstring BackupName(const QString& destination)
+{
+    const QFileInfo info(destination);
+    return Native(info.dir().filePath(QStringLiteral(".%1.%2.norvane-old")
+                                          .arg(info.fileName(),
+                                               QString::number(QRandomGenerator::system()->generate64(), 36))));
+}
+
+// ReplaceFileW failed half-way: the replaced file lies under the backup
+// name, the destination's name is free and the part still holds the new
+// content. Finishes the move, else puts the old file back; if neither
+// works, the part is moved aside so that whoever discards it after the
+// failure does not delete the only copy of the new content, and the old
+// file stays under the backup name. Never are both lost.
+bool Recover(const std::wstring& from, const std::wstring& target, const std::wstring& backup, DWORD failure,
+             QString* error)
+{
+    if (::MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileW(backup.c_str());
+        return true;
+    }
+    if (::MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        *error = SystemWords(failure);
+        return false;
+    }
+    const std::wstring kept = from + L".kept";
+    ::MoveFileExW(from.c_str(), kept.c_str(), MOVEFILE_WRITE_THROUGH);
+    *error = SystemWords(failure);
+    return false;
 }
 
 struct LocalMemoryFree final
@@ -126,29 +173,57 @@ bool Replace(const QString& part, const QString& destination, QString* error)
     const std::wstring from = Native(part);
     const std::wstring target = Native(destination);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         // A read-only file is not written over.
-        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            *error = SystemWords(ERROR_ACCESS_DENIED);
-            return false;
-        }
-        // Keeps the replaced file's attributes and permissions. Without a
-        // backup name a failure leaves the destination as it was.
-        if (::ReplaceFileW(target.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                           nullptr))
-            return true;
-        const DWORD failure = ::GetLastError();
-        // Gone in the meantime: then it is a plain move after all.
-        if (failure != ERROR_FILE_NOT_FOUND) {
-            *error = SystemWords(failure);
-            return false;
-        }
-    }
-    if (!::MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        *error = SystemWords(::GetLastError());
+        *error = SystemWords(ERROR_ACCESS_DENIED);
         return false;
     }
-    return true;
+
+    // A virus scanner, the indexer or a player holding the file briefly
+    // makes the replace fail at once: it is tried again for about two
+    // seconds before the plain move is tried.
+    const ULONGLONG deadline = ::GetTickCount64() + kRetryMilliseconds;
+    DWORD failure = ERROR_SUCCESS;
+    while (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        // With a backup name a failure half-way leaves the replaced file
+        // under that name instead of deleting it; the name lies in the
+        // destination's folder, so it is a rename on the same volume.
+        const std::wstring backup = BackupName(destination);
+        if (::ReplaceFileW(target.c_str(), from.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                           nullptr)) {
+            ::DeleteFileW(backup.c_str());
+            return true;
+        }
+        failure = ::GetLastError();
+        // Half-way (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, or any failure that
+        // leaves the destination's name free): the old file is the backup.
+        if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2
+            || (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES
+                && ::GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES))
+            return Recover(from, target, backup, failure, error);
+        // Otherwise both files kept their names; a backup made before the
+        // failure is a copy too many.
+        ::DeleteFileW(backup.c_str());
+        if (failure == ERROR_FILE_NOT_FOUND)
+            break;  // gone in the meantime: a plain move after all
+        if (!IsPassing(failure) || ::GetTickCount64() >= deadline)
+            break;
+        ::Sleep(kRetryPauseMilliseconds);
+    }
+
+    // No destination, or the replace kept failing: the plain move, which
+    // also waits out a short hold.
+    for (;;) {
+        if (::MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD moveFailure = ::GetLastError();
+        if (!IsPassing(moveFailure) || ::GetTickCount64() >= deadline) {
+            // The replace's own reason says more than the move's.
+            *error = SystemWords(failure != ERROR_SUCCESS && failure != ERROR_FILE_NOT_FOUND ? failure : moveFailure);
+            return false;
+        }
+        ::Sleep(kRetryPauseMilliseconds);
+    }
 }
 
 bool SameFile(const QString& a, const QString& b)

@@ -64,8 +64,7 @@ QString MakerAbout()
 
 TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                              | Qt::MSWindowsFixedSizeDialogHint),
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       prompter(std::make_unique<DialogPrompter>(this, [this](const QString& topic) { OpenGuide(topic); })),
       openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }),
       guideFolder(Guide::FolderBesideProgram()),
@@ -77,8 +76,10 @@ TFormMain::TFormMain(Globals& globals, const QString& settingsPath, QWidget* par
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(MainCaption());
+    // Windows' outline version of the classic dialog font first: "MS Sans
+    // Serif" there is a bitmap font that does not scale past 100 %.
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("MS Sans Serif"),
                       QStringLiteral("DejaVu Sans")});
     font.setPointSize(8);
     setFont(font);

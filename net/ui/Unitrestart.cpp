@@ -6,7 +6,7 @@
 
 TFormRestart::TFormRestart(QWidget* mainWindow)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                           | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+                           | Qt::WindowStaysOnTopHint),
       mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("FormRestart"));

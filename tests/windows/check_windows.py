@@ -158,6 +158,70 @@ def check_voice(stage, cli_linux, out):
            % (fmt[0], fmt[1], fmt[2], len(data), same, max(differences + [0])))
 
 
+def check_voice_unicode_names(stage, cli_linux, out):
+    """SoX gets the file names through the ANSI code page unless its manifest
+    makes that UTF-8: names with letters outside every Western code page."""
+    folder = os.path.join(out, "głosy żółw")
+    os.makedirs(folder, exist_ok=True)
+    mp3 = os.path.join(folder, "zapowiedź łódź.mp3")
+    subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", mp3, "synth", "1", "sine", "500", "gain", "-9"], check=True)
+    made = os.path.join(folder, "wynik ęą.wav")
+    reference = os.path.join(out, "voice-unicode-linux.wav")
+    linux(cli_linux, ["voice", mp3, reference], {"LANGUAGE": "en", "LC_ALL": "C"})
+    run = wine(os.path.join(stage, "norvane-cli.exe"), ["voice", win_path(mp3), win_path(made)], {"LANGUAGE": "en"})
+    same = os.path.exists(made) and os.path.exists(reference) and samples(made) == samples(reference)
+    report("norvane-cli voice with Polish letters in the names (SoX's UTF-8 code page)", run.returncode == 0 and same,
+           "exit %d, %s%s" % (run.returncode, "the same as the Linux build's" if same else "output DIFFERS or missing",
+                              "" if run.returncode == 0 else ": " + text(run.stderr).strip()[-400:]))
+
+
+def check_manifests(stage):
+    """Every program says how Windows should treat it; SoX in a file beside it."""
+    wanted = [b"<longPathAware", b">UTF-8</activeCodePage>", b"PerMonitorV2", b'level="asInvoker"']
+    missing = []
+    for name in ("norvane-service.exe", "norvane-cli.exe", "norvane-ftp.exe", "sox.exe.manifest"):
+        with open(os.path.join(stage, name), "rb") as f:
+            data = f.read()
+        missing += ["%s: %s" % (name, w.decode()) for w in wanted if w not in data]
+    report("application manifests (long paths, UTF-8, per-monitor DPI, as invoker)", not missing, ", ".join(missing))
+
+
+def check_replace(build, stage, out):
+    """The replacing move against other programs holding the files."""
+    scratch = os.path.join(out, "replace")
+    os.makedirs(scratch, exist_ok=True)
+    run = wine(os.path.join(build, "bin", "norvane-replace-check.exe"), [win_path(scratch)],
+               {"WINEPATH": win_path(stage)})
+    lines = text(run.stdout).strip().splitlines()
+    for line in lines:
+        print("        " + line, flush=True)
+    report("the replacing move on Windows (%d cases)" % len(lines), run.returncode == 0 and len(lines) > 0,
+           "" if run.returncode == 0 else "exit %d %s" % (run.returncode, text(run.stderr).strip()[-300:]))
+
+
+def verify_signature(path, ca):
+    arguments = ["osslsigncode", "verify", "-in", path]
+    if ca:
+        arguments[2:2] = ["-CAfile", ca]
+    run = subprocess.run(arguments, capture_output=True, text=True)
+    return run.returncode == 0 and "Signature verification: ok" in run.stdout
+
+
+def check_signing(build, stage, ca):
+    unsigned = []
+    count = 0
+    for folder, _, names in os.walk(stage):
+        for name in names:
+            if name.lower().endswith((".exe", ".dll")):
+                count += 1
+                if not verify_signature(os.path.join(folder, name), ca):
+                    unsigned.append(os.path.relpath(os.path.join(folder, name), stage))
+    setups = [os.path.join(build, f) for f in os.listdir(build) if f.endswith("-setup.exe")]
+    unsigned += [os.path.basename(f) for f in setups if not verify_signature(f, ca)]
+    report("signatures of %d programs and DLLs and the installer (osslsigncode verify)" % count,
+           count > 0 and setups and not unsigned, "not signed: " + ", ".join(unsigned) if unsigned else "")
+
+
 def check_update(stage, sim_binary, out, fw_path):
     with open(fw_path, "rb") as f:
         image = f.read()
@@ -230,8 +294,12 @@ def check_screenshots(build, stage, linux_bin, out):
                                     "" if run.returncode == 0 else ": " + text(run.stderr)[-600:]))
 
 
-def check_window_on_display(stage, out):
-    """The window with Windows' own platform plugin on the X display."""
+def check_window_on_display(stage, out, dpi=96):
+    """The window with Windows' own platform plugin on the X display, at
+    Windows' scaling of `dpi` (96 is 100 %)."""
+    subprocess.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                    "/d", str(dpi), "/f"], capture_output=True)
+    subprocess.run(["wineserver", "-k"])
     process = subprocess.Popen(["wine", os.path.join(stage, "norvane-service.exe")], stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     shown = False
@@ -240,52 +308,147 @@ def check_window_on_display(stage, out):
         time.sleep(1)
         tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
         shown = "Norvane" in tree or "norvane" in tree.lower()
-    picture = os.path.join(out, "window-on-display.png")
+    picture = os.path.join(out, "window-on-display.png" if dpi == 96 else "window-on-display-%d-dpi.png" % dpi)
     if shown:
         time.sleep(3)
         xwd = subprocess.run(["xwd", "-root", "-silent"], capture_output=True)
         pnm = subprocess.run(["xwdtopnm"], input=xwd.stdout, capture_output=True).stdout
         with open(picture, "wb") as f:
             f.write(subprocess.run(["pnmtopng"], input=pnm, capture_output=True).stdout)
-    report("the window opens on the display (Windows platform plugin)", shown,
+    report("the window opens on the display (Windows platform plugin, %d %%)" % (dpi * 100 // 96), shown,
            picture if os.path.exists(picture) else "")
     process.kill()
     subprocess.run(["wineserver", "-k"])
 
 
-def check_installer(build, out, fw_path):
+def old_installer(build, stage, out):
+    """An earlier version's installer: the command-line tool and a DLL the
+    current version no longer has."""
+    folder = os.path.join(out, "old-version")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "old-only.dll"), "wb") as f:
+        f.write(b"MZ left by the earlier version")
+    files = os.path.join(folder, "files.nsh")
+    with open(files, "w") as f:
+        f.write('!macro InstallFiles\n  SetOutPath "$INSTDIR"\n  File "%s"\n  File "%s"\n!macroend\n'
+                '!macro UninstallFiles\n  Delete "$INSTDIR\\norvane-cli.exe"\n  Delete "$INSTDIR\\old-only.dll"\n'
+                '!macroend\n' % (os.path.join(stage, "norvane-cli.exe"), os.path.join(folder, "old-only.dll")))
+    setup = os.path.join(folder, "norvane-service-1.0-setup.exe")
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dist", "windows",
+                          "norvane-service.nsi")
+    subprocess.run(["makensis", "-V1", "-DVERSION=1.0", "-DFILES=" + files, "-DOUTFILE=" + setup,
+                    '-XSetCompressor /FINAL zlib', script], check=True)
+    return setup
+
+
+def netsh_calls(log):
+    if not os.path.exists(log):
+        return []
+    with open(log, encoding="utf-8") as f:
+        return [line.strip() for line in f if line.strip()]
+
+
+def firewall_order_faults(calls, folder):
+    """Each program's rules are deleted (all of them, by program) before its
+    rule is added, and only Windows' own netsh is run."""
+    faults = [c for c in calls if not c.lower().startswith('"c:\\windows\\system32\\netsh.exe"')]
+    for program in ("norvane-service.exe", "norvane-cli.exe", "norvane-ftp.exe"):
+        path = 'program="%s\\%s"' % (folder, program)
+        deletes = [i for i, c in enumerate(calls) if " delete rule name=all " in c and path in c]
+        adds = [i for i, c in enumerate(calls) if " add rule " in c and path in c]
+        if not deletes or len(adds) != 1 or max(deletes) > adds[0]:
+            faults.append("%s: deletes at %s, adds at %s" % (program, deletes, adds))
+    return faults
+
+
+def check_installer(build, stage, out, fw_path, ca):
     setups = [f for f in os.listdir(build) if f.endswith("-setup.exe")]
     if not setups:
         report("the installer", False, "no installer in " + build)
         return
+    setup = os.path.join(build, setups[0])
     prefix = os.environ["WINEPREFIX"]
     target = os.path.join(prefix, "drive_c", "Norvane")
-    run = wine(os.path.join(build, setups[0]), ["/S", "/D=C:\\Norvane"], timeout=300)
-    subprocess.run(["wineserver", "-w"])
     installed = os.path.join(target, "norvane-cli.exe")
     menu = os.path.join(prefix, "drive_c", "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
                         "Norvane Service.lnk")
-    report("the installer, silently (/S)", run.returncode == 0 and os.path.exists(installed) and os.path.exists(menu),
-           "exit %d, programs %s, Start menu %s" % (run.returncode, "there" if os.path.exists(installed) else "MISSING",
-                                                    "there" if os.path.exists(menu) else "MISSING"))
+    # netsh answering as Windows' does, and writing down what it was asked.
+    netsh = os.path.join(prefix, "drive_c", "windows", "system32", "netsh.exe")
+    shutil.copy(netsh, netsh + ".wine")
+    shutil.copy(os.path.join(build, "bin", "norvane-fake-netsh.exe"), netsh)
+    log = os.path.join(out, "netsh.log")
+    # system32 holds wine's own netsh, which wine prefers unless told.
+    env = {"NORVANE_FAKE_NETSH_LOG": win_path(log),
+           "WINEDLLOVERRIDES": os.environ.get("WINEDLLOVERRIDES", "") + ";netsh.exe=n"}
+
+    def install(program, extra=None):
+        if os.path.exists(log):
+            os.remove(log)
+        run = wine(program, ["/S", "/D=C:\\Norvane"], dict(env, **(extra or {})), timeout=300)
+        subprocess.run(["wineserver", "-w"])
+        return run.returncode
+
+    # An earlier version first, with the technician's own settings beside it.
+    code = install(old_installer(build, stage, out))
+    own = os.path.join(target, "norvane-service.INI")
+    with open(own, "w") as f:
+        f.write("[Net]\nDiscoveryAddress=127.0.0.1\n")
+    report("an earlier version installed", code == 0 and os.path.exists(os.path.join(target, "old-only.dll")),
+           "exit %d" % code)
+
+    code = install(setup)
+    calls = netsh_calls(log)
+    left_over = os.path.exists(os.path.join(target, "old-only.dll"))
+    report("the installer over an earlier version, silently (/S)",
+           code == 0 and os.path.exists(installed) and os.path.exists(menu) and not left_over
+           and os.path.exists(own),
+           "exit %d, programs %s, Start menu %s, the earlier version's DLL %s, own settings %s"
+           % (code, "there" if os.path.exists(installed) else "MISSING", "there" if os.path.exists(menu) else "MISSING",
+              "LEFT" if left_over else "gone", "kept" if os.path.exists(own) else "LOST"))
+    faults = firewall_order_faults(calls, "C:\\Norvane")
+    report("the installer deletes its programs' firewall rules before adding them (%d netsh calls)" % len(calls),
+           not faults, "; ".join(faults))
     if not os.path.exists(installed):
         return
     run = wine("C:\\Norvane\\norvane-cli.exe", ["info", win_path(fw_path)], {"LANGUAGE": "en"})
     report("the installed norvane-cli", run.returncode == 0 and "SHA-256" in text(run.stdout),
            text(run.stdout).strip().splitlines()[-1] if run.stdout else text(run.stderr)[-300:])
+    uninstaller = os.path.join(target, "uninstall.exe")
+    report("the uninstaller is signed", verify_signature(uninstaller, ca))
+
+    # The tool running from the folder: the installer does nothing.
+    running = subprocess.Popen(["wine", "C:\\Norvane\\norvane-cli.exe", "--settings", win_path(own), "discover",
+                                "--wait", "120000"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(5)
+        before = os.stat(installed).st_mtime_ns
+        code = install(setup) if running.poll() is None else -1
+        report("the installer refuses while the tool runs",
+               code == 2 and os.stat(installed).st_mtime_ns == before and not netsh_calls(log),
+               "exit %d, %d netsh calls" % (code, len(netsh_calls(log))))
+    finally:
+        running.kill()
+        subprocess.run(["wineserver", "-k"])
+
+    # netsh refusing the rules: said, and the exit code says it.
+    code = install(setup, {"NORVANE_FAKE_NETSH_REFUSE": "1"})
+    report("the installer reports rules netsh refused (exit code 3)", code == 3 and os.path.exists(installed),
+           "exit %d" % code)
 
     # The technician's own settings beside the programs outlive the uninstall.
-    own = os.path.join(target, "norvane-service.INI")
-    with open(own, "w") as f:
-        f.write("[Net]\nDiscoveryPort=30303\n")
-    run = wine("C:\\Norvane\\uninstall.exe", ["/S"], timeout=300)
+    if os.path.exists(log):
+        os.remove(log)
+    run = wine("C:\\Norvane\\uninstall.exe", ["/S"], env, timeout=300)
     subprocess.run(["wineserver", "-w"])
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline and os.path.exists(installed):
         time.sleep(1)
     left = sorted(os.listdir(target)) if os.path.isdir(target) else []
-    report("the uninstaller removes what it installed, and only that",
-           left == ["norvane-service.INI"] and not os.path.exists(menu), "left: %s" % left)
+    deleted = [c for c in netsh_calls(log) if " delete rule name=all " in c]
+    report("the uninstaller removes what it installed, and only that, and its programs' firewall rules",
+           left == ["norvane-service.INI"] and not os.path.exists(menu) and len(deleted) == 3,
+           "left: %s, %d rule deletions by program" % (left, len(deleted)))
+    shutil.move(netsh + ".wine", netsh)
 
 
 def main():
@@ -294,6 +457,7 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--linux", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--sign-ca", default="")
     parser.add_argument("--only", action="append", default=[])
     a = parser.parse_args()
     linux_bin = os.path.join(a.linux, "bin")
@@ -310,14 +474,21 @@ def main():
         fw = check_info(a.stage, cli_linux, a.out)
     if wanted("voice"):
         check_voice(a.stage, cli_linux, a.out)
+        check_voice_unicode_names(a.stage, cli_linux, a.out)
+        check_manifests(a.stage)
+    if wanted("replace"):
+        check_replace(a.build, a.stage, a.out)
+    if wanted("signing"):
+        check_signing(a.build, a.stage, a.sign_ca)
     if wanted("update"):
         check_update(a.stage, os.path.join(linux_bin, "norvane-exchange-sim"), a.out, fw)
     if wanted("screenshots"):
         check_screenshots(a.build, a.stage, linux_bin, a.out)
     if wanted("window"):
-        check_window_on_display(a.stage, a.out)
+        for dpi in (96, 120, 144):
+            check_window_on_display(a.stage, a.out, dpi)
     if wanted("installer"):
-        check_installer(a.build, a.out, fw)
+        check_installer(a.build, a.stage, a.out, fw, a.sign_ca)
     print("%d check(s) failed: %s" % (len(failures), ", ".join(failures)) if failures else "All Windows checks passed.")
     return min(len(failures), 100)
 
