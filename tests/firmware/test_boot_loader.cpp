@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include <poll.h>
 
@@ -15,9 +16,16 @@ private Q_SLOTS:
     void buildHeader()
     {
         BootLoaderState state;
+        const std::uint16_t first = state.sequence;
         QCOMPARE(state.BuildHeader(), 0);  // no loader: nothing, and no number used
-        QCOMPARE(state.sequence, 0);
+        QCOMPARE(state.sequence, first);
         QVERIFY(!state.requestBuilt);
+
+        // The first number is drawn, not 0: eight states never all start alike.
+        std::set<std::uint16_t> starts;
+        for (int i = 0; i < 8; ++i)
+            starts.insert(BootLoaderState().sequence);
+        QVERIFY(starts.size() > 1);
 
         state.loaderId = {0x4E, 0x56};
         state.sequence = 0x1234;
