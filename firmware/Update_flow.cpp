@@ -115,9 +115,9 @@ bool UpdateFlow::Restart(const ChosenExchange& exchange)
     if (!going_ || !plan_.paced || (step_ != Step::WaitingForLoader && step_ != Step::Restarting)
         || state_.LoaderLocked())
         return false;
-    plan_.exchange = exchange;
     if (!SendRestart(exchange, plan_.restartPort))
         return false;
+    plan_.exchange = exchange;
     // One line per exchange restarted: another choice ends the one before.
     if (attempt_ != nullptr && attempt_->IsOpen())
         EndAttempt(false, UpdateFailureText(Failure::Stopped, *this));
@@ -211,7 +211,8 @@ bool UpdateFlow::ExchangeGone()
         if (static_cast<std::int32_t>(list_.LastSeen(i) - exchangeHeard_) > 0)
             exchangeHeard_ = list_.LastSeen(i);
     }
-    exchangeWentAway_ = TickSince(clock_.Now(), exchangeHeard_) >= static_cast<std::uint32_t>(std::max(0, plan_.loaderQuietMs));
+    const auto quiet = static_cast<std::uint32_t>(std::max(0, plan_.loaderQuietMs));
+    exchangeWentAway_ = TickSince(clock_.Now(), exchangeHeard_) >= quiet;
     return exchangeWentAway_;
 }
 

@@ -59,8 +59,8 @@ public:
         RestartNotTaken,  // no connection to the exchange, or the command could not be sent
         NoNetwork,        // the boot-loader query found no interface to go out on
         NoLoader,         // no boot loader answered
-        ExchangeStillAnswers,  // a loader answered, but the restarted exchange still answered discovery
-        LoadersContend,   // two different loaders answered (Session().Contenders())
+        ExchangeStillAnswers,  // a loader answered while the restarted exchange still answered discovery
+        LoadersContend,        // two different loaders answered (Session().Contenders())
         Programming,      // Session().Why() says why
         RunUnanswered,    // the program is written; Run was not acknowledged
         NotFoundAgain,    // the exchange did not answer discovery after Run
