@@ -113,8 +113,8 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     // stopped answering first) and while the exchange is found again.
     constexpr int discoveryIntervalMs = 1000;
     UpdateFlow::Plan road = plan;
-    // Gone: two queries in a row unanswered.
-    road.loaderQuietMs = 2 * discoveryIntervalMs + discoveryIntervalMs / 2;
+    // Gone: a query and a half without an answer from it.
+    road.loaderQuietMs = discoveryIntervalMs * 3 / 2;
     const bool watchesExchange = plan.first == Step::Restarting && plan.exchange.IsValid();
     std::unique_ptr<CliDiscovery> discovery;
     QString discoveryError;

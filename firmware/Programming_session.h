@@ -72,8 +72,8 @@ public:
     static constexpr int kChunkTimeoutMs = 5000;
     static constexpr int kMaxSendings = 5;
     static constexpr std::uint32_t kQueryRepeatMs = 500;
-    // Four query intervals: a second loader answering the same queries is heard.
-    static constexpr int kLoaderSettleMs = 2000;
+    // Three query intervals: a second loader answering the same queries is heard.
+    static constexpr int kLoaderSettleMs = 1500;
 
     ProgrammingSession(UdpBootLoader& socket, BootLoaderState& state, FirmwareImage& firmware,
                        const TickClock& clock, QObject* parent = nullptr);
