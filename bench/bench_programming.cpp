@@ -572,6 +572,8 @@ Run ToolRun(Responder& responder, const QString& path, std::uint32_t programSize
     SystemTickClock clock;
     BootLoaderState state;
     ProgrammingSession session(socket, state, image, clock);
+    // The bench measures programming: the first answer locks.
+    session.loaderSettleMs = 0;
     Shared& shared = *responder.shared;
 
     bool timing = false;

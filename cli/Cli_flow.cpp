@@ -108,22 +108,30 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     }
     BootLoaderReceiver receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
 
-    // Finding the exchange again: discovery runs only while the flow looks,
-    // into the flow's own device list.
+    // Discovery runs only while the flow looks, into the flow's own device
+    // list: while the restarted exchange's loader is looked for (it must have
+    // stopped answering first) and while the exchange is found again.
+    constexpr int discoveryIntervalMs = 1000;
+    UpdateFlow::Plan road = plan;
+    // Gone: a query and a half without an answer from it.
+    road.loaderQuietMs = discoveryIntervalMs * 3 / 2;
+    const bool watchesExchange = plan.first == Step::Restarting && plan.exchange.IsValid();
     std::unique_ptr<CliDiscovery> discovery;
     QString discoveryError;
     auto startDiscovery = [&] {
+        if (discovery)
+            return;
         auto opened = std::make_unique<CliDiscovery>(settings, list, clock);
         // Asks again every second while looking.
-        if (const QString error = opened->Open(1000); !error.isEmpty()) {
+        if (const QString error = opened->Open(discoveryIntervalMs); !error.isEmpty()) {
             discoveryError = error;
-            flow.Stop(Failure::NotFoundAgain);
+            flow.Stop(flow.CurrentStep() == Step::FindingAgain ? Failure::NotFoundAgain : Failure::Stopped);
             return;
         }
         discovery = std::move(opened);
         QObject::connect(&discovery->service, &DiscoveryService::noNetworkChanged, &flow, [&](bool none) {
             if (none)
-                flow.Stop(Failure::NotFoundAgain);
+                flow.Stop(flow.CurrentStep() == Step::FindingAgain ? Failure::NotFoundAgain : Failure::NoNetwork);
         });
         discovery->service.Start();
     };
@@ -135,12 +143,17 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
             PrintSendReport(Cli::tr("boot-loader query"), lastReport = socket.LastSendReport());
     });
     QObject::connect(&flow, &UpdateFlow::stepChanged, [&](Step step) {
-        if (step != Step::FindingAgain && discovery)
+        const bool looks = step == Step::FindingAgain || (watchesExchange && step == Step::WaitingForLoader);
+        if (!looks && discovery) {
             discovery->service.Stop();
+            discovery.reset();
+        }
         switch (step) {
         case Step::WaitingForLoader:
             if (plan.first == Step::Restarting)
                 PrintLine(Cli::tr("Restart command sent to %1.").arg(plan.exchange.ip));
+            if (watchesExchange)
+                startDiscovery();
             PrintLine(Cli::tr("Firmware %1: program part %2, looking for a boot loader at %3:%4 ...")
                           .arg(image.VersionText(), FirmwareImage::SizeText(image.programSize),
                                settings.bootLoaderAddress)
@@ -203,7 +216,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
             flow.Stop();
     });
     interrupts.start(100);
-    flow.Go(plan);
+    flow.Go(road);
     if (!ended)
         loop.exec();
     interrupts.stop();
@@ -244,6 +257,14 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
                           .arg(settings.bootLoaderAddress)
                           .arg(settings.bootLoaderPort)
                           .arg(BootLoaderPortHint(socket)));
+    case Failure::ExchangeStillAnswers:
+        return failed(Cli::tr("boot loader %1 answered while the exchange at %2 still answered discovery; it was "
+                              "not taken and nothing was sent to it (did the exchange take the restart command?)")
+                          .arg(session.HeldBack() ? session.HeldBack()->Describe() : QString(), plan.exchange.ip));
+    case Failure::LoadersContend:
+        return failed(Cli::tr("two different boot loaders answered: %1 and %2; no program was sent to either. "
+                              "Disconnect the other device and start the update again.")
+                          .arg(session.Contenders()[0].Describe(), session.Contenders()[1].Describe()));
     case Failure::RunUnanswered:
         return failed(UpdateFailureText(failure, flow) + run.runLostHint);
     case Failure::NotFoundAgain:
@@ -251,6 +272,8 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
             Fail(discoveryError);
         return failed(UpdateFailureText(failure, flow));
     case Failure::Stopped:
+        if (!discoveryError.isEmpty())
+            return failed(discoveryError);
         break;
     default:
         return failed(UpdateFailureText(failure, flow));

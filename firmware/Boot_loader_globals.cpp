@@ -1,5 +1,12 @@
 #include "Boot_loader_globals.h"
 
+#include <QRandomGenerator>
+
+BootLoaderState::BootLoaderState()
+    : sequence(static_cast<std::uint16_t>(QRandomGenerator::system()->generate()))
+{
+}
+
 int BootLoaderState::BuildHeader()
 {
     if (!LoaderLocked())

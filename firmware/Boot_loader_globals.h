@@ -28,6 +28,10 @@ inline constexpr int kReplySequenceOffset = 4;
 inline constexpr int kReplyCommandOffset = 6;
 inline constexpr int kReplyLoaderIdOffset = 10;
 inline constexpr int kReplyStatusOffset = 16;
+// The loader's answers start with the two bytes of the request's mark, in
+// either order.
+inline constexpr std::uint8_t kMarkFirst = 0x5A;
+inline constexpr std::uint8_t kMarkSecond = 0xA5;
 // Replies shorter than this lack the status word and are not used.
 inline constexpr int kReplyMinimumLength = 18;
 inline constexpr int kChunkSize = 24;
@@ -42,7 +46,9 @@ class BootLoaderState final
     Q_DISABLE_COPY_MOVE(BootLoaderState)
 
 public:
-    BootLoaderState() = default;
+    // The first request's number is drawn at random: a stranger who cannot
+    // see the requests cannot guess which number the answer must carry.
+    BootLoaderState();
 
     std::array<std::uint8_t, 256> txBuffer{};
     // The locked loader; 00 00 means none.
@@ -64,6 +70,14 @@ public:
     std::int32_t retryCount = 0;
 
     bool LoaderLocked() const { return loaderId[0] != 0 || loaderId[1] != 0; }
+    // The reply starts with the loader's mark and echoes the command of the
+    // latest request (which the reply buffer's sequence test ties it to).
+    bool ReplyEchoesLatest() const
+    {
+        const bool marked = (replyBuffer[0] == kMarkFirst && replyBuffer[1] == kMarkSecond)
+                            || (replyBuffer[0] == kMarkSecond && replyBuffer[1] == kMarkFirst);
+        return requestBuilt && marked && replyBuffer[kReplyCommandOffset] == txBuffer[kRequestHeaderSize];
+    }
 
     // Writes 5A A5, the loader id and the sequence number into txBuffer and
     // advances the sequence; returns 6. With no loader locked it builds

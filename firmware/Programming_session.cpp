@@ -1,5 +1,8 @@
 #include "Programming_session.h"
 
+#include <QNetworkInterface>
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +18,21 @@ QString ProgrammingErrorText(std::uint16_t status)
     if (status & StatusMissingType4)
         text += QStringLiteral("  missing Type 4 record\r\n");
     return text + QStringLiteral("Programming Aborted");
+}
+
+QString LoaderHeard::Describe() const
+{
+    const std::uint32_t host = qFromBigEndian(sender);
+    QString where = QStringLiteral("%1.%2.%3.%4")
+                        .arg(host >> 24)
+                        .arg(host >> 16 & 0xFF)
+                        .arg(host >> 8 & 0xFF)
+                        .arg(host & 0xFF);
+    if (interfaceIndex > 0) {
+        const QString name = QNetworkInterface::interfaceNameFromIndex(interfaceIndex);
+        where += QStringLiteral(", ") + (name.isEmpty() ? QString::number(interfaceIndex) : name);
+    }
+    return QStringLiteral("%1 (%2)").arg(QString::asprintf("%04X", id), where);
 }
 
 ProgrammingSession::ProgrammingSession(UdpBootLoader& socket, BootLoaderState& state, FirmwareImage& firmware,
@@ -55,7 +73,10 @@ void ProgrammingSession::SendRun()
 void ProgrammingSession::ClearLoader()
 {
     state_.loaderId = {0, 0};
-    loaderAddress_ = 0;
+    contenders_ = {};
+    heard_ = false;
+    contended_ = false;
+    heldBack_.reset();
     runPending_ = false;
 }
 
@@ -114,32 +135,36 @@ void ProgrammingSession::OnBootLoaderReply()
     // it is stale and must not trigger anything.
     const auto sequence =
         static_cast<std::uint16_t>(reply[kReplySequenceOffset] << 8 | reply[kReplySequenceOffset + 1]);
-    if (!state_.AcceptsSequence(sequence))
+    if (!state_.AcceptsSequence(sequence) || !state_.ReplyEchoesLatest())
         return;
     const std::array<std::uint8_t, 2> id{reply[kReplyLoaderIdOffset], reply[kReplyLoaderIdOffset + 1]};
+    const LoaderHeard heard{static_cast<std::uint16_t>(id[0] << 8 | id[1]), state_.replySender,
+                            state_.replyInterface};
     if (!state_.LoaderLocked()) {
-        state_.loaderId = id;
-        loaderAddress_ = state_.replySender;
-        Q_EMIT pageRefreshNeeded();
+        if (reply[kReplyCommandOffset] != CommandQuery || heard.id == 0
+            || !socket_.MayAnswerOn(state_.replyInterface))
+            return;
+        Consider(heard);
+        if (!state_.LoaderLocked())
+            return;
     }
     // Only the locked loader, answering from where it first answered, counts.
-    if (id != state_.loaderId || state_.replySender != loaderAddress_)
+    if (heard != contenders_[0])
         return;
-    // Only now is it known where the loader answers: further requests to it
-    // go out only there.
-    socket_.RememberAnswerInterface(static_cast<std::uint16_t>(id[0] << 8 | id[1]), state_.replyInterface);
     ++repliesHandled;
     const auto status = static_cast<std::uint16_t>(reply[kReplyStatusOffset] << 8 | reply[kReplyStatusOffset + 1]);
     switch (reply[kReplyCommandOffset]) {
     case CommandQuery:
-        SendQuery();
+        // Once programming has begun a query's answer asks for nothing: the
+        // chunk that is out keeps its sequence number.
+        if (!runStarted_)
+            SendQuery();
         break;
     case CommandWriteData:
         ProgrammingStep(status);
         break;
     case CommandRun:
-        // The same answer can arrive twice, and a confused loader may answer
-        // another request with this code: only the awaited one counts.
+        // The same answer can arrive twice: only the awaited one counts.
         if (runPending_) {
             runPending_ = false;
             Q_EMIT runAcknowledged();
@@ -148,6 +173,34 @@ void ProgrammingSession::OnBootLoaderReply()
     default:
         break;
     }
+}
+
+void ProgrammingSession::Consider(const LoaderHeard& heard)
+{
+    if (contended_)
+        return;
+    if (loaderMayBeTaken && !loaderMayBeTaken()) {
+        heldBack_ = heard;
+        return;
+    }
+    const std::uint32_t now = clock_.Now();
+    if (!heard_) {
+        heard_ = true;
+        heardSince_ = now;
+        contenders_[0] = heard;
+    } else if (heard != contenders_[0]) {
+        contended_ = true;
+        contenders_[1] = heard;
+        Q_EMIT loadersContend();
+        return;
+    }
+    if (TickSince(now, heardSince_) < static_cast<std::uint32_t>(std::max(0, loaderSettleMs)))
+        return;
+    state_.loaderId = {static_cast<std::uint8_t>(heard.id >> 8), static_cast<std::uint8_t>(heard.id & 0xFF)};
+    // Only now is it known where the loader answers: further requests to it
+    // go out only there.
+    socket_.RememberAnswerInterface(heard.id, heard.interfaceIndex);
+    Q_EMIT pageRefreshNeeded();
 }
 
 void ProgrammingSession::ProgrammingStep(std::uint16_t status)

@@ -10,7 +10,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 // What LabelProgramming says when a run ends. The loader's own English words
 // stay as they are in every language; the rest is translated, so these are
@@ -35,11 +38,31 @@ inline QString ProgrammingIncompleteText()
         "Aktualizacja programu centrali nie powiodła się.\r\n\r\nWróć i ponów aktualizację oprogramowania");
 }
 
+// One boot loader as its answer describes it: its identifier, where the
+// answer came from and the interface it came in on.
+struct LoaderHeard final
+{
+    std::uint16_t id = 0;
+    std::uint32_t sender = 0;  // IPv4, network order
+    int interfaceIndex = 0;    // 0: not known
+
+    bool operator==(const LoaderHeard&) const = default;
+    // "4E56 (10.77.0.2, eth0)"
+    QString Describe() const;
+};
+
 // The boot-loader protocol on the main thread: queries that find and lock a
 // loader, the program part streamed in 24-byte chunks with one
 // acknowledgement each (a five-second time-out, at most five sendings of a
 // chunk), and the run command. The window or the command line shows
 // `labelProgramming`, the progress and the flags after each signal.
+//
+// The protocol has no authentication, so a loader is locked only when it is
+// the only one: an answer counts when it echoes the latest query (mark,
+// sequence number, command) and came in where the socket allows; the
+// loader is taken once it has answered for `loaderSettleMs` with no other
+// loader (another identifier, sender or interface) answering meanwhile. Two
+// loaders are a stop: neither gets anything.
 class ProgrammingSession final : public QObject
 {
     Q_OBJECT
@@ -49,6 +72,8 @@ public:
     static constexpr int kChunkTimeoutMs = 5000;
     static constexpr int kMaxSendings = 5;
     static constexpr std::uint32_t kQueryRepeatMs = 500;
+    // Three query intervals: a second loader answering the same queries is heard.
+    static constexpr int kLoaderSettleMs = 1500;
 
     ProgrammingSession(UdpBootLoader& socket, BootLoaderState& state, FirmwareImage& firmware,
                        const TickClock& clock, QObject* parent = nullptr);
@@ -58,7 +83,7 @@ public:
     void SendDataPacket();
     void SendRun();
 
-    // Forgets the locked loader; the next answer locks again.
+    // Forgets the locked loader and every loader heard: the search starts afresh.
     void ClearLoader();
     // A run over the open firmware stream: remaining := program size, flags
     // and progress reset, then the first chunk goes out.
@@ -83,6 +108,19 @@ public:
     void ForgetRun();
 
     int chunkTimeout = kChunkTimeoutMs;
+    int loaderSettleMs = kLoaderSettleMs;
+    // Whether a loader may be taken at all now (the exchange that was
+    // restarted has gone quiet); unset: always. A loader that answers while
+    // it says no is held back, never counted.
+    std::function<bool()> loaderMayBeTaken;
+    // Two loaders answered the search: they are Contenders(), and nothing
+    // is locked until ClearLoader.
+    bool Contended() const { return contended_; }
+    const std::array<LoaderHeard, 2>& Contenders() const { return contenders_; }
+    // The latest loader held back by loaderMayBeTaken, if any since ClearLoader.
+    const std::optional<LoaderHeard>& HeldBack() const { return heldBack_; }
+    // Where the locked loader answers from.
+    const LoaderHeard& Locked() const { return contenders_[0]; }
     QString labelProgramming;
     bool programmingFailed = false;
     qint64 progressMaximum = 0;
@@ -105,8 +143,12 @@ Q_SIGNALS:
     // the last run or loader change. A late or repeated acknowledgement, or
     // one no run command asked for, is not reported.
     void runAcknowledged();
+    // Two different loaders answered the search (Contenders()).
+    void loadersContend();
 
 private:
+    // A loader answered a query while none is locked: it may be locked.
+    void Consider(const LoaderHeard& heard);
     void ProgrammingStep(std::uint16_t status);
     int ReadNextChunk();
 
@@ -115,7 +157,13 @@ private:
     FirmwareImage& firmware_;
     const TickClock& clock_;
     QTimer timer_;
-    std::uint32_t loaderAddress_ = 0;  // sender of the reply that locked the loader
+    // The first loader heard since ClearLoader (the locked one, once locked)
+    // and, after a stop, the other.
+    std::array<LoaderHeard, 2> contenders_{};
+    bool heard_ = false;
+    std::uint32_t heardSince_ = 0;
+    bool contended_ = false;
+    std::optional<LoaderHeard> heldBack_;
     bool runPending_ = false;
     bool runStarted_ = false;
 };

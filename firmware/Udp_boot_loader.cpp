@@ -13,6 +13,9 @@ namespace {
 
 // Answers from many loaders (or a flood) must not grow the table without end.
 constexpr std::size_t kRememberedLoaders = 64;
+constexpr int kReceiveBuffer = 2 << 20;
+// About what the widened queue holds of small datagrams.
+constexpr int kMostDroppedAtOnce = 8192;
 
 } // namespace
 
@@ -22,21 +25,60 @@ void UdpBootLoader::SetInterfaces(bool everyInterface, const QString& pinned)
     pinned_ = pinned;
 }
 
-void UdpBootLoader::PreferInterfaceFor(std::uint32_t ipv4)
+bool UdpBootLoader::Open(const QString& address, std::uint16_t port, std::uint16_t localPort)
 {
-    preferred_ = 0;
+    isOpen = false;
+    if (!socket_.Open(address, port))
+        return false;
+    // Junk sent to the loader's port must not push the loader's answers out
+    // of a full queue: the same room as the discovery socket's.
+    sock::WidenReceiveBuffer(socket_.Descriptor(), kReceiveBuffer);
+    isOpen = localPort == 0 || socket_.BindLocal(localPort);
+    return isOpen;
+}
+
+void UdpBootLoader::KeepTo(int interfaceIndex, const QString& dottedIpv4)
+{
+    keptTo_ = std::max(0, interfaceIndex);
+    std::uint32_t address = 0;
+    if (keptTo_ != 0 || dottedIpv4.isEmpty() || !sock::ParseIpv4(dottedIpv4, &address))
+        return;
     for (const NetInterface& i : UsableInterfaces(NetPurpose::Multicast, pinned_)) {
-        if (i.Contains(ipv4)) {
-            preferred_ = i.index;
+        if (i.Contains(address)) {
+            keptTo_ = i.index;
             break;
         }
     }
 }
 
-void UdpBootLoader::PreferInterfaceFor(const QString& dottedIpv4)
+bool UdpBootLoader::MayAnswerOn(int arrivedOn) const
 {
-    std::uint32_t address = 0;
-    PreferInterfaceFor(sock::ParseIpv4(dottedIpv4, &address) ? address : 0);
+    if (keptTo_ != 0 && arrivedOn != keptTo_)
+        return false;
+    if (pinned_.isEmpty())
+        return true;
+    const int pin = QNetworkInterface::interfaceIndexFromName(pinned_);
+    return pin > 0 && arrivedOn == pin;
+}
+
+int UdpBootLoader::DropWaiting()
+{
+    std::array<std::uint8_t, 256> junk{};
+    int dropped = 0;
+    // Bounded: a flood must not hold the thread here.
+    // A datagram too long for the buffer is dropped with -1, and so is one
+    // error the system reports once; an error twice in a row is the socket's
+    // own state (unbound before the first send, on some systems).
+    int errorsInARow = 0;
+    for (int i = 0; socket_.IsOpen() && i < kMostDroppedAtOnce && errorsInARow < 2; ++i) {
+        sock::Endpoint from{};
+        const int got = socket_.Receive(junk.data(), static_cast<int>(junk.size()), &from);
+        if (socket_.LastReceiveWouldBlock())
+            break;
+        errorsInARow = got < 0 ? errorsInARow + 1 : 0;
+        ++dropped;
+    }
+    return dropped;
 }
 
 std::uint16_t UdpBootLoader::LoaderIdAt(const void* data, int length, int offset)
@@ -49,6 +91,7 @@ std::uint16_t UdpBootLoader::LoaderIdAt(const void* data, int length, int offset
 
 int UdpBootLoader::Send(const void* data, int length)
 {
+    DropWaiting();
     lastReport_.clear();
     noNetwork_ = false;
     if (!everyInterface_ && pinned_.isEmpty()) {
@@ -59,8 +102,9 @@ int UdpBootLoader::Send(const void* data, int length)
     }
     // A locked loader (its id is in the request) is talked to only where it
     // answered. That is every chunk of a programming run, so the interfaces
-    // are not read again for it unless that one has gone.
-    int only = 0;
+    // are not read again for it unless that one has gone. Before that, the
+    // restarted exchange's interface when it is known.
+    int only = keptTo_;
     if (const std::uint16_t id = LoaderIdAt(data, length, 2); id != 0) {
         if (const auto found = answeredOn_.find(id); found != answeredOn_.end()) {
             only = found->second;
@@ -72,18 +116,19 @@ int UdpBootLoader::Send(const void* data, int length)
                 return sent;
             }
         }
-    } else {
-        // Before that, the restarted exchange's network if it is known.
-        only = preferred_;
     }
     QList<NetInterface> out = CandidateInterfaces(NetPurpose::Multicast, pinned_);
-    if (only != 0 && std::any_of(out.begin(), out.end(), [&](const NetInterface& i) { return i.index == only; }))
+    // Never out of another interface, also when that one has gone.
+    if (only != 0)
         out.removeIf([&](const NetInterface& i) { return i.index != only; });
     int usable = 0;
     const int best = SendOutOfEach(socket_, data, length, out, SendFrom::EachInterface, lastReport_, &usable);
     noNetwork_ = usable == 0;
-    if (!pinned_.isEmpty() && lastReport_.isEmpty())
-        lastReport_ << QCoreApplication::translate("Network", "%1: not up, or cannot multicast").arg(pinned_);
+    if (lastReport_.isEmpty() && (!pinned_.isEmpty() || only != 0)) {
+        const QString name = only != 0 ? QNetworkInterface::interfaceNameFromIndex(only) : pinned_;
+        lastReport_ << QCoreApplication::translate("Network", "%1: not up, or cannot multicast")
+                           .arg(name.isEmpty() ? QString::number(only) : name);
+    }
     return best;
 }
 
@@ -101,7 +146,7 @@ int UdpBootLoader::Receive(void* buffer, int capacity, std::uint32_t* sender, in
 
 void UdpBootLoader::RememberAnswerInterface(std::uint16_t loaderId, int interfaceIndex)
 {
-    if (loaderId == 0 || interfaceIndex <= 0)
+    if (loaderId == 0 || interfaceIndex <= 0 || !MayAnswerOn(interfaceIndex))
         return;
     if (answeredOn_.size() >= kRememberedLoaders && answeredOn_.count(loaderId) == 0)
         answeredOn_.clear();

@@ -22,16 +22,15 @@
 //
 // Until a loader is locked a query goes to the group out of every interface
 // that can multicast (or only the one of the exchange that was restarted,
-// when that is known); a request to a locked loader goes out only of the
-// interface its answers arrive on. The request bytes are the same either way.
+// when that is known, and only the pinned one when the settings pin one); a
+// request to a locked loader goes out only of the interface its answers
+// arrive on. The request bytes are the same either way. Whatever waits on
+// the socket when a request goes out is dropped: nothing that came before a
+// request can be its answer.
 class UdpBootLoader final
 {
 public:
-    bool Open(const QString& address, std::uint16_t port, std::uint16_t localPort = 0)
-    {
-        isOpen = socket_.Open(address, port) && (localPort == 0 || socket_.BindLocal(localPort));
-        return isOpen;
-    }
+    bool Open(const QString& address, std::uint16_t port, std::uint16_t localPort = 0);
     void Close()
     {
         socket_.Close();
@@ -41,11 +40,17 @@ public:
     // Sends out of each interface that can multicast, read afresh at every
     // query; `pinned` limits that to one interface by name.
     void SetInterfaces(bool everyInterface, const QString& pinned = QString());
-    // The exchange at `ipv4` (host order) was just restarted into its loader:
-    // until another call, queries go only out of the interface whose network
-    // holds that address (when there is one).
-    void PreferInterfaceFor(std::uint32_t ipv4);
-    void PreferInterfaceFor(const QString& dottedIpv4);
+    // The exchange that was just restarted into its loader answered on
+    // interface `interfaceIndex` (0: not known; then the one whose network
+    // holds `dottedIpv4`, when there is one): until another call, queries go
+    // out only of that interface and answers count only from it. KeepTo(0)
+    // lifts that (an exchange put into its loader by its own button).
+    void KeepTo(int interfaceIndex, const QString& dottedIpv4 = QString());
+    int KeptTo() const { return keptTo_; }
+    // Whether an answer that came in on interface `arrivedOn` may count: on
+    // the interface kept to and on the pinned one, when set. An answer whose
+    // interface is not known counts only where none is required.
+    bool MayAnswerOn(int arrivedOn) const;
 
     // One request: bytes sent (the best of all interfaces), or -1.
     int Send(const void* data, int length);
@@ -58,7 +63,10 @@ public:
     // interface `interfaceIndex`: its further requests go out only there.
     // Called for an answer that passed every check, never for any datagram
     // on the port: junk from another network must not steer the requests.
+    // An interface outside the pinned or kept one is never remembered.
     void RememberAnswerInterface(std::uint16_t loaderId, int interfaceIndex);
+    // Reads and drops every datagram waiting; how many.
+    int DropWaiting();
 
     // Where the latest request went, one line per interface.
     QStringList LastSendReport() const;
@@ -79,7 +87,7 @@ private:
     DatagramSocket socket_;
     bool everyInterface_ = false;
     QString pinned_;
-    int preferred_ = 0;
+    int keptTo_ = 0;
     std::map<std::uint16_t, int> answeredOn_;  // loader id -> interface index of its latest answer
     QStringList lastReport_;
     bool noNetwork_ = false;

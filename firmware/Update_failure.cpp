@@ -39,6 +39,21 @@ QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
                                       "Program ładujący centrali nie odpowiedział. Sprawdź, czy centrala przeszła w "
                                       "tryb programu ładującego (przytrzymaj przez 10 sek. przycisk RESET w centrali) "
                                       "i czy Firewall przepuszcza odpowiedzi centrali."));
+    case Failure::ExchangeStillAnswers: {
+        const std::optional<LoaderHeard>& loader = flow.Session().HeldBack();
+        return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                      "Program ładujący %1 odpowiedział, gdy centrala %2 nadal odpowiadała w sieci, "
+                                      "więc nie został przyjęty i nic do niego nie wysłano. Centrala mogła nie "
+                                      "przyjąć polecenia ponownego uruchomienia."))
+            .arg(loader ? loader->Describe() : QString(), plan.exchange.ip);
+    }
+    case Failure::LoadersContend: {
+        const auto& loaders = flow.Session().Contenders();
+        return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                      "Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do "
+                                      "żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację."))
+            .arg(loaders[0].Describe(), loaders[1].Describe());
+    }
     case Failure::Programming:
         return OneLine(flow.Session().Why());
     case Failure::RunUnanswered:

@@ -21,6 +21,12 @@ UpdateFlow::UpdateFlow(const UpdateFlowParts& parts, QObject* parent)
     connect(&session_, &ProgrammingSession::pageRefreshNeeded, this, &UpdateFlow::OnSessionRefresh);
     connect(&session_, &ProgrammingSession::progressChanged, this, &UpdateFlow::progressChanged);
     connect(&session_, &ProgrammingSession::runAcknowledged, this, &UpdateFlow::OnRunAcknowledged);
+    // Two loaders: neither gets a byte, and the road says so.
+    connect(&session_, &ProgrammingSession::loadersContend, this, [this] {
+        if (going_ && (step_ == Step::WaitingForLoader || step_ == Step::Restarting))
+            End(Failure::LoadersContend);
+    });
+    session_.loaderMayBeTaken = [this] { return ExchangeGone(); };
     connect(&upload_, &ConfigUpload::finished, this, &UpdateFlow::OnUploadFinished);
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, &UpdateFlow::OnDeadline);
@@ -75,6 +81,10 @@ void UpdateFlow::Go(const Plan& plan)
     failure_ = Failure::None;
     foundIp_.clear();
     session_.ForgetRun();
+    session_.loaderSettleMs = plan.loaderSettleMs;
+    watchingExchange_ = false;
+    exchangeWentAway_ = false;
+    bootLoader_.KeepTo(0);
     const ChosenExchange& exchange = plan.exchange;
     // The command line's road starts for its exchange now; the window's
     // when the person restarts one, or when programming starts.
@@ -82,7 +92,7 @@ void UpdateFlow::Go(const Plan& plan)
         BeginAttempt(exchange.Shown(), exchange.ip, exchange.mac);
     switch (plan.first) {
     case Step::Restarting:
-        if (!SendRestart(exchange.ip, plan.restartPort)) {
+        if (!SendRestart(exchange, plan.restartPort)) {
             End(Failure::RestartNotTaken);
             return;
         }
@@ -105,7 +115,7 @@ bool UpdateFlow::Restart(const ChosenExchange& exchange)
     if (!going_ || !plan_.paced || (step_ != Step::WaitingForLoader && step_ != Step::Restarting)
         || state_.LoaderLocked())
         return false;
-    if (!SendRestart(exchange.ip, plan_.restartPort))
+    if (!SendRestart(exchange, plan_.restartPort))
         return false;
     plan_.exchange = exchange;
     // One line per exchange restarted: another choice ends the one before.
@@ -162,16 +172,48 @@ void UpdateFlow::Stop(Failure why, const QString& text)
 // ---------------------------------------------------------------------------
 // The steps
 
-bool UpdateFlow::SendRestart(const QString& ip, std::uint16_t port)
+bool UpdateFlow::SendRestart(const ChosenExchange& exchange, std::uint16_t port)
 {
-    if (!tcp_.Open(ip, port))
+    if (!tcp_.Open(exchange.ip, port))
         return false;
     tcp_.Queue(kRestartCommand.constData(), static_cast<int>(kRestartCommand.size()));
-    // The loader will answer on the exchange's network: ask there first.
-    bootLoader_.PreferInterfaceFor(ip);
+    // Its loader will answer where the exchange answered: the search asks
+    // there only and takes answers from there only, and afresh (a loader
+    // heard before the restart is not this exchange's).
+    bootLoader_.KeepTo(exchange.interfaceIndex, exchange.ip);
+    session_.ClearLoader();
+    lockReported_ = false;
+    watchingExchange_ = exchange.IsValid();
+    exchangeHeard_ = clock_.Now();
+    exchangeWentAway_ = false;
     restartTimer_.start();
     SetStep(Step::Restarting);
     return true;
+}
+
+// Whether the exchange this road restarted has stopped answering discovery
+// (a loader counts only then: while the exchange still runs its program,
+// whatever answers as its loader is not it). Always true when no exchange
+// was restarted (one put into its loader by its own button).
+bool UpdateFlow::ExchangeGone()
+{
+    if (!watchingExchange_ || exchangeWentAway_)
+        return true;
+    const ChosenExchange& exchange = plan_.exchange;
+    for (int i = 0; i < list_.Count(); ++i) {
+        // Its name and MAC at its place; a row marked expired at the
+        // restart is older than the watch and changes nothing.
+        if (!IsExchange(list_.Name(i), exchange.key) || !ListaUrzadzen::SameMac(list_.Mac(i), exchange.mac)
+            || list_.Ip(i) != exchange.ip
+            || (exchange.interfaceIndex != 0 && list_.InterfaceIndex(i) != 0
+                && list_.InterfaceIndex(i) != exchange.interfaceIndex))
+            continue;
+        if (static_cast<std::int32_t>(list_.LastSeen(i) - exchangeHeard_) > 0)
+            exchangeHeard_ = list_.LastSeen(i);
+    }
+    const auto quiet = static_cast<std::uint32_t>(std::max(0, plan_.loaderQuietMs));
+    exchangeWentAway_ = TickSince(clock_.Now(), exchangeHeard_) >= quiet;
+    return exchangeWentAway_;
 }
 
 void UpdateFlow::PollRestart()
@@ -269,10 +311,13 @@ bool UpdateFlow::CheckFound()
         return !foundIp_.isEmpty();
     int row = -1;
     for (int i = 0; i < list_.Count(); ++i) {
-        // Only an answer from after Run: a row still in the list from before
-        // the restart is not the exchange back with its new program.
+        // Only an answer from after Run, of an exchange seen gone after the
+        // restart: a row still in the list from before the restart, or an
+        // exchange that never went away, is not the exchange back with its
+        // new program.
         if (!IsExchange(list_.Name(i), plan_.exchange.key)
-            || static_cast<std::int32_t>(list_.LastSeen(i) - findStart_) < 0)
+            || static_cast<std::int32_t>(list_.LastSeen(i) - findStart_) < 0
+            || (watchingExchange_ && !exchangeWentAway_))
             continue;
         // Its MAC, on the network it answered on before the restart (its
         // address may have changed there).
@@ -422,12 +467,15 @@ void UpdateFlow::OnDeadline()
         else
             End(Failure::RestartNotTaken);
         break;
-    case Step::WaitingForLoader:
+    case Step::WaitingForLoader: {
+        // A loader answered, but only while the exchange still answered.
+        const Failure why = session_.HeldBack() ? Failure::ExchangeStillAnswers : Failure::NoLoader;
         if (plan_.paced)
-            Stall(Failure::NoLoader);
+            Stall(why);
         else
-            End(Failure::NoLoader);
+            End(why);
         break;
+    }
     case Step::Starting:
         if (plan_.paced && plan_.last != Step::Starting) {
             // Only the answer may have got lost: the exchange may already
@@ -460,7 +508,7 @@ void UpdateFlow::OnDeadline()
 void UpdateFlow::Stall(Failure why)
 {
     EndAttempt(false, UpdateFailureText(why, *this));
-    if (why == Failure::RestartNotTaken || why == Failure::NoLoader) {
+    if (why == Failure::RestartNotTaken || why == Failure::NoLoader || why == Failure::ExchangeStillAnswers) {
         SetStep(Step::WaitingForLoader);
         if (!repeatTimer_.isActive())
             repeatTimer_.start(static_cast<int>(ProgrammingSession::kQueryRepeatMs));

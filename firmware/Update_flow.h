@@ -59,6 +59,8 @@ public:
         RestartNotTaken,  // no connection to the exchange, or the command could not be sent
         NoNetwork,        // the boot-loader query found no interface to go out on
         NoLoader,         // no boot loader answered
+        ExchangeStillAnswers,  // a loader answered while the restarted exchange still answered discovery
+        LoadersContend,        // two different loaders answered (Session().Contenders())
         Programming,      // Session().Why() says why
         RunUnanswered,    // the program is written; Run was not acknowledged
         NotFoundAgain,    // the exchange did not answer discovery after Run
@@ -91,6 +93,12 @@ public:
         int loaderWaitMs = 60000;  // from the restart command's hand-over
         int runWaitMs = 5000;
         int findWaitMs = 60000;
+        // The restarted exchange counts as gone once it has not answered
+        // discovery for this long (more than one query interval of whoever
+        // keeps the list); only then does a loader count, and only an
+        // exchange that went away can come back after Run.
+        int loaderQuietMs = 7500;
+        int loaderSettleMs = ProgrammingSession::kLoaderSettleMs;
     };
 
     explicit UpdateFlow(const UpdateFlowParts& parts, QObject* parent = nullptr);
@@ -156,7 +164,8 @@ Q_SIGNALS:
 private:
     void SetStep(Step step);
     void WaitAt(Gate gate);
-    bool SendRestart(const QString& ip, std::uint16_t port);
+    bool SendRestart(const ChosenExchange& exchange, std::uint16_t port);
+    bool ExchangeGone();
     void PollRestart();
     void LookForLoader();
     void StartProgramming();
@@ -193,6 +202,11 @@ private:
     bool lockReported_ = false;
     QStringList strangers_;  // told already
     std::uint32_t findStart_ = 0;
+    // The exchange restarted by this road: since when it is watched, when it
+    // last answered discovery, and whether it has been seen gone.
+    bool watchingExchange_ = false;
+    std::uint32_t exchangeHeard_ = 0;
+    bool exchangeWentAway_ = false;
     QString foundIp_;
     Plan plan_;
 };

@@ -697,6 +697,12 @@ Opcje:
     <message>
         <source>Extra loudness, 0 to 30 dB (default 0); a limiter holds the peaks below full scale instead of clipping them.</source>
         <translation>Dodatkowa głośność, od 0 do 30 dB (domyślnie 0); ogranicznik trzyma szczyty poniżej pełnej skali zamiast je obcinać.</translation>
+        <source>boot loader %1 answered while the exchange at %2 still answered discovery; it was not taken and nothing was sent to it (did the exchange take the restart command?)</source>
+        <translation>program ładujący %1 odpowiedział, gdy centrala pod adresem %2 nadal odpowiadała na wyszukiwanie; nie został przyjęty i nic do niego nie wysłano (czy centrala przyjęła polecenie ponownego uruchomienia?)</translation>
+    </message>
+    <message>
+        <source>two different boot loaders answered: %1 and %2; no program was sent to either. Disconnect the other device and start the update again.</source>
+        <translation>odpowiedziały dwa różne programy ładujące: %1 i %2; nie wysłano programu do żadnego z nich. Odłącz obce urządzenie i ponów aktualizację.</translation>
     </message>
 </context>
 <context>
@@ -894,6 +900,14 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
     </message>
     <message>
         <source>Centrala uruchamia program w wersji %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program ładujący %1 odpowiedział, gdy centrala %2 nadal odpowiadała w sieci, więc nie został przyjęty i nic do niego nie wysłano. Centrala mogła nie przyjąć polecenia ponownego uruchomienia.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

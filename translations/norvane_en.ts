@@ -758,6 +758,14 @@ WARNING! Do not disconnect the exchange during the update.</translation>
         <source>Centrala uruchamia program w wersji %1.</source>
         <translation>The exchange is starting firmware %1.</translation>
     </message>
+    <message>
+        <source>Program ładujący %1 odpowiedział, gdy centrala %2 nadal odpowiadała w sieci, więc nie został przyjęty i nic do niego nie wysłano. Centrala mogła nie przyjąć polecenia ponownego uruchomienia.</source>
+        <translation>Boot loader %1 answered while the exchange at %2 still answered on the network, so it was not taken and nothing was sent to it. The exchange may not have taken the restart command.</translation>
+    </message>
+    <message>
+        <source>Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację.</source>
+        <translation>Two different boot loaders answered: %1 and %2. No program was sent to either. Disconnect the other device from the network and start the update again.</translation>
+    </message>
 </context>
 <context>
     <name>VoiceChain</name>

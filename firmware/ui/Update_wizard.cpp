@@ -81,6 +81,18 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
     });
     connect(&flow_, &UpdateFlow::uploadFinished, this, &TUpdateWizardPage::OnUploadFinished);
     connect(&flow_, &UpdateFlow::stalled, this, &TUpdateWizardPage::OnStalled);
+    // Two loaders answered: the road has ended before any program byte went
+    // out; the person goes back and starts again.
+    connect(&flow_, &UpdateFlow::finished, this, [this](UpdateFlow::Failure why) {
+        if (why != UpdateFlow::Failure::LoadersContend)
+            return;
+        LabelWyszukiwanie->hide();
+        AlphaImageCentralaReset->hide();
+        UpdateWizardPage();
+        context_.prompter().AskWithHelp(UpdateFailureText(why, flow_), tr("Aktualizacja oprogramowania"),
+                                        Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok,
+                                        GuideTopic::kLoaderNotFound);
+    });
     connect(&flow_, &UpdateFlow::recordNotWritten, this, [this](const QString& error) {
         Q_EMIT statusTextRequested(tr("Nie zapisano historii serwisowej: %1").arg(error));
     });
@@ -121,6 +133,9 @@ UpdateFlow::Plan TUpdateWizardPage::WindowPlan() const
     plan.loaderWaitMs = loaderWaitMs;
     plan.runWaitMs = runWaitMs;
     plan.findWaitMs = findWaitMs;
+    // Gone: a query and a half without an answer from it.
+    plan.loaderQuietMs = static_cast<int>(context_.discovery.queryInterval * 3 / 2);
+    plan.loaderSettleMs = loaderSettleMs;
     return plan;
 }
 
@@ -482,6 +497,7 @@ void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
         ButtonReset->setEnabled(context_.list.Count() > 0 && !context_.state.LoaderLocked());
         break;
     case Failure::NoLoader:
+    case Failure::ExchangeStillAnswers:
         topic = GuideTopic::kLoaderNotFound;
         break;
     case Failure::RunUnanswered:

@@ -141,6 +141,8 @@ public:
     int loaderWaitMs = 60000;
     int runWaitMs = 5000;
     int findWaitMs = 60000;
+    // How long one loader must answer alone before it is taken.
+    int loaderSettleMs = ProgrammingSession::kLoaderSettleMs;
     bool exchangePrepared = false;
     int firewallCountdown = -1;
     // How long the restart notice may stay open; tests shorten it.

@@ -21,6 +21,8 @@ struct LoaderRig final
     explicit LoaderRig(const QByteArray& program)
         : session(socket, state, image, clock)
     {
+        // The first answer locks (the settling time has tests of its own).
+        session.loaderSettleMs = 0;
         fixture.program = program;
         fixture.config = "CONFIG";
         path = dir.filePath(QStringLiteral("fw.nvf"));
@@ -47,11 +49,11 @@ struct LoaderRig final
 
     // Delivers a reply as the receiver would.
     void Reply(std::uint16_t sequence, std::uint8_t command, std::uint16_t id, std::uint16_t status,
-               const char* from = "127.0.0.1", int length = kReplyMinimumLength)
+               const char* from = "127.0.0.1", int length = kReplyMinimumLength, bool marked = true)
     {
         state.replyBuffer.fill(0);
-        state.replyBuffer[0] = 0xA5;
-        state.replyBuffer[1] = 0x5A;
+        state.replyBuffer[0] = marked ? 0xA5 : 0x11;
+        state.replyBuffer[1] = marked ? 0x5A : 0x22;
         state.replyBuffer[4] = static_cast<std::uint8_t>(sequence >> 8);
         state.replyBuffer[5] = static_cast<std::uint8_t>(sequence);
         state.replyBuffer[6] = command;

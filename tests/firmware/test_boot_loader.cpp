@@ -1,9 +1,11 @@
 #include "Loader_rig.h"
+#include "Udp_broadcast.h"
 
 #include <QThread>
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include <poll.h>
 
@@ -15,9 +17,16 @@ private Q_SLOTS:
     void buildHeader()
     {
         BootLoaderState state;
+        const std::uint16_t first = state.sequence;
         QCOMPARE(state.BuildHeader(), 0);  // no loader: nothing, and no number used
-        QCOMPARE(state.sequence, 0);
+        QCOMPARE(state.sequence, first);
         QVERIFY(!state.requestBuilt);
+
+        // The first number is drawn, not 0: eight states never all start alike.
+        std::set<std::uint16_t> starts;
+        for (int i = 0; i < 8; ++i)
+            starts.insert(BootLoaderState().sequence);
+        QVERIFY(starts.size() > 1);
 
         state.loaderId = {0x4E, 0x56};
         state.sequence = 0x1234;
@@ -143,7 +152,39 @@ private Q_SLOTS:
         QCOMPARE(handled, 3);
     }
 
+    // Junk on the loader's port queues up while the main thread is busy; the
+    // answer behind it still gets in, as discovery's answers do behind a burst.
+    void junkDoesNotCrowdOutTheAnswer()
+    {
+        LoaderRig rig(QByteArray(24, 'p'));
+        UdpBroadcast discovery;
+        QVERIFY(discovery.Open(0, QStringLiteral("127.0.0.1")));
+        const int room = ReceiveRoom(rig.socket.Descriptor());
+        QCOMPARE(room, ReceiveRoom(discovery.Descriptor()));
+        int handled = 0;
+        BootLoaderReceiver receiver(rig.socket, rig.state, this, [&] { ++handled; });
+        receiver.Start();
+        rig.session.SendQuery();
+        const std::uint16_t s = LoaderRig::SequenceOf(rig.NextRequest());
+        constexpr int junk = 1500;
+        if (room < junk * 1024)
+            QSKIP("this system keeps the receive buffer small");
+        const QHostAddress tool(QHostAddress::LocalHost);
+        for (int i = 0; i < junk; ++i)
+            rig.loader.writeDatagram(Datagram(static_cast<std::uint16_t>(s + 1), 18), tool, ToolPort(rig));
+        rig.loader.writeDatagram(Datagram(s, 18), tool, ToolPort(rig));
+        QTRY_COMPARE(handled, 1);
+    }
+
 private:
+    static int ReceiveRoom(int descriptor)
+    {
+        int size = 0;
+        socklen_t length = sizeof size;
+        ::getsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &size, &length);
+        return size;
+    }
+
     static QByteArray Datagram(std::uint16_t seq, int size)
     {
         QByteArray d(size, '\x11');

@@ -6,12 +6,25 @@ namespace {
 
 constexpr std::uint16_t kId = 0x4E56;
 
+// One answer to the query sent at `atMs` into the search.
+struct Answer final
+{
+    int atMs = 0;
+    std::uint16_t id = kId;
+    const char* from = "127.0.0.1";
+    int interfaceIndex = 3;
+    std::uint8_t command = CommandQuery;
+    bool marked = true;
+};
+
 QByteArray ChunkOf(const QByteArray& request)
 {
     return request.mid(7);
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<Answer>)
 
 class TestProgrammingSession final : public QObject
 {
@@ -41,6 +54,130 @@ private Q_SLOTS:
         rig.session.ClearLoader();
         rig.Reply(LoaderRig::SequenceOf(next), CommandQuery, 0x1111, 0, "127.0.0.1", 17);
         QVERIFY(!rig.state.LoaderLocked());
+    }
+
+    // Who is taken as the loader: one that answers alone for the settling
+    // time, with the loader's mark, the query's own command and number, on
+    // the interface allowed. Two loaders are a stop. Nothing answers an
+    // answer while no loader is locked.
+    void lockSearch_data()
+    {
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<int>("keptTo");       // the restarted exchange's interface, 0: any
+        QTest::addColumn<bool>("exchangeGone");
+        QTest::addColumn<QString>("outcome");  // "locked", "none", "stop"
+        const Answer alone{};
+        const auto at = [](Answer a, int ms) {
+            a.atMs = ms;
+            return a;
+        };
+        const QList<Answer> settled{alone, at(alone, 1000), at(alone, 2000)};
+        Answer other = alone;
+        other.id = 0x1111;
+        Answer otherSender = alone;
+        otherSender.from = "127.0.0.9";
+        Answer otherInterface = alone;
+        otherInterface.interfaceIndex = 4;
+        Answer data = alone;
+        data.command = CommandWriteData;
+        Answer unmarked = alone;
+        unmarked.marked = false;
+        Answer noId = alone;
+        noId.id = 0;
+        Answer unknownInterface = alone;
+        unknownInterface.interfaceIndex = 0;
+
+        QTest::newRow("one loader, settled") << settled << 0 << true << "locked";
+        QTest::newRow("one loader, not settled yet") << QList<Answer>{alone, at(alone, 1500)} << 3 << true << "none";
+        QTest::newRow("kept to its interface") << settled << 3 << true << "locked";
+        QTest::newRow("another id") << QList<Answer>{alone, other} << 0 << true << "stop";
+        QTest::newRow("another id, later") << QList<Answer>{alone, at(other, 1500), at(alone, 2000)} << 0 << true << "stop";
+        QTest::newRow("same id, another sender") << QList<Answer>{alone, at(otherSender, 500)} << 0 << true << "stop";
+        QTest::newRow("same id, another interface") << QList<Answer>{alone, at(otherInterface, 500)} << 0 << true << "stop";
+        QTest::newRow("answers on another interface")
+            << QList<Answer>{otherInterface, at(otherInterface, 1000), at(otherInterface, 2000)} << 3 << true << "none";
+        QTest::newRow("interface not known")
+            << QList<Answer>{unknownInterface, at(unknownInterface, 1000), at(unknownInterface, 2000)} << 3 << true << "none";
+        QTest::newRow("another interface, then its own")
+            << QList<Answer>{otherInterface, alone, at(alone, 1000), at(alone, 2000)} << 3 << true << "locked";
+        QTest::newRow("another command") << QList<Answer>{data, at(data, 1000), at(data, 2000)} << 0 << true << "none";
+        QTest::newRow("no mark") << QList<Answer>{unmarked, at(unmarked, 1000), at(unmarked, 2000)} << 0 << true << "none";
+        QTest::newRow("id 00 00") << QList<Answer>{noId, at(noId, 1000), at(noId, 2000)} << 0 << true << "none";
+        QTest::newRow("exchange still answers") << settled << 0 << false << "none";
+    }
+
+    void lockSearch()
+    {
+        QFETCH(QList<Answer>, answers);
+        QFETCH(int, keptTo);
+        QFETCH(bool, exchangeGone);
+        QFETCH(QString, outcome);
+        LoaderRig rig(QByteArray(24, 'p'));
+        rig.session.loaderSettleMs = 2000;
+        rig.socket.KeepTo(keptTo);
+        rig.session.loaderMayBeTaken = [&] { return exchangeGone; };
+        QSignalSpy contend(&rig.session, &ProgrammingSession::loadersContend);
+        int queryAt = -1;
+        std::uint16_t query = 0;
+        const std::uint32_t start = rig.clock.Now();
+        for (const Answer& answer : answers) {
+            if (answer.atMs != queryAt) {
+                queryAt = answer.atMs;
+                rig.clock.Set(start + static_cast<std::uint32_t>(answer.atMs));
+                rig.session.SendQuery();
+                query = LoaderRig::SequenceOf(rig.NextRequest());
+            }
+            rig.state.replyInterface = answer.interfaceIndex;
+            rig.Reply(query, answer.command, answer.id, 0, answer.from, kReplyMinimumLength,
+                      answer.marked);
+        }
+        const QString came = rig.session.Contended() ? QStringLiteral("stop")
+                             : rig.state.LoaderLocked() ? QStringLiteral("locked")
+                                                        : QStringLiteral("none");
+        QCOMPARE(came, outcome);
+        QCOMPARE(contend.size(), outcome == QLatin1String("stop") ? 1 : 0);
+        if (outcome == QLatin1String("locked")) {
+            QCOMPARE(rig.state.loaderId, (std::array<std::uint8_t, 2>{0x4E, 0x56}));
+            // The locking answer is met by a query to the loader, as every
+            // answer of a locked loader to a query is.
+            QCOMPARE(rig.NextRequest().left(4), QByteArray("\x5A\xA5\x4E\x56"));
+        } else if (outcome == QLatin1String("stop")) {
+            QVERIFY(rig.session.Contenders()[0] != rig.session.Contenders()[1]);
+            QVERIFY(rig.session.Contenders()[0].Describe().startsWith(QStringLiteral("4E56 (127.0.0.1")));
+        }
+        QVERIFY(!exchangeGone == rig.session.HeldBack().has_value());
+        QVERIFY(rig.NoRequest());
+        // A stop holds until the search starts afresh.
+        if (outcome == QLatin1String("stop")) {
+            rig.session.loaderSettleMs = 0;
+            rig.session.SendQuery();
+            rig.Reply(LoaderRig::SequenceOf(rig.NextRequest()), CommandQuery, kId, 0);
+            QVERIFY(!rig.state.LoaderLocked());
+            rig.session.ClearLoader();
+            rig.state.replyInterface = 3;
+            rig.session.SendQuery();
+            rig.Reply(LoaderRig::SequenceOf(rig.NextRequest()), CommandQuery, kId, 0);
+            QVERIFY(rig.state.LoaderLocked());
+        }
+    }
+
+    void queryAnswersDuringARunAskNothing()
+    {
+        // A query answered while chunks are out does not start another query:
+        // the chunk's own answer must still match the latest number.
+        LoaderRig rig(FirmwareFixture::Random(48, 13));
+        rig.Lock(kId);
+        const QByteArray first = rig.Start();
+        rig.session.SendQuery();
+        rig.Reply(LoaderRig::SequenceOf(rig.NextRequest()), CommandQuery, kId, 0);
+        QVERIFY(rig.NoRequest());
+        // Nor does an answer of another command than the request's.
+        rig.session.SendDataPacket();
+        const QByteArray again = rig.NextRequest();
+        rig.Reply(LoaderRig::SequenceOf(again), CommandQuery, kId, 0);
+        QVERIFY(rig.NoRequest());
+        rig.Reply(LoaderRig::SequenceOf(again), CommandWriteData, kId, 0);
+        QCOMPARE(ChunkOf(rig.NextRequest()), rig.fixture.program.mid(24));
     }
 
     void chunking_data()

@@ -47,6 +47,7 @@ Outcome Program(const QByteArray& program, const QStringList& simArguments, int 
     socket.Open(QStringLiteral("127.0.0.1"), sim.LoaderPort());
     ProgrammingSession session(socket, state, image, clock);
     session.chunkTimeout = chunkTimeout;
+    session.loaderSettleMs = 0;
     BootLoaderReceiver receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
     receiver.Start();
 

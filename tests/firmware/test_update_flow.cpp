@@ -47,6 +47,9 @@ struct FlowRig final
         plan.client.userName = QStringLiteral("ftp");
         plan.client.password = QStringLiteral("quillbext");
         plan.client.port = sim.FtpPort();
+        // Discovery asks every 200 ms here: gone after a query and a half.
+        plan.loaderQuietMs = 300;
+        plan.loaderSettleMs = 300;
     }
 
     ~FlowRig()
@@ -94,7 +97,8 @@ struct FlowRig final
                              [&](Failure why) {
                                  stalls << why;
                                  // Only these leave the person where a test stops.
-                                 if (why == Failure::RestartNotTaken || why == Failure::NoLoader)
+                                 if (why == Failure::RestartNotTaken || why == Failure::NoLoader
+                                     || why == Failure::ExchangeStillAnswers)
                                      end(QStringLiteral("stalled ") + QLatin1String(failures.valueToKey(int(why))));
                              }),
             QObject::connect(&flow, &UpdateFlow::uploadFinished, &loop,
@@ -220,6 +224,15 @@ private Q_SLOTS:
             row("loader silent") << QStringList{QStringLiteral("--no-restart")} << 0 << paced
                                  << (paced ? QStringLiteral("stalled NoLoader") : QStringLiteral("ended NoLoader"))
                                  << false << noLoader;
+            // The exchange took the command but runs on; a loader answers
+            // meanwhile: not taken, nothing sent.
+            row("loader while the exchange answers")
+                << QStringList{QStringLiteral("--no-restart"), QStringLiteral("--loader")} << 0 << paced
+                << (paced ? QStringLiteral("stalled ExchangeStillAnswers") : QStringLiteral("ended ExchangeStillAnswers"))
+                << false << QStringLiteral("nadal odpowiadała w sieci");
+            row("two loaders") << QStringList{QStringLiteral("--second-loader-id"), QStringLiteral("1111")} << 0 << paced
+                               << QStringLiteral("ended LoadersContend") << false
+                               << QStringLiteral("4E56 (127.0.0.1, lo) i 1111 (127.0.0.1, lo)");
             row("chunk refused") << QStringList{QStringLiteral("--error-on-chunk"), QStringLiteral("3")} << 0 << paced
                                  << QStringLiteral("ended Programming") << false << QStringLiteral("Programming error");
             // Run is sent again until answered.
@@ -281,6 +294,11 @@ private Q_SLOTS:
             QCOMPARE(rig.Uploads().size(), 1);
         } else {
             QVERIFY(rig.Uploads().isEmpty());
+        }
+        if (outcome.endsWith(QLatin1String("ExchangeStillAnswers")) || outcome.endsWith(QLatin1String("LoadersContend")))
+        {
+            const QByteArray stats = rig.sim.Query("stats").join();
+            QVERIFY2(stats.contains("chunks=0 ") && stats.contains("runs=0"), stats.constData());
         }
         if (outcome == QLatin1String("ended Programming"))
             QVERIFY(rig.flow.Session().Finished() && !rig.flow.Session().Succeeded());

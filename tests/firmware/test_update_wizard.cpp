@@ -416,28 +416,50 @@ private Q_SLOTS:
         QVERIFY(entries[0].ok);
     }
 
-    void loaderSilentAfterRestart()
+    void loaderTroubleAfterRestart_data()
     {
-        // The exchange takes the restart command but no loader answers in
-        // time: the person hears what to do, the attempt has its line, and
-        // Reset may be used again.
-        Road road({QStringLiteral("--no-restart")});
+        QTest::addColumn<QStringList>("simArguments");
+        QTest::addColumn<bool>("loaderOn");  // the loader answers once Reset is pressed
+        QTest::addColumn<QString>("said");   // what the person hears, its start
+        QTest::newRow("no loader") << QStringList{QStringLiteral("--no-restart")} << false
+                                   << QStringLiteral("Program ładujący centrali nie odpowiedział.");
+        // The exchange took the command but runs on: whatever answers as its
+        // loader is not it.
+        QTest::newRow("a loader while the exchange answers") << QStringList{QStringLiteral("--no-restart")} << true
+                                                             << QStringLiteral("Program ładujący 4E56 (");
+        QTest::newRow("two loaders") << QStringList{QStringLiteral("--second-loader-id"), QStringLiteral("1111")}
+                                     << false << QStringLiteral("Odpowiedziały dwa różne programy ładujące: 4E56 (");
+    }
+
+    void loaderTroubleAfterRestart()
+    {
+        // The exchange takes the restart command, but no loader can be
+        // taken: the person hears why, the attempt has its line, nothing is
+        // programmed, and (while the exchange is listed) Reset may be used again.
+        QFETCH(QStringList, simArguments);
+        QFETCH(bool, loaderOn);
+        QFETCH(QString, said);
+        Road road(simArguments);
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
         w.loaderWaitMs = 800;
+        w.loaderSettleMs = 300;  // long enough to hear a second loader
         QVERIFY(road.ToRestartPage());
         QVERIFY(ResetFirstRow(road));
+        if (loaderOn)
+            QVERIFY(road.sim.Command("loader-on"));
         QTRY_COMPARE_WITH_TIMEOUT(road.prompter->asked.size(), 2, 10000);
-        QVERIFY2(road.prompter->asked.last().text.startsWith(
-                     QStringLiteral("Program ładujący centrali nie odpowiedział.")),
-                 qPrintable(road.prompter->asked.last().text));
+        QVERIFY2(road.prompter->asked.last().text.startsWith(said), qPrintable(road.prompter->asked.last().text));
         QCOMPARE(road.prompter->asked.last().helpTopic, GuideTopic::kLoaderNotFound);
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 5000);
+        if (simArguments.contains(QStringLiteral("--no-restart")))
+            QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 5000);
+        QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
+        QVERIFY(road.sim.Query("stats").join().contains("chunks=0 "));
         const QList<ServiceEntry> entries = road.Record();
         QCOMPARE(entries.size(), 1);
         QVERIFY(!entries[0].ok);
         QCOMPARE(entries[0].exchange, QStringLiteral("CENTRALA 1"));
-        QVERIFY(entries[0].text.startsWith(QStringLiteral("Program ładujący centrali nie odpowiedział.")));
+        QVERIFY(entries[0].text.startsWith(said));
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
     }
 
@@ -687,7 +709,8 @@ private Q_SLOTS:
     void lateRunAcknowledgementWhileProgramming()
     {
         // A run acknowledgement in answer to a chunk, before Run was sent:
-        // the wizard stays with the programming run.
+        // it answers no request of that kind and is not handled; the wizard
+        // stays with the programming run.
         Road road({QStringLiteral("--loader"), QStringLiteral("--stop-after-chunks"), QStringLiteral("5")});
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
@@ -697,7 +720,8 @@ private Q_SLOTS:
         QTRY_VERIFY(Part<QProgressBar>(w, "ProgressBarProgramming")->value() > 0);
         const int handled = w.Session().repliesHandled;
         QVERIFY(road.sim.Command("ack-run"));
-        QTRY_VERIFY(w.Session().repliesHandled > handled);
+        QTest::qWait(200);
+        QCOMPARE(w.Session().repliesHandled, handled);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageProgramming));
         QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
     }

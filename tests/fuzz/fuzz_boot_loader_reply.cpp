@@ -42,9 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ProgrammingSession session(socket, state, image, clock);
 
     const std::uint8_t mode = data[0];
+    session.loaderSettleMs = 0;
     if (mode & 1) {
-        state.loaderId = {0x4E, 0x56};
-        state.replySender = 0x0100007F;
+        // Locked the way a loader locks: its answer to a query.
+        session.SendQuery();
+        const auto s = static_cast<std::uint16_t>(state.sequence - 1);
+        const std::uint8_t answer[kReplyMinimumLength] = {0xA5, 0x5A, 0x4E, 0x56, static_cast<std::uint8_t>(s >> 8),
+                                                          static_cast<std::uint8_t>(s), CommandQuery, 0, 0, 0, 0x4E,
+                                                          0x56};
+        if (BootLoaderReceiver::Accept(state, answer, kReplyMinimumLength, 0x0100007F))
+            session.OnBootLoaderReply();
+        if (!state.LoaderLocked())
+            std::abort();
     }
     if ((mode & 2) && image.OpenForProgramming(path).ok)
         session.BeginRun();

@@ -56,6 +56,9 @@ struct UpdateRoad
         form->prompter = std::move(scripted);
         form->openUrl = [](const QUrl&) {};
         page = form->UpdatePage;
+        // The first loader's answer is taken, as the wizard's tests expect
+        // (the settling time before a lock has tests of its own).
+        page->loaderSettleMs = 0;
     }
 
     // Closes the window, answering Yes to whatever it asks. A road whose own

@@ -117,6 +117,11 @@ bool SimBootLoader::Listen(const QString& address, quint16 port, const QString& 
     return true;
 }
 
+bool SimBootLoader::SetSecondAddress(const QString& address)
+{
+    return address.isEmpty() || ::inet_pton(AF_INET, address.toLatin1().constData(), &secondFrom_) == 1;
+}
+
 void SimBootLoader::SetProgramSize(qint64 size)
 {
     programSize_ = size;
@@ -206,7 +211,7 @@ void SimBootLoader::Handle(const unsigned char* request, ssize_t length, const s
     }
     if (second) {
         const quint16 status = code == kWriteData && faults_.notInLoaderMode ? NotInLoaderMode : 0;
-        Send(MakeReply(secondId_, request, status), from);
+        SendFrom(MakeReply(secondId_, request, status), from, secondFrom_.s_addr != 0 ? secondFrom_ : replyFrom_);
     }
 }
 
@@ -300,7 +305,12 @@ void SimBootLoader::SendWithFaults(const Reply& reply, const sockaddr_in& to, bo
 
 void SimBootLoader::Send(const Reply& reply, const sockaddr_in& to)
 {
-    if (replyFrom_.s_addr == htonl(INADDR_ANY)) {
+    SendFrom(reply, to, replyFrom_);
+}
+
+void SimBootLoader::SendFrom(const Reply& reply, const sockaddr_in& to, in_addr from)
+{
+    if (from.s_addr == htonl(INADDR_ANY)) {
         ::sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         return;
     }
@@ -320,7 +330,7 @@ void SimBootLoader::Send(const Reply& reply, const sockaddr_in& to)
     header->cmsg_type = IP_PKTINFO;
     header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
     in_pktinfo info{};
-    info.ipi_spec_dst = replyFrom_;
+    info.ipi_spec_dst = from;
     std::memcpy(CMSG_DATA(header), &info, sizeof info);
     ::sendmsg(socket_, &message, 0);
 }

@@ -69,6 +69,9 @@ public:
     quint16 Port() const { return port_; }
 
     void SetSecondId(quint16 id) { secondId_ = id; }
+    // The second loader answers from this address (another host on the
+    // network); only with a group, where the socket is bound to any address.
+    bool SetSecondAddress(const QString& address);
     void SetProgramSize(qint64 size);  // 0: unknown, every chunk counts 24 bytes
     void SetFaults(const SimLoaderFaults& faults);
 
@@ -107,6 +110,7 @@ private:
     quint16 WriteData(const unsigned char* request, bool* received);
     void SendWithFaults(const Reply& reply, const sockaddr_in& to, bool chunk);
     void Send(const Reply& reply, const sockaddr_in& to);
+    void SendFrom(const Reply& reply, const sockaddr_in& to, in_addr from);
     bool Chance(double probability);
 
     const quint16 id_;
@@ -118,6 +122,7 @@ private:
     int socket_ = -1;
     quint16 port_ = 0;
     in_addr replyFrom_{};  // set when bound to any address
+    in_addr secondFrom_{};  // the second loader's own address, when it has one
     std::unique_ptr<QSocketNotifier> notifier_;
 
     bool on_ = false;

@@ -1,5 +1,7 @@
 #include "Sim_options.h"
 
+#include <QHostAddress>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -104,6 +106,11 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
         QStringLiteral("second-loader-id"),
         QStringLiteral("A second boot loader on the same socket with this id; it keeps nothing."),
         QStringLiteral("hex"));
+    const QCommandLineOption secondLoaderAddress(
+        QStringLiteral("second-loader-address"),
+        QStringLiteral("The second boot loader answers from this address of the host (a stranger on the same "
+                       "network; needs --group); its id may then equal the first's."),
+        QStringLiteral("address"));
     const QCommandLineOption programSize(
         QStringLiteral("program-size"),
         QStringLiteral("Program length in bytes: the last chunk's padding is cut and the complete bit set."),
@@ -180,7 +187,7 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
                                                       "/usr/bin/python3)."),
                                        QStringLiteral("program"));
     parser.addOptions({listen, discoveryPort, exchangeOption, count, loaderOption, loaderAddress, loaderPort, group,
-                       loaderId, secondLoaderId, programSize, record, seed, dropRequests, dropReplies,
+                       loaderId, secondLoaderId, secondLoaderAddress, programSize, record, seed, dropRequests, dropReplies,
                        duplicateReplies, lateReplies, lateMs, resendAfter, errorOnChunk, errorStatus, notInLoaderMode,
                        neverComplete, loseRunReply, loseRuns, stopAfterChunks, restartPort, noRestart, backAfter, ftpPort, ftpUser,
                        ftpPassword, ftpDir, ftpRefuseLogin, ftpFailTransfer, ftpPython, ftpEach});
@@ -193,8 +200,14 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
 
     if (!ParseId(parser.value(loaderId), &options->firstId))
         return bad(loaderId);
+    options->secondAddress = parser.value(secondLoaderAddress);
+    if (!options->secondAddress.isEmpty()
+        && (QHostAddress(options->secondAddress).protocol() != QAbstractSocket::IPv4Protocol || !parser.isSet(group)
+            || !parser.isSet(secondLoaderId)))
+        return bad(secondLoaderAddress);
     if (parser.isSet(secondLoaderId)
-        && (!ParseId(parser.value(secondLoaderId), &options->secondId) || options->secondId == options->firstId))
+        && (!ParseId(parser.value(secondLoaderId), &options->secondId)
+            || (options->secondId == options->firstId && options->secondAddress.isEmpty())))
         return bad(secondLoaderId);
     if (!ParsePort(parser.value(loaderPort), &options->loaderPort))
         return bad(loaderPort);

@@ -21,6 +21,7 @@ struct SimOptions final
     // The boot loader.
     quint16 firstId = 0;
     quint16 secondId = 0;  // 0: none
+    QString secondAddress;  // empty: the second answers from the first's address
     QString loaderAddress;
     quint16 loaderPort = 0;
     QString group;

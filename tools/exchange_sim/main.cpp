@@ -219,6 +219,8 @@ int StartLoader(const SimOptions& options, LoaderSetup& setup, const int& restar
 {
     SimBootLoader& loader = setup.loader;
     loader.SetSecondId(options.secondId);
+    if (!loader.SetSecondAddress(options.secondAddress))
+        return Failed(QStringLiteral("not an IPv4 address: %1").arg(options.secondAddress));
     loader.SetProgramSize(options.programSize);
     loader.SetFaults(options.faults);
     QString error;
