@@ -3,7 +3,8 @@
 // whenever an interface is named, so 0.0.0.0 there would go on the wire. A
 // recorder takes the place of the socket and keeps (interface, source) of
 // every send: discovery from each address, the boot-loader query from each
-// interface, interfaces without IPv4, and a locked loader.
+// interface, interfaces without IPv4, and a locked loader. And an interface
+// is found by either of its names.
 #include "Network_interfaces.h"
 #include "Udp_boot_loader.h"
 
@@ -140,6 +141,25 @@ private Q_SLOTS:
                                  [&](const NetAddress& a) { return a.address == source; }),
                      qPrintable(send));
         }
+    }
+
+    // Windows users know an adapter as "Ethernet 2", the system as
+    // "ethernet_32769": the settings and --interface may give either, in any
+    // case, and a report names both.
+    void interfaceNamedEitherWay()
+    {
+        NetInterface windows = Interface("ethernet_32769", 5, {{Ip("10.77.0.1"), 24}});
+        windows.shownName = QStringLiteral("Ethernet 2");
+        for (const char* wanted : {"Ethernet 2", "ethernet 2", "ETHERNET_32769", "ethernet_32769"})
+            QVERIFY2(windows.Named(QLatin1String(wanted)), wanted);
+        for (const char* wanted : {"Ethernet", "ethernet_3276", "Ethernet 2 ", "5"})
+            QVERIFY2(!windows.Named(QLatin1String(wanted)), wanted);
+        QCOMPARE(windows.Describe(), QStringLiteral("ethernet_32769 (Ethernet 2) 10.77.0.1/24"));
+
+        NetInterface plain = Interface("enp3s0", 2, {});
+        plain.shownName = QStringLiteral("enp3s0");
+        QVERIFY(plain.Named(QStringLiteral("ENP3S0")));
+        QCOMPARE((SendReport{plain, {}, 0}.Describe()), QStringLiteral("enp3s0: no IPv4 address"));
     }
 };
 

@@ -240,8 +240,14 @@ class Networks:
 
 
 def tx_packets(interface):
-    with open("/sys/class/net/%s/statistics/tx_packets" % interface) as f:
-        return int(f.read())
+    """Packets the PC has sent out of `interface` (this namespace's count:
+    /sys shows the namespace it was mounted in)."""
+    with open("/proc/self/net/dev") as f:
+        for line in f:
+            name, _, counts = line.partition(":")
+            if name.strip() == interface:
+                return int(counts.split()[9])
+    return -1
 
 
 def check_default_path(stage, sim_binary, out, fw_path, laptop):
