@@ -309,6 +309,60 @@ def check_default_path(stage, sim_binary, out, fw_path, laptop):
         networks.close()
 
 
+def check_pace(stage, sim_binary, out, repo):
+    """A benchmark, not a pass mark: the tool's programming pace under wine
+    against a plain Winsock stop-and-wait client (bench/windows) under the
+    same wine in the same run, both into the simulator's loader on
+    loopback."""
+    chunks = 2400
+    rng = random.Random(11)
+    program = bytes(rng.randrange(256) for _ in range(24 * chunks))
+    fw_path = os.path.join(out, "pace.nvf")
+    firmware(fw_path, program, b"CONFIG")
+    plain = os.path.join(out, "plain_loader_client.exe")
+    built = subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-std=c11",
+                            os.path.join(repo, "bench", "windows", "plain_loader_client.c"), "-o", plain, "-lws2_32"],
+                           capture_output=True)
+    if built.returncode != 0:
+        report("programming pace under wine", False, "the plain client did not build: " + text(built.stderr)[-300:])
+        return
+
+    def loader():
+        sim = Simulator(sim_binary, ["--exchange", "CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2", "--loader-port", "0",
+                                     "--restart-port", "0", "--ftp-port", "0", "--program-size", str(len(program))])
+        sim.query("loader-on")
+        return sim
+
+    sim = loader()
+    try:
+        run = wine(plain, ["127.0.0.1", str(sim.ports["loader"]), str(chunks)])
+        words = text(run.stdout).split()
+        plain_seconds = float(words[1]) if run.returncode == 0 and len(words) == 2 else None
+    finally:
+        sim.stop()
+    sim = loader()
+    try:
+        settings = os.path.join(out, "pace.INI")
+        with open(settings, "w") as f:
+            f.write("[Net]\nDiscoveryAddress=127.0.0.1\nAddress=127.0.0.1\nBootLoaderPort=%d\n" % sim.ports["loader"])
+        run = wine(os.path.join(stage, "norvane-cli.exe"), ["--settings", win_path(settings), "program", win_path(fw_path)],
+                   {"LANGUAGE": "en"}, timeout=600)
+        # "Programmed 57600 bytes in 4.2 s (0 re-sent) ..."
+        found = [line.split() for line in text(run.stdout).splitlines() if line.startswith("Programmed ")]
+        tool_seconds = float(found[0][4]) if run.returncode == 0 and found else None
+    finally:
+        sim.stop()
+    if plain_seconds is None or tool_seconds is None:
+        report("programming pace under wine", False, "plain client %s, tool %s" % (plain_seconds, tool_seconds))
+        return
+    ratio = plain_seconds / max(tool_seconds, 0.05)
+    report("programming pace under wine (%d chunks)" % chunks, True,
+           "the tool %.1f s (%.0f us a chunk), a plain Winsock client %.2f s (%.0f us a round trip): "
+           "the tool's pace is %.2f of the plain client's%s"
+           % (tool_seconds, 1e6 * tool_seconds / chunks, plain_seconds, 1e6 * plain_seconds / chunks, ratio,
+              "" if ratio >= 0.5 else "; TARGET MISSED (0.5)"))
+
+
 def check_screenshots(build, stage, linux_bin, out):
     """The real window under wine, with Windows' own platform plugin on the X
     display, through every tab and page, against the Linux simulator (wine cannot read a Linux program's output,
@@ -422,6 +476,9 @@ def main():
         fw = fw or check_info(a.stage, cli_linux, a.out)
         check_default_path(a.stage, os.path.join(linux_bin, "norvane-exchange-sim"), a.out, fw, laptop=False)
         check_default_path(a.stage, os.path.join(linux_bin, "norvane-exchange-sim"), a.out, fw, laptop=True)
+    if wanted("pace"):
+        repo = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir))
+        check_pace(a.stage, os.path.join(linux_bin, "norvane-exchange-sim"), a.out, repo)
     if wanted("screenshots"):
         check_screenshots(a.build, a.stage, linux_bin, a.out)
     if wanted("window"):
