@@ -3,6 +3,7 @@
 #include "Boot_loader_globals.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QNetworkInterface>
 #include <QtEndian>
 
@@ -23,6 +24,8 @@ void UdpBootLoader::SetInterfaces(bool everyInterface, const QString& pinned)
 {
     everyInterface_ = everyInterface;
     pinned_ = pinned;
+    socket_.UseAddressSockets(everyInterface_ || !pinned_.isEmpty());
+    socket_.PrepareAddresses(AddressesOf(UsableInterfaces(NetPurpose::Multicast, pinned_)));
 }
 
 bool UdpBootLoader::Open(const QString& address, std::uint16_t port, std::uint16_t localPort)
@@ -31,9 +34,12 @@ bool UdpBootLoader::Open(const QString& address, std::uint16_t port, std::uint16
     if (!socket_.Open(address, port))
         return false;
     // Junk sent to the loader's port must not push the loader's answers out
-    // of a full queue: the same room as the discovery socket's.
-    sock::WidenReceiveBuffer(socket_.Descriptor(), kReceiveBuffer);
-    isOpen = localPort == 0 || socket_.BindLocal(localPort);
+    // of a full queue: the same room as the discovery socket's (on every
+    // socket, also those opened later for one address each).
+    socket_.WidenReceiveBuffer(kReceiveBuffer);
+    // Bound even to a port of the system's choosing: Windows neither sends
+    // from nor reads an unbound socket the way the others do.
+    isOpen = socket_.BindLocal(localPort);
     return isOpen;
 }
 
@@ -107,22 +113,30 @@ int UdpBootLoader::Send(const void* data, int length)
     int only = keptTo_;
     if (const std::uint16_t id = LoaderIdAt(data, length, 2); id != 0) {
         if (const auto found = answeredOn_.find(id); found != answeredOn_.end()) {
-            only = found->second;
-            const int sent = socket_.SendVia(data, length, only);
-            if (sent >= 0 || !sock::NoSuchInterface(socket_.LastSendError())) {
-                const QString via = QNetworkInterface::interfaceNameFromIndex(only);
-                lastReport_ << QStringLiteral("%1: %2").arg(via, sent < 0 ? ErrorText(socket_.LastSendError())
-                                                                           : QCoreApplication::translate("Network", "sent"));
-                return sent;
+            only = found->second.index;
+            // From the address its answer came to; where that is not known,
+            // the query below goes out of that interface from its own address.
+            if (const std::uint32_t local = found->second.local; local != 0) {
+                const int sent = sender_->SendVia(data, length, only, local);
+                if (sent >= 0 || !sock::NoSuchInterface(sender_->LastSendError())) {
+                    const QString via = QNetworkInterface::interfaceNameFromIndex(only);
+                    lastReport_ << QStringLiteral("%1 %2: %3")
+                                       .arg(via, QHostAddress(local).toString(),
+                                            sent < 0 ? ErrorText(sender_->LastSendError())
+                                                     : QCoreApplication::translate("Network", "sent"));
+                    return sent;
+                }
             }
         }
     }
     QList<NetInterface> out = CandidateInterfaces(NetPurpose::Multicast, pinned_);
+    if (sender_ == &socket_)
+        socket_.KeepAddresses(AddressesOf(out));
     // Never out of another interface, also when that one has gone.
     if (only != 0)
         out.removeIf([&](const NetInterface& i) { return i.index != only; });
     int usable = 0;
-    const int best = SendOutOfEach(socket_, data, length, out, SendFrom::EachInterface, lastReport_, &usable);
+    const int best = SendOutOfEach(*sender_, data, length, out, SendFrom::EachInterface, lastReport_, &usable);
     noNetwork_ = usable == 0;
     if (lastReport_.isEmpty() && (!pinned_.isEmpty() || only != 0)) {
         const QString name = only != 0 ? QNetworkInterface::interfaceNameFromIndex(only) : pinned_;
@@ -136,7 +150,9 @@ int UdpBootLoader::Receive(void* buffer, int capacity, std::uint32_t* sender, in
 {
     sock::Endpoint from{};
     int on = 0;
-    const int got = socket_.Receive(buffer, capacity, &from, &on);
+    std::uint32_t at = 0;
+    const int got = socket_.Receive(buffer, capacity, &from, &on, &at);
+    latest_ = got > 0 ? Place{on, at} : Place{};
     if (got > 0 && sender != nullptr)
         *sender = qToBigEndian(from.address);
     if (arrivedOn != nullptr)
@@ -146,11 +162,16 @@ int UdpBootLoader::Receive(void* buffer, int capacity, std::uint32_t* sender, in
 
 void UdpBootLoader::RememberAnswerInterface(std::uint16_t loaderId, int interfaceIndex)
 {
+    RememberAnswerPlace(loaderId, interfaceIndex, latest_.index == interfaceIndex ? latest_.local : 0);
+}
+
+void UdpBootLoader::RememberAnswerPlace(std::uint16_t loaderId, int interfaceIndex, std::uint32_t localAddress)
+{
     if (loaderId == 0 || interfaceIndex <= 0 || !MayAnswerOn(interfaceIndex))
         return;
     if (answeredOn_.size() >= kRememberedLoaders && answeredOn_.count(loaderId) == 0)
         answeredOn_.clear();
-    answeredOn_[loaderId] = interfaceIndex;
+    answeredOn_[loaderId] = Place{interfaceIndex, localAddress};
 }
 
 QStringList UdpBootLoader::LastSendReport() const
@@ -181,22 +202,22 @@ BootLoaderReceiver::~BootLoaderReceiver()
 
 void BootLoaderReceiver::Start()
 {
-    if (notifier_ || socket_.Descriptor() < 0 || context_.isNull())
+    if (watching_ || !socket_.isOpen || context_.isNull())
         return;
-    notifier_ = std::make_unique<QSocketNotifier>(socket_.Descriptor(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, context_.data(), [this] { ReadOne(); });
+    watching_ = true;
+    socket_.Watch([this] {
+        if (!context_.isNull())
+            ReadOne();
+    });
 }
 
 void BootLoaderReceiver::Stop()
 {
-    if (!notifier_)
+    if (!watching_)
         return;
-    notifier_->setEnabled(false);
-    // From inside a handler the notifier is still delivering its signal.
-    if (shared_->handling)
-        notifier_.release()->deleteLater();
-    else
-        notifier_.reset();
+    watching_ = false;
+    socket_.Watch({});
+    socket_.PauseWatch(false);
 }
 
 bool BootLoaderReceiver::Accept(BootLoaderState& state, const std::uint8_t* datagram, int length, std::uint32_t sender,
@@ -222,7 +243,7 @@ void BootLoaderReceiver::ReadOne()
         // A handler waits in an event loop of its own: hold the answers back
         // until it returns rather than run a second handler inside it (the
         // notifier would otherwise fire again and again).
-        notifier_->setEnabled(false);
+        socket_.PauseWatch(true);
         return;
     }
     // One datagram per wake-up: the notifier fires again while more wait.
@@ -234,6 +255,6 @@ void BootLoaderReceiver::ReadOne()
     shared->handling = true;
     shared->handler();
     shared->handling = false;
-    if (shared->alive && notifier_ && !notifier_->isEnabled())
-        notifier_->setEnabled(true);
+    if (shared->alive && watching_)
+        socket_.PauseWatch(false);
 }

@@ -5,7 +5,6 @@
 #include "Network_interfaces.h"
 
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 // The boot-loader channel: every request goes to the group address, and the
 // loader answers to the socket's local port (fixed by the settings so that a
@@ -60,13 +60,20 @@ public:
     // in on. A datagram longer than `capacity` is dropped with -1.
     int Receive(void* buffer, int capacity, std::uint32_t* sender = nullptr, int* arrivedOn = nullptr);
     // The locked loader `loaderId` (request bytes 2..3) answered a request on
-    // interface `interfaceIndex`: its further requests go out only there.
+    // interface `interfaceIndex`: its further requests go out only there,
+    // from the local address that answer was sent to (that of the datagram
+    // read last, which is the answer while its handler runs).
     // Called for an answer that passed every check, never for any datagram
     // on the port: junk from another network must not steer the requests.
     // An interface outside the pinned or kept one is never remembered.
     void RememberAnswerInterface(std::uint16_t loaderId, int interfaceIndex);
     // Reads and drops every datagram waiting; how many.
     int DropWaiting();
+    // The same with the local address given.
+    void RememberAnswerPlace(std::uint16_t loaderId, int interfaceIndex, std::uint32_t localAddress);
+    // The sends out of chosen interfaces go through `sender` (nullptr: the
+    // socket); tests record them.
+    void SendThrough(DatagramSender* sender) { sender_ = sender != nullptr ? sender : &socket_; }
 
     // Where the latest request went, one line per interface.
     QStringList LastSendReport() const;
@@ -77,18 +84,33 @@ public:
     std::uint16_t WantedLocalPort() const { return socket_.WantedLocalPort(); }
     bool LocalPortFellBack() const { return socket_.LocalPortFellBack(); }
 
-    int Descriptor() const { return socket_.Descriptor(); }
+    // The routed socket (-1 while requests go out of chosen interfaces), and
+    // every socket open now.
+    int Descriptor() const { return static_cast<int>(socket_.Descriptor()); }
+    std::vector<sock::Handle> Descriptors() const { return socket_.Descriptors(); }
+    // `readable` runs whenever a datagram waits (see DatagramSocket::Watch).
+    void Watch(std::function<void()> readable) { socket_.Watch(std::move(readable)); }
+    void PauseWatch(bool paused) { socket_.PauseWatch(paused); }
     bool isOpen = false;
 
 private:
     // Identifier bytes 2..3 of a request, or 10..11 of an answer, as one number.
     static std::uint16_t LoaderIdAt(const void* data, int length, int offset);
 
+    // Where a locked loader answered: the interface, and our address there.
+    struct Place final
+    {
+        int index = 0;
+        std::uint32_t local = 0;  // host order
+    };
+
     DatagramSocket socket_;
+    DatagramSender* sender_ = &socket_;
+    Place latest_;  // where the datagram read last came in
     bool everyInterface_ = false;
     QString pinned_;
     int keptTo_ = 0;
-    std::map<std::uint16_t, int> answeredOn_;  // loader id -> interface index of its latest answer
+    std::map<std::uint16_t, Place> answeredOn_;  // loader id -> where its latest answer came in
     QStringList lastReport_;
     bool noNetwork_ = false;
 };
@@ -136,6 +158,6 @@ private:
     BootLoaderState& state_;
     QPointer<QObject> context_;
     std::shared_ptr<Shared> shared_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    bool watching_ = false;
     std::array<std::uint8_t, 256> buffer_{};
 };

@@ -2,8 +2,6 @@
 
 #include "Discovery_reply.h"
 
-#include <QSocketNotifier>
-
 #include <algorithm>
 
 DiscoveryService::DiscoveryService(UdpBroadcast& socket, ListaUrzadzen& list, const TickClock& clock,
@@ -16,24 +14,28 @@ DiscoveryService::DiscoveryService(UdpBroadcast& socket, ListaUrzadzen& list, co
     connect(&passTimer_, &QTimer::timeout, this, &DiscoveryService::RunPass);
 }
 
-DiscoveryService::~DiscoveryService() = default;
+DiscoveryService::~DiscoveryService()
+{
+    Stop();
+}
 
 void DiscoveryService::Start()
 {
     if (running_)
         return;
     running_ = true;
-    if (socket_.Descriptor() >= 0) {
-        notifier_ = std::make_unique<QSocketNotifier>(socket_.Descriptor(), QSocketNotifier::Read);
-        connect(notifier_.get(), &QSocketNotifier::activated, this, &DiscoveryService::RunPass);
-    }
+    if (socket_.isOpen)
+        socket_.Watch([this] { RunPass(); });
+    watching_ = socket_.isOpen;
     RequestPass();
 }
 
 void DiscoveryService::Stop()
 {
     running_ = false;
-    notifier_.reset();
+    if (watching_)
+        socket_.Watch({});
+    watching_ = false;
     passTimer_.stop();
 }
 

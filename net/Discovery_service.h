@@ -14,8 +14,6 @@
 #include <functional>
 #include <memory>
 
-class QSocketNotifier;
-
 // Runs discovery: a query every five seconds, every reply into the device
 // list, rows expired after ten seconds. Each pass keeps the classic order
 // (search notice, query or receive, status text, expiry), but passes run only
@@ -87,7 +85,7 @@ private:
     UdpBroadcast& socket_;
     ListaUrzadzen& list_;
     const TickClock& clock_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    bool watching_ = false;
     QTimer passTimer_;
     std::uint32_t restartDeadline_ = 0;
     bool deadlineArmed_ = false;

@@ -22,14 +22,27 @@ bool NetAddress::Contains(std::uint32_t ipv4) const
     return (ipv4 & mask) == (address & mask);
 }
 
+bool NetInterface::Named(const QString& wanted) const
+{
+    return wanted.compare(name, Qt::CaseInsensitive) == 0
+           || (!shownName.isEmpty() && wanted.compare(shownName, Qt::CaseInsensitive) == 0);
+}
+
+QString NetInterface::Label() const
+{
+    if (shownName.isEmpty() || shownName == name)
+        return name;
+    return QStringLiteral("%1 (%2)").arg(name, shownName);
+}
+
 QString NetInterface::Describe() const
 {
     if (addresses.isEmpty())
-        return name;
+        return Label();
     QStringList each;
     for (const NetAddress& a : addresses)
         each << a.Describe();
-    return name + QLatin1Char(' ') + each.join(QStringLiteral(", "));
+    return Label() + QLatin1Char(' ') + each.join(QStringLiteral(", "));
 }
 
 bool NetInterface::Contains(std::uint32_t ipv4) const
@@ -44,6 +57,7 @@ NetInterface Entry(const QNetworkInterface& system)
     const auto flags = system.flags();
     NetInterface entry;
     entry.name = system.name();
+    entry.shownName = system.humanReadableName();
     entry.index = system.index();
     entry.canBroadcast = flags.testFlag(QNetworkInterface::CanBroadcast);
     entry.canMulticast = flags.testFlag(QNetworkInterface::CanMulticast);
@@ -68,9 +82,9 @@ QList<NetInterface> CandidateInterfaces(NetPurpose purpose, const QString& pinne
     for (const QNetworkInterface& system : QNetworkInterface::allInterfaces()) {
         if (!Up(system) || system.flags().testFlag(QNetworkInterface::IsLoopBack))
             continue;
-        if (!pinned.isEmpty() && system.name() != pinned)
-            continue;
         const NetInterface entry = Entry(system);
+        if (!pinned.isEmpty() && !entry.Named(pinned))
+            continue;
         if ((purpose == NetPurpose::Broadcast && !entry.canBroadcast)
             || (purpose == NetPurpose::Multicast && !entry.canMulticast))
             continue;
@@ -120,14 +134,14 @@ QString ErrorText(int error)
 QString SendReport::Describe() const
 {
     if (!via.HasAddress())
-        return QCoreApplication::translate("Network", "%1: no IPv4 address").arg(via.name);
-    const QString where = from.address != 0 ? via.name + QLatin1Char(' ') + from.Describe() : via.Describe();
+        return QCoreApplication::translate("Network", "%1: no IPv4 address").arg(via.Label());
+    const QString where = from.address != 0 ? via.Label() + QLatin1Char(' ') + from.Describe() : via.Describe();
     if (error != 0)
-        return QStringLiteral("%1: %2").arg(from.address != 0 ? where : via.name, ErrorText(error));
+        return QStringLiteral("%1: %2").arg(from.address != 0 ? where : via.Label(), ErrorText(error));
     return QCoreApplication::translate("Network", "%1: sent").arg(where);
 }
 
-int SendOutOfEach(DatagramSocket& socket, const void* data, int length, const QList<NetInterface>& via,
+int SendOutOfEach(DatagramSender& socket, const void* data, int length, const QList<NetInterface>& via,
                   SendFrom from, QStringList& report, int* usable)
 {
     int best = -1;
@@ -138,7 +152,7 @@ int SendOutOfEach(DatagramSocket& socket, const void* data, int length, const QL
             continue;
         }
         ++tried;
-        const QList<NetAddress> sources = from == SendFrom::EachAddress ? out.addresses : QList<NetAddress>{NetAddress{}};
+        const QList<NetAddress> sources = from == SendFrom::EachAddress ? out.addresses : out.addresses.mid(0, 1);
         for (const NetAddress& source : sources) {
             SendReport sent{out, source, 0};
             const int bytes = socket.SendVia(data, length, out.index, source.address);
@@ -150,4 +164,14 @@ int SendOutOfEach(DatagramSocket& socket, const void* data, int length, const QL
     if (usable != nullptr)
         *usable = tried;
     return best;
+}
+
+std::vector<std::uint32_t> AddressesOf(const QList<NetInterface>& interfaces)
+{
+    std::vector<std::uint32_t> all;
+    for (const NetInterface& i : interfaces) {
+        for (const NetAddress& a : i.addresses)
+            all.push_back(a.address);
+    }
+    return all;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 // One IPv4 address of an interface and the network it opens.
 struct NetAddress final
@@ -21,7 +22,8 @@ struct NetAddress final
 // One interface the PC is attached to, as the system reports it now.
 struct NetInterface final
 {
-    QString name;
+    QString name;                // the system's name ("eth0", on Windows "ethernet_32769")
+    QString shownName;           // the name users see ("Ethernet 2"); the same as `name` on Linux
     int index = 0;               // the system's interface index
     QList<NetAddress> addresses; // every IPv4 address, in the system's order
     bool canBroadcast = false;
@@ -29,6 +31,11 @@ struct NetInterface final
     bool isLoopback = false;
 
     bool HasAddress() const { return !addresses.isEmpty(); }
+    // Whether `wanted` (from the settings or the command line) names it: its
+    // name or the name users see, in any case.
+    bool Named(const QString& wanted) const;
+    // "nv0", or both names where they differ: "ethernet_32769 (Ethernet 2)".
+    QString Label() const;
     // "nv0 10.1.2.3/24", "nv0 10.1.2.3/24, 10.9.0.1/16", or "nv0" without an address.
     QString Describe() const;
     // Whether `ipv4` (host order) lies in the network of any of its addresses.
@@ -41,7 +48,7 @@ enum class NetPurpose { Broadcast, Multicast };
 // The interfaces that are up and running, not loopback, hold an IPv4 address
 // and can do `purpose`. Read afresh at every call, so a cable plugged in or a
 // VPN brought up is seen at the next query. With `pinned` set, only the
-// interface of that name (when it qualifies).
+// interface it names (NetInterface::Named), when that qualifies.
 QList<NetInterface> UsableInterfaces(NetPurpose purpose, const QString& pinned = QString());
 
 // The same, but also the interfaces that are up without an IPv4 address
@@ -73,16 +80,20 @@ struct SendReport final
 // Plain lower-case reason for an errno value, as in "network unreachable".
 QString ErrorText(int error);
 
-class DatagramSocket;
+class DatagramSender;
 
 // A broadcast query goes out once from each address (an exchange answers the
 // address it was asked from, and only one in its own network hears it);
-// a multicast request once out of each interface.
+// a multicast request once out of each interface, from its first address.
 enum class SendFrom { EachAddress, EachInterface };
 
 // One datagram out of each interface of `via` that has an address (or from
 // each of its addresses), a line of `report` for every datagram and every
-// interface without an address. Returns the longest send, or -1 when none
+// interface without an address. Every datagram names its interface and the
+// source address it goes from. Returns the longest send, or -1 when none
 // went out; `usable` gets how many interfaces could be tried.
-int SendOutOfEach(DatagramSocket& socket, const void* data, int length, const QList<NetInterface>& via,
+int SendOutOfEach(DatagramSender& socket, const void* data, int length, const QList<NetInterface>& via,
                   SendFrom from, QStringList& report, int* usable);
+
+// Every IPv4 address of `interfaces`, host order.
+std::vector<std::uint32_t> AddressesOf(const QList<NetInterface>& interfaces);

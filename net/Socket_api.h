@@ -35,14 +35,23 @@ bool AllowBroadcast(Handle socket);
 // Asks for a receive buffer of `bytes`, beyond the usual cap where the
 // system lets us.
 void WidenReceiveBuffer(Handle socket, int bytes);
-// Binds to every local address on `port` (0: one the system picks).
+// Binds to `local` (address 0: every local address; port 0: one the
+// system picks). A fixed port is taken exclusively where the system lets a
+// later program bind the same port on a more specific address and take
+// our datagrams (Windows).
+bool Bind(Handle socket, const Endpoint& local);
 bool BindAny(Handle socket, std::uint16_t port);
 std::uint16_t LocalPort(Handle socket);
+// Groups are sent to out of the interface that holds `address` (host order).
+bool SetMulticastInterface(Handle socket, std::uint32_t address);
 
 // One datagram to `to`, without waiting: bytes sent or -1.
 long SendTo(Handle socket, const void* data, int length, const Endpoint& to);
-// The same, out of interface `interfaceIndex` (0: the routing table's
-// choice) from `sourceAddress` (host order; 0: the system's choice).
+// The same, out of interface `interfaceIndex` from `sourceAddress` (host
+// order): the address the socket is bound to, one of that interface's.
+// Both are required (Windows takes the address as the datagram's source
+// whenever an interface is named, 0 included); -1 without sending when
+// either is 0.
 long SendVia(Handle socket, const void* data, int length, const Endpoint& to, int interfaceIndex,
              std::uint32_t sourceAddress);
 // One datagram without waiting: its length, or -1 (LastError tells whether

@@ -75,10 +75,24 @@ void WidenReceiveBuffer(Handle socket, int bytes)
         SetOption(socket, SOL_SOCKET, SO_RCVBUF, bytes);
 }
 
+bool Bind(Handle socket, const Endpoint& local)
+{
+    // Linux refuses a second bind of a port that is in use without
+    // SO_REUSEADDR, wildcard or not: the port is ours alone already.
+    const sockaddr_in address = ToSystem(local);
+    return ::bind(static_cast<int>(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
 bool BindAny(Handle socket, std::uint16_t port)
 {
-    const sockaddr_in local = ToSystem({INADDR_ANY, port});
-    return ::bind(static_cast<int>(socket), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    return Bind(socket, {INADDR_ANY, port});
+}
+
+bool SetMulticastInterface(Handle socket, std::uint32_t address)
+{
+    in_addr a{};
+    a.s_addr = htonl(address);
+    return socket >= 0 && ::setsockopt(static_cast<int>(socket), IPPROTO_IP, IP_MULTICAST_IF, &a, sizeof a) == 0;
 }
 
 std::uint16_t LocalPort(Handle socket)
@@ -100,6 +114,10 @@ long SendTo(Handle socket, const void* data, int length, const Endpoint& to)
 long SendVia(Handle socket, const void* data, int length, const Endpoint& to, int interfaceIndex,
              std::uint32_t sourceAddress)
 {
+    if (interfaceIndex <= 0 || sourceAddress == 0) {
+        errno = EINVAL;
+        return -1;
+    }
     iovec io{const_cast<void*>(data), static_cast<size_t>(length)};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
     sockaddr_in destination = ToSystem(to);

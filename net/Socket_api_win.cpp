@@ -7,6 +7,7 @@
 #include <ws2tcpip.h>
 #include <mswsock.h>
 #include <mutex>
+#include <unordered_map>
 #include <windows.h>
 
 namespace sock {
@@ -54,17 +55,41 @@ bool MakeNonBlocking(SOCKET s)
     return ::ioctlsocket(s, FIONBIO, &on) == 0;
 }
 
+// WSARecvMsg is an extension function, fetched for each socket: the
+// provider behind one socket (a layered firewall or VPN filter, say) need
+// not be the one behind another. A socket whose fetch failed is asked again
+// at its next receive, and reads plainly meanwhile.
+std::mutex recvMsgLock;
+std::unordered_map<SOCKET, LPFN_WSARECVMSG> recvMsgOf;
+
+LPFN_WSARECVMSG FetchRecvMsg(SOCKET s)
+{
+    GUID id = WSAID_WSARECVMSG;
+    LPFN_WSARECVMSG function = nullptr;
+    DWORD bytes = 0;
+    if (::WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &function, sizeof function, &bytes,
+                   nullptr, nullptr) == SOCKET_ERROR)
+        return nullptr;
+    return function;
+}
+
 LPFN_WSARECVMSG RecvMsgFunction(SOCKET s)
 {
-    static LPFN_WSARECVMSG function = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [s] {
-        GUID id = WSAID_WSARECVMSG;
-        DWORD bytes = 0;
-        ::WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &function, sizeof function, &bytes,
-                   nullptr, nullptr);
-    });
+    {
+        const std::lock_guard<std::mutex> hold(recvMsgLock);
+        if (const auto found = recvMsgOf.find(s); found != recvMsgOf.end() && found->second != nullptr)
+            return found->second;
+    }
+    const LPFN_WSARECVMSG function = FetchRecvMsg(s);
+    const std::lock_guard<std::mutex> hold(recvMsgLock);
+    recvMsgOf[s] = function;
     return function;
+}
+
+void ForgetRecvMsg(SOCKET s)
+{
+    const std::lock_guard<std::mutex> hold(recvMsgLock);
+    recvMsgOf.erase(s);
 }
 
 } // namespace
@@ -87,6 +112,7 @@ Handle OpenDatagram()
     BOOL report = FALSE;
     DWORD bytes = 0;
     ::WSAIoctl(s, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &bytes, nullptr, nullptr);
+    ForgetRecvMsg(s);  // a handle number may come back after a close
     RecvMsgFunction(s);
     return static_cast<Handle>(s);
 }
@@ -109,6 +135,7 @@ void Close(Handle socket)
 {
     if (socket < 0)
         return;
+    ForgetRecvMsg(Raw(socket));
     ::shutdown(Raw(socket), SD_BOTH);
     ::closesocket(Raw(socket));
 }
@@ -124,10 +151,30 @@ void WidenReceiveBuffer(Handle socket, int bytes)
     SetOption(socket, SOL_SOCKET, SO_RCVBUF, bytes);
 }
 
+bool Bind(Handle socket, const Endpoint& local)
+{
+    // Without it another program may bind the same fixed port on a more
+    // specific address and silently take the answers meant for us. Where
+    // the option is unknown (an old layered provider) the bind goes ahead.
+    if (local.port != 0)
+        SetOption(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, 1);
+    const sockaddr_in address = ToSystem(local);
+    return ::bind(Raw(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
 bool BindAny(Handle socket, std::uint16_t port)
 {
-    const sockaddr_in local = ToSystem({INADDR_ANY, port});
-    return ::bind(Raw(socket), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    return Bind(socket, {INADDR_ANY, port});
+}
+
+bool SetMulticastInterface(Handle socket, std::uint32_t address)
+{
+    // The interface's address, not its index: the form every Winsock and
+    // wine take alike.
+    in_addr a{};
+    a.s_addr = htonl(address);
+    return socket >= 0 &&
+           ::setsockopt(Raw(socket), IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&a), sizeof a) == 0;
 }
 
 std::uint16_t LocalPort(Handle socket)
@@ -150,6 +197,12 @@ long SendTo(Handle socket, const void* data, int length, const Endpoint& to)
 long SendVia(Handle socket, const void* data, int length, const Endpoint& to, int interfaceIndex,
              std::uint32_t sourceAddress)
 {
+    // ipi_addr is the source address Windows writes into the header whenever
+    // ipi_ifindex is set: 0 there would send from 0.0.0.0.
+    if (interfaceIndex <= 0 || sourceAddress == 0) {
+        ::WSASetLastError(WSAEINVAL);
+        return -1;
+    }
     WSABUF io{static_cast<ULONG>(length), static_cast<CHAR*>(const_cast<void*>(data))};
     alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
     sockaddr_in destination = ToSystem(to);

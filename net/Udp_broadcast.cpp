@@ -9,14 +9,16 @@
 bool UdpBroadcast::Open(std::uint16_t port, const QString& address, std::uint16_t localPort)
 {
     isOpen = false;
-    if (!socket_.Open(address, port) || !sock::AllowBroadcast(socket_.Descriptor()))
+    if (!socket_.Open(address, port) || !socket_.AllowBroadcast())
         return false;
     // Every exchange on the network answers the same query at once; room for
     // a thousand small replies keeps a burst from being dropped before it is
     // read.
     constexpr int receiveBuffer = 2 << 20;
-    sock::WidenReceiveBuffer(socket_.Descriptor(), receiveBuffer);
-    if (localPort != 0 && !socket_.BindLocal(localPort))
+    socket_.WidenReceiveBuffer(receiveBuffer);
+    // Bound even to a port of the system's choosing: Windows neither sends
+    // from nor reads an unbound socket the way the others do.
+    if (!socket_.BindLocal(localPort))
         return false;
     ReadAttached();
     NameDestination();
@@ -29,6 +31,8 @@ void UdpBroadcast::SetInterfaces(bool everyInterface, const QString& pinned)
     everyInterface_ = everyInterface;
     pinned_ = pinned;
     NameDestination();
+    socket_.UseAddressSockets(everyInterface_ || !pinned_.isEmpty());
+    socket_.PrepareAddresses(AddressesOf(UsableInterfaces(NetPurpose::Broadcast, pinned_)));
 }
 
 void UdpBroadcast::NameDestination()
@@ -54,9 +58,10 @@ int UdpBroadcast::Send(const void* data, int length)
         lastReport_ << (sent < 0 ? ErrorText(socket_.LastSendError()) : QCoreApplication::translate("Network", "sent"));
         return sent;
     }
+    const QList<NetInterface> out = CandidateInterfaces(NetPurpose::Broadcast, pinned_);
+    socket_.KeepAddresses(AddressesOf(out));
     int usable = 0;
-    const int best = SendOutOfEach(socket_, data, length, CandidateInterfaces(NetPurpose::Broadcast, pinned_),
-                                   SendFrom::EachAddress, lastReport_, &usable);
+    const int best = SendOutOfEach(socket_, data, length, out, SendFrom::EachAddress, lastReport_, &usable);
     noNetwork_ = usable == 0;
     if (!pinned_.isEmpty() && lastReport_.isEmpty())
         lastReport_ << QCoreApplication::translate("Network", "%1: not up, or cannot broadcast").arg(pinned_);
@@ -74,7 +79,7 @@ QString UdpBroadcast::ArrivalInterfaceName() const
 {
     for (const NetInterface& i : attached_) {
         if (i.index == arrivedOn_)
-            return i.name;
+            return i.Label();
     }
     const QString name = arrivedOn_ > 0 ? QNetworkInterface::interfaceNameFromIndex(arrivedOn_) : QString();
     return name.isEmpty() ? QString::number(arrivedOn_) : name;
@@ -97,7 +102,14 @@ bool UdpBroadcast::SenderOnAskedNetwork()
         ReadAttached();
         on = arrival();
     }
-    if (on == nullptr || (!pinned_.isEmpty() && on->name != pinned_ && !on->isLoopback))
+    const auto allowed = [this](const NetInterface& i) { return pinned_.isEmpty() || i.Named(pinned_) || i.isLoopback; };
+    if (arrivedOn_ == 0) {
+        // The system did not say where it came in: a network of any interface
+        // this PC is attached to (of the pinned one) may answer.
+        return std::any_of(attached_.begin(), attached_.end(),
+                           [&](const NetInterface& i) { return allowed(i) && i.Contains(sender); });
+    }
+    if (on == nullptr || !allowed(*on))
         return false;
     return on->Contains(sender);
 }

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 // The discovery socket: never blocks, allowed to broadcast.
 class UdpBroadcast final
@@ -39,6 +41,8 @@ public:
     // One datagram without waiting: its length, 0 when none waits, -1 on any
     // other error (a datagram longer than `size` is dropped whole with -1).
     int Receive(void* buffer, int size) { return socket_.Receive(buffer, size, &sender_, &arrivedOn_); }
+    // `readable` runs whenever a datagram waits (see DatagramSocket::Watch).
+    void Watch(std::function<void()> readable) { socket_.Watch(std::move(readable)); }
     bool LastReceiveWouldBlock() const { return socket_.LastReceiveWouldBlock(); }
     // Address bytes of the latest datagram's sender, network order.
     std::array<std::uint8_t, 4> SenderAddress() const;
@@ -63,7 +67,10 @@ public:
     std::uint16_t WantedLocalPort() const { return socket_.WantedLocalPort(); }
     bool LocalPortFellBack() const { return socket_.LocalPortFellBack(); }
 
-    int Descriptor() const { return socket_.Descriptor(); }
+    // The routed socket (kNone while queries go out of chosen interfaces),
+    // and every socket open now.
+    int Descriptor() const { return static_cast<int>(socket_.Descriptor()); }
+    std::vector<sock::Handle> Descriptors() const { return socket_.Descriptors(); }
     bool isOpen = false;
 
 private:

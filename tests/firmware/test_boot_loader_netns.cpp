@@ -288,8 +288,10 @@ private Q_SLOTS:
         const qint64 wlanBefore = FieldNetwork::TxPackets(QStringLiteral("wlan0"));
         const qint64 lanBefore = FieldNetwork::TxPackets(QStringLiteral("lan0"));
         const auto nothingWaits = [&] {
-            pollfd p{socket.Descriptor(), POLLIN, 0};
-            return ::poll(&p, 1, 0) == 0;
+            std::vector<pollfd> all;
+            for (const sock::Handle s : socket.Descriptors())
+                all.push_back({static_cast<int>(s), POLLIN, 0});
+            return ::poll(all.data(), all.size(), 0) == 0;
         };
         QTRY_VERIFY(nothingWaits());
 

@@ -56,9 +56,9 @@ def firmware(path, program, config):
 class Simulator:
     """norvane-exchange-sim (the Linux build) on loopback, driven over stdin."""
 
-    def __init__(self, binary, arguments):
-        self.process = subprocess.Popen([binary, "--discovery-port", "0"] + arguments, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+    def __init__(self, binary, arguments, launcher=()):
+        self.process = subprocess.Popen(list(launcher) + [binary, "--discovery-port", "0"] + arguments,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
         self.ports = {}
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
@@ -265,6 +265,180 @@ def check_update(stage, sim_binary, out, fw_path):
                                                     "" if run.returncode == 0 else ": " + text(run.stderr)[-600:]))
     finally:
         sim.stop()
+
+
+class Networks:
+    """Networks around the PC, which is the private namespace this script
+    runs in: each network a namespace of its own held by a sleeping child,
+    joined to the PC by a veth pair and reached with nsenter. Nothing here
+    can reach a real network."""
+
+    def __init__(self):
+        self.holders = []
+        self.links = []
+
+    @staticmethod
+    def ip(*args):
+        subprocess.run(["ip"] + list(args), check=True)
+
+    def inside(self, n):
+        return ["nsenter", "-t", str(self.holders[n].pid), "-n", "--"]
+
+    def add(self):
+        holder = subprocess.Popen(["unshare", "-n", "sleep", "900"])
+        mine = os.readlink("/proc/self/ns/net")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            try:
+                if os.readlink("/proc/%d/ns/net" % holder.pid) != mine:
+                    break
+            except OSError:
+                pass
+            time.sleep(0.02)
+        self.holders.append(holder)
+        n = len(self.holders) - 1
+        subprocess.run(self.inside(n) + ["ip", "link", "set", "lo", "up"], check=True)
+        return n
+
+    def link(self, here, here_address, n, there, there_addresses):
+        self.ip("link", "add", here, "type", "veth", "peer", "name", there, "netns", str(self.holders[n].pid))
+        self.links.append(here)
+        self.ip("addr", "add", here_address, "dev", here)
+        self.ip("link", "set", here, "up")
+        for address in there_addresses:
+            subprocess.run(self.inside(n) + ["ip", "addr", "add", address, "dev", there], check=True)
+        subprocess.run(self.inside(n) + ["ip", "link", "set", there, "up"], check=True)
+
+    def close(self):
+        for name in self.links:
+            subprocess.run(["ip", "link", "del", name], stderr=subprocess.DEVNULL)
+        for holder in self.holders:
+            holder.kill()
+            holder.wait()
+
+
+def tx_packets(interface):
+    """Packets the PC has sent out of `interface` (this namespace's count:
+    /sys shows the namespace it was mounted in)."""
+    with open("/proc/self/net/dev") as f:
+        for line in f:
+            name, _, counts = line.partition(":")
+            if name.strip() == interface:
+                return int(counts.split()[9])
+    return -1
+
+
+def check_default_path(stage, sim_binary, out, fw_path, laptop):
+    """A whole update with the settings a real installation has (no
+    addresses in them): broadcast discovery out of every network, the boot
+    loader through its multicast group. The PC has the exchanges' LAN, and
+    on a laptop also an office network holding the default route."""
+    shape = "a laptop (the exchanges' LAN, and an office network with the default route)" if laptop \
+        else "a PC with one network"
+    name = "norvane-cli update with default settings on " + shape
+    with open(fw_path, "rb") as f:
+        image = f.read()
+    program_size, config_size = struct.unpack("<II", image[7:15])
+    program, config = image[15:15 + program_size], image[15 + program_size:]
+    record = os.path.join(out, "default-path-%d.bin" % laptop)
+    networks = Networks()
+    sim = None
+    try:
+        lan = networks.add()
+        networks.link("lan0", "10.77.0.1/24", lan, "ex0", ["10.77.0.2/24"])
+        # The simulated loader joins its group where the route leads.
+        subprocess.run(networks.inside(lan) + ["ip", "route", "add", "default", "dev", "ex0"], check=True)
+        if laptop:
+            office = networks.add()
+            networks.link("wlan0", "10.88.0.1/24", office, "ap0", ["10.88.0.254/24"])
+            Networks.ip("route", "add", "default", "via", "10.88.0.254")
+        sim = Simulator(sim_binary, ["--listen", "0.0.0.0", "--discovery-port", "30303",
+                                     "--exchange", "CENTRALA 1,00:1A:2B:3C:4D:01,10.77.0.2",
+                                     "--loader-address", "10.77.0.2", "--loader-port", "16388",
+                                     "--group", "230.10.10.11", "--restart-port", "80", "--ftp-port", "21",
+                                     "--back-after", "100", "--program-size", str(program_size), "--record", record],
+                        launcher=networks.inside(lan))
+        settings = os.path.join(out, "default-settings.INI")
+        open(settings, "w").close()
+        sent_before = {i: tx_packets(i) for i in networks.links}
+        run = wine(os.path.join(stage, "norvane-cli.exe"),
+                   ["--settings", win_path(settings), "-v", "update", win_path(fw_path), "--exchange", "CENTRALA 1"],
+                   {"LANGUAGE": "en"}, timeout=300)
+        sent = {i: tx_packets(i) - sent_before[i] for i in networks.links}
+        sim.query("save")
+        written = open(record, "rb").read() if os.path.exists(record) else b""
+        uploads = [line for line in sim.query("uploads") if line.startswith("upload ")]
+        stats = " ".join(sim.query("stats"))
+        sha = hashlib.sha256(config).hexdigest()
+        uploaded = any(line.split()[-1].lower() == sha and line.split()[-2] == str(len(config)) for line in uploads)
+        err = text(run.stderr)
+        # "discovery query: ethernet_2 (lan0) 10.77.0.1/24: sent"
+        asked = [a for a in (["10.77.0.1/24", "10.88.0.1/24"] if laptop else ["10.77.0.1/24"])
+                 if any(line.startswith("discovery query: ") and a + ": sent" in line for line in err.splitlines())]
+        every = len(asked) == (2 if laptop else 1) and all(n > 0 for n in sent.values())
+        report(name, run.returncode == 0 and written == program and uploaded and every,
+               "exit %d, program %s, upload %s, discovery from %s, packets out %s, simulator %s%s"
+               % (run.returncode, "byte for byte" if written == program else "DIFFERS",
+                  "byte for byte" if uploaded else "MISSING " + repr(uploads), ", ".join(asked) or "NOWHERE",
+                  sent, stats, "" if run.returncode == 0 and every else ":\n" + err[-1500:]))
+    finally:
+        if sim is not None:
+            sim.stop()
+        networks.close()
+
+
+def check_pace(stage, sim_binary, out, repo):
+    """A benchmark, not a pass mark: the tool's programming pace under wine
+    against a plain Winsock stop-and-wait client (bench/windows) under the
+    same wine in the same run, both into the simulator's loader on
+    loopback."""
+    chunks = 2400
+    rng = random.Random(11)
+    program = bytes(rng.randrange(256) for _ in range(24 * chunks))
+    fw_path = os.path.join(out, "pace.nvf")
+    firmware(fw_path, program, b"CONFIG")
+    plain = os.path.join(out, "plain_loader_client.exe")
+    built = subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-std=c11",
+                            os.path.join(repo, "bench", "windows", "plain_loader_client.c"), "-o", plain, "-lws2_32"],
+                           capture_output=True)
+    if built.returncode != 0:
+        report("programming pace under wine", False, "the plain client did not build: " + text(built.stderr)[-300:])
+        return
+
+    def loader():
+        sim = Simulator(sim_binary, ["--exchange", "CENTRALA 1,00:1A:2B:3C:4D:01,127.0.0.2", "--loader-port", "0",
+                                     "--restart-port", "0", "--ftp-port", "0", "--program-size", str(len(program))])
+        sim.query("loader-on")
+        return sim
+
+    sim = loader()
+    try:
+        run = wine(plain, ["127.0.0.1", str(sim.ports["loader"]), str(chunks)])
+        words = text(run.stdout).split()
+        plain_seconds = float(words[1]) if run.returncode == 0 and len(words) == 2 else None
+    finally:
+        sim.stop()
+    sim = loader()
+    try:
+        settings = os.path.join(out, "pace.INI")
+        with open(settings, "w") as f:
+            f.write("[Net]\nDiscoveryAddress=127.0.0.1\nAddress=127.0.0.1\nBootLoaderPort=%d\n" % sim.ports["loader"])
+        run = wine(os.path.join(stage, "norvane-cli.exe"), ["--settings", win_path(settings), "program", win_path(fw_path)],
+                   {"LANGUAGE": "en"}, timeout=600)
+        # "Programmed 57600 bytes in 4.2 s (0 re-sent) ..."
+        found = [line.split() for line in text(run.stdout).splitlines() if line.startswith("Programmed ")]
+        tool_seconds = float(found[0][4]) if run.returncode == 0 and found else None
+    finally:
+        sim.stop()
+    if plain_seconds is None or tool_seconds is None:
+        report("programming pace under wine", False, "plain client %s, tool %s" % (plain_seconds, tool_seconds))
+        return
+    ratio = plain_seconds / max(tool_seconds, 0.05)
+    report("programming pace under wine (%d chunks)" % chunks, True,
+           "the tool %.1f s (%.0f us a chunk), a plain Winsock client %.2f s (%.0f us a round trip): "
+           "the tool's pace is %.2f of the plain client's%s"
+           % (tool_seconds, 1e6 * tool_seconds / chunks, plain_seconds, 1e6 * plain_seconds / chunks, ratio,
+              "" if ratio >= 0.5 else "; TARGET MISSED (0.5)"))
 
 
 def check_screenshots(build, stage, linux_bin, out):
@@ -482,6 +656,13 @@ def main():
         check_signing(a.build, a.stage, a.sign_ca)
     if wanted("update"):
         check_update(a.stage, os.path.join(linux_bin, "norvane-exchange-sim"), a.out, fw)
+    if wanted("default-path"):
+        fw = fw or check_info(a.stage, cli_linux, a.out)
+        check_default_path(a.stage, os.path.join(linux_bin, "norvane-exchange-sim"), a.out, fw, laptop=False)
+        check_default_path(a.stage, os.path.join(linux_bin, "norvane-exchange-sim"), a.out, fw, laptop=True)
+    if wanted("pace"):
+        repo = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir))
+        check_pace(a.stage, os.path.join(linux_bin, "norvane-exchange-sim"), a.out, repo)
     if wanted("screenshots"):
         check_screenshots(a.build, a.stage, linux_bin, a.out)
     if wanted("window"):
