@@ -187,6 +187,11 @@ void UpdateFlow::GoAhead(const ChosenExchange& exchange)
         plan_.exchange = exchange;
         BeginAttempt(exchange.Shown(), exchange.ip, exchange.mac);
     }
+    // From now on the exchange has to go away before it counts as back;
+    // watched from before the command arrives, so no silence is missed.
+    wentAway_ = false;
+    if (plan_.last != Step::Restarting && !exchange.key.isEmpty())
+        check_.WatchGone(exchange.key, exchange.ip, exchange.mac, plan_.discoveryPort);
     Arm(plan_.restartWaitMs);
     Q_EMIT restartSent();
 }
@@ -315,9 +320,6 @@ void UpdateFlow::PollRestart()
         Q_EMIT restartHandedOver(delivered);
         if (going_ && step_ == Step::Restarting) {
             deadline_.stop();
-            // From now on the exchange has to go away before it counts as back.
-            if (delivered && plan_.last != Step::Restarting && !plan_.exchange.key.isEmpty())
-                check_.WatchGone(plan_.exchange.key, plan_.exchange.ip, plan_.exchange.mac, plan_.discoveryPort);
             if (!delivered) {
                 if (plan_.paced)
                     Stall(Failure::RestartNotTaken);

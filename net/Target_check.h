@@ -71,7 +71,7 @@ public:
     int answerWaitMs = 1000;
     int repeatMs = 250;
     // The watch asks every `probeMs`.
-    int probeMs = 50;
+    int probeMs = 40;
     int goneAfterProbes = 3;
     // The neighbour table; tests put another in.
     std::function<NeighbourEntry(std::uint32_t ipv4, int interfaceIndex)> lookUp = LookUpNeighbour;

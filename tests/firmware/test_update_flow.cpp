@@ -43,6 +43,7 @@ struct FlowRig final
         QObject::connect(&flow, &UpdateFlow::stepChanged, [this](Step step) { steps << step; });
         plan.exchange = {ExchangeKey("CENTRALA 1     "), QStringLiteral("127.0.0.2"), "00:1A:2B:3C:4D:01"};
         plan.restartPort = sim.RestartPort();
+        plan.discoveryPort = sim.DiscoveryPort();
         plan.client.program = QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-ftp"));
         plan.client.userName = QStringLiteral("ftp");
         plan.client.password = QStringLiteral("quillbext");
@@ -167,7 +168,7 @@ private Q_SLOTS:
         QSignalSpy handedOver(&rig.flow, &UpdateFlow::restartHandedOver);
         QSignalSpy found(&rig.flow, &UpdateFlow::exchangeFound);
         QCOMPARE(rig.GoToEnd(), Failure::None);
-        QCOMPARE(rig.steps, (QList<Step>{Step::Restarting, Step::WaitingForLoader, Step::Programming, Step::Starting,
+        QCOMPARE(rig.steps, (QList<Step>{Step::Checking, Step::Restarting, Step::WaitingForLoader, Step::Programming, Step::Starting,
                                          Step::FindingAgain, Step::Uploading, Step::Done}));
         QCOMPARE(handedOver.size(), 1);
         QVERIFY(handedOver.first().first().toBool());
@@ -261,8 +262,10 @@ private Q_SLOTS:
             rig.plan.restartPort = closed.serverPort();
             closed.close();
         } else if (change == 2) {
-            // The same name from another device is not the exchange.
-            rig.plan.exchange.mac = "00:1A:2B:3C:4D:99";
+            // Back under another MAC: the same name from another device is
+            // not the exchange.
+            QObject::connect(&rig.flow, &UpdateFlow::restartSent, &rig.flow,
+                             [&rig] { rig.sim.Command("mac CENTRALA 1 00:1A:2B:3C:4D:99"); });
         }
         const QMetaEnum failures = QMetaEnum::fromType<Failure>();
         const QString came =
