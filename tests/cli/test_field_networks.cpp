@@ -56,7 +56,11 @@ public:
                                    {QStringLiteral("10.77.0.2/24"), QStringLiteral("10.77.0.3/24")})
             // The simulated loader joins its group where the route leads.
             || !net_.IpIn(lan_, {QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
-                                 QStringLiteral("dev"), QStringLiteral("ex0")})) {
+                                 QStringLiteral("dev"), QStringLiteral("ex0")})
+            // CENTRALA 1's frames carry the MAC it names, as a real
+            // exchange's do (the PC's ARP table is checked against it).
+            || !net_.IpIn(lan_, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("ex0"),
+                                 QStringLiteral("address"), QStringLiteral("00:1a:2b:3c:4d:01")})) {
             *why = QStringLiteral("cannot build the exchanges' LAN");
             return false;
         }
@@ -73,6 +77,13 @@ public:
             }
         }
         return true;
+    }
+
+    // The hardware address the exchanges' frames come from.
+    bool SetLanMac(const QString& mac)
+    {
+        return net_.IpIn(lan_, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("ex0"),
+                                QStringLiteral("address"), mac});
     }
 
     // The simulator on the LAN with the fixed ports a real exchange uses.
@@ -269,6 +280,46 @@ private Q_SLOTS:
             QVERIFY(program.open(QIODevice::ReadOnly));
             QVERIFY(program.readAll() == fixture.program);
         }
+    }
+
+    // The exchange names another MAC than its frames come from, so this
+    // PC's ARP table gives its address another MAC: nothing is restarted, and the message names both MACs;
+    // the technician's --restart-unconfirmed goes on and the update arrives.
+    void arpTableDisagrees()
+    {
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::NoDefaultRoute, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = FirmwareFixture::Random(24 * 10 + 3, 37);
+        fixture.config = FirmwareFixture::Random(1000, 38);
+        const QString firmware = Firmware(fixture);
+        const QString record = dir_.filePath(QStringLiteral("arp.bin"));
+        SimProcess sim;
+        QVERIFY(pc.StartExchanges(sim, fixture, record));
+        // Its answers name 00:1A:2B:3C:4D:01, its frames come from another.
+        QVERIFY(pc.SetLanMac(QStringLiteral("02:00:00:00:00:99")));
+        const QStringList update{QStringLiteral("--settings"), settings_.Path(), QStringLiteral("update"), firmware,
+                                 QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1")};
+        const Run refused = RunCli(update);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("MAC as 00:1A:2B:3C:4D:01"))
+                     && refused.err.contains(QStringLiteral("device with MAC 02:00:00:00:00:99"))
+                     && refused.err.contains(QStringLiteral("--restart-unconfirmed")),
+                 qPrintable(refused.err));
+        QByteArrayList connections = sim.Query("connections");
+        connections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
+        QVERIFY(connections.isEmpty());
+
+        const Run taken = RunCli(update + QStringList{QStringLiteral("--restart-unconfirmed")});
+        QVERIFY2(taken.exitCode == 0, qPrintable(taken.out + taken.err));
+        QVERIFY2(taken.err.contains(QStringLiteral("warning: restarting without confirmation")), qPrintable(taken.err));
+        QCOMPARE(sim.Uploads().size(), 1);
+        QVERIFY(sim.Command("save"));
+        QFile program(record);
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QVERIFY(program.readAll() == fixture.program);
     }
 
     // --interface sends on that interface only: nothing leaves through
