@@ -377,6 +377,8 @@ void TUpdateWizardPage::ButtonResetClick()
     if (!flow_.Restart(chosen))
         return;
     ButtonReset->setEnabled(false);
+    LabelWyszukiwanie->show();
+    AlphaImageCentralaReset->show();
 }
 
 bool TUpdateWizardPage::ResetAllowed() const
@@ -406,6 +408,8 @@ void TUpdateWizardPage::OnRestartSent()
 // neighbour table gives another MAC), a technician who knows better may go on.
 void TUpdateWizardPage::OnRestartRefused(UpdateFlow::Failure why, bool overridable)
 {
+    LabelWyszukiwanie->hide();
+    AlphaImageCentralaReset->hide();
     ButtonReset->setEnabled(ResetAllowed());
     const QString text = UpdateFailureText(why, flow_);
     if (!overridable) {
@@ -423,8 +427,11 @@ void TUpdateWizardPage::OnRestartRefused(UpdateFlow::Failure why, bool overridab
     if (answer != Prompter::Yes)
         return;
     // Checked once more: the list and the network moved while the question was open.
-    if (flow_.Restart(chosen, true))
-        ButtonReset->setEnabled(false);
+    if (!flow_.Restart(chosen, true))
+        return;
+    ButtonReset->setEnabled(false);
+    LabelWyszukiwanie->show();
+    AlphaImageCentralaReset->show();
 }
 
 void TUpdateWizardPage::TimerWizzardTimer()
