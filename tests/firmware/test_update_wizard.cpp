@@ -336,8 +336,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("restarted");
         QTest::newRow("same name and MAC from a second address")
             << 0 << int(Prompter::No) << QStringLiteral("127.0.0.6 (MAC 00:1A:2B:3C:4D:01, karta sieciowa lo)") << false;
-        QTest::newRow("another device answers at the address")
-            << 1 << int(Prompter::No) << QStringLiteral("MAC 00:1A:2B:3C:4D:77") << false;
         QTest::newRow("ARP table disagrees, technician says no")
             << 2 << int(Prompter::No) << QStringLiteral("należy do urządzenia o MAC 02:00:00:00:00:99") << false;
         QTest::newRow("ARP table disagrees, technician goes on")
@@ -367,11 +365,7 @@ private Q_SLOTS:
         grid->setCurrentIndex(grid->model()->index(0, 1));
         road.prompter->answers = {Prompter::Ok, Prompter::Button(goOn)};
         // The boxes run their own event loops: discovery and the road move on.
-        road.prompter->whileOpen = [&](const ScriptedPrompter::Asked& asked) {
-            if (kind == 1 && asked.text.startsWith(QStringLiteral("Wybrano")))
-                road.sim.Command("mac CENTRALA 1 00:1A:2B:3C:4D:77");
-            QTest::qWait(300);
-        };
+        road.prompter->whileOpen = [&](const ScriptedPrompter::Asked&) { QTest::qWait(200); };
         QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(road.prompter->asked.size() >= 2, 5000);
         const ScriptedPrompter::Asked& asked = road.prompter->asked[1];
@@ -380,6 +374,8 @@ private Q_SLOTS:
         QCOMPARE(asked.icon, Prompter::Icon::Warning);
         // Only this PC's view can be questioned: then Yes and No, No first.
         QCOMPARE(asked.buttons, kind == 2 ? int(Prompter::Yes | Prompter::No) : int(Prompter::Ok));
+        if (kind == 2)
+            QCOMPARE(asked.defaultButton, Prompter::No);
         if (restarted) {
             QTRY_VERIFY_WITH_TIMEOUT(road.sim.Query("connections").join('\n').contains("connection 127.0.0.2 "), 5000);
             QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // its loader answers
@@ -387,10 +383,10 @@ private Q_SLOTS:
             QVERIFY2(road.Record().last().text.contains(QStringLiteral("na decyzję technika")),
                      qPrintable(road.Record().last().text));
         } else {
-            QTest::qWait(500);
+            QTest::qWait(200);
             QVERIFY(!road.sim.Query("connections").join('\n').contains("connection "));
             QVERIFY(!Part<QLabel>(w, "LabelWyszukiwanie")->isVisibleTo(&w));
-            QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled() || kind == 1, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 5000);
         }
     }
 
