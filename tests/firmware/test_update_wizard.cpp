@@ -811,8 +811,9 @@ private Q_SLOTS:
         road.prompter->answers = {Prompter::Ok};
         QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
         QVERIFY(!Part<QPushButton>(w, "ButtonReset")->isEnabled());
-        QTRY_VERIFY(!w.TimerWinsock().isActive());
-        QCOMPARE(w.firewallCountdown, 5);
+        // The exchange is asked at its address first; then the command goes.
+        QTRY_COMPARE(w.firewallCountdown, 5);
+        QVERIFY(!w.TimerWinsock().isActive());
         const int before = road.prompter->asked.size();
         for (int tick = 1; tick <= 15; ++tick)
             w.TimerWizzardTimer();
