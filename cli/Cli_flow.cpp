@@ -149,6 +149,9 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
             discovery.reset();
         }
         switch (step) {
+        case Step::Checking:
+            PrintLine(Cli::tr("Checking that the exchange answers at %1 ...").arg(plan.exchange.ip));
+            break;
         case Step::WaitingForLoader:
             if (plan.first == Step::Restarting)
                 PrintLine(Cli::tr("Restart command sent to %1.").arg(plan.exchange.ip));
@@ -178,6 +181,11 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
             PrintLine(Cli::tr("another device answers under the exchange's name: %1 (MAC %2); it is not the "
                               "exchange that restarted and gets nothing")
                           .arg(ip, Printable(QString::fromLatin1(mac))));
+    });
+    QObject::connect(&flow, &UpdateFlow::restartSent, [&] {
+        if (!flow.UnconfirmedNote().isEmpty())
+            PrintNotice(Cli::tr("warning: restarting without confirmation, as --restart-unconfirmed asks: %1")
+                            .arg(Printable(CheckFindingText(flow.LastCheck()))));
     });
     QObject::connect(&flow, &UpdateFlow::recordNotWritten, [](const QString& error) {
         PrintNotice(Cli::tr("warning: the service record was not written: %1").arg(error));
@@ -267,6 +275,17 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
                           .arg(session.Contenders()[0].Describe(), session.Contenders()[1].Describe()));
     case Failure::RunUnanswered:
         return failed(UpdateFailureText(failure, flow) + run.runLostHint);
+    case Failure::Unconfirmed: {
+        const TargetCheck::Verdict verdict = flow.LastCheck().verdict;
+        QString text = Printable(UpdateFailureText(failure, flow));
+        if (verdict == TargetCheck::Verdict::NoAnswer || verdict == TargetCheck::Verdict::NeighbourDisagrees)
+            text += Cli::tr(" If you know that the device at %1 is the exchange, run the update again with "
+                            "--restart-unconfirmed.")
+                        .arg(plan.exchange.ip);
+        return failed(text);
+    }
+    case Failure::Conflict:
+        return failed(Printable(UpdateFailureText(failure, flow)));
     case Failure::NotFoundAgain:
         if (!discoveryError.isEmpty())
             Fail(discoveryError);

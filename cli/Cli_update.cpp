@@ -7,6 +7,7 @@
 #include "Exchange_name.h"
 #include "Firmware_image.h"
 #include "Service_record.h"
+#include "Update_failure.h"
 #include "Update_walk.h"
 
 #include <QEventLoop>
@@ -153,7 +154,9 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
     if (rows.size() > 1) {
         QStringList senders;
         for (const int row : rows)
-            senders << Cli::tr("%1 (MAC %2)").arg(list.Ip(row), Printable(QString::fromLatin1(list.Mac(row))));
+            senders << Cli::tr("%1 (MAC %2, interface %3)")
+                           .arg(list.Ip(row), Printable(QString::fromLatin1(list.Mac(row))),
+                                InterfaceText(list.InterfaceIndex(row)));
         found->conflict = senders.join(QStringLiteral(", "));
         return false;
     }
@@ -202,7 +205,12 @@ struct UpdateRun final
     int chunkTimeout = 5000;
     int waitMs = 60000;
     int runMs = 5000;
+    bool restartUnconfirmed = false;
 };
+
+// Found again after Run, the exchange must answer at one place for this
+// long (a query goes out every second) before its configuration goes there.
+constexpr int kFoundSettleMs = 1500;
 
 // The whole road for one exchange: find it (by `matches`), restart it into
 // its boot loader, program it, start it, find it again and upload its
@@ -242,6 +250,9 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
     UpdateFlow::Plan plan;
     plan.exchange = {ExchangeKey(found.key), found.ip, found.mac, found.interfaceIndex};
     plan.restartPort = settings.restartPort;
+    plan.discoveryPort = settings.discoveryPort;
+    plan.restartUnconfirmed = run.restartUnconfirmed;
+    plan.findSettleMs = kFoundSettleMs;
     plan.client = UploadClient(settings);
     plan.loaderWaitMs = run.waitMs;
     plan.runWaitMs = run.runMs;
@@ -405,7 +416,13 @@ int CommandUpdate(const CliContext& context)
                                   Cli::tr("How long to wait for the exchange or its loader (default 60000)."),
                                   QStringLiteral("ms"), QStringLiteral("60000"));
     const QCommandLineOption runTimeout = RunTimeoutOption();
-    line.AddOptions({exchange, all, yes, stopOnError, discoverTime, chunkTimeout, wait, runTimeout});
+    const QCommandLineOption unconfirmed(
+        QStringLiteral("restart-unconfirmed"),
+        Cli::tr("Restart the exchange even when the check just before the restart cannot confirm it (no answer "
+                "at its address, or this PC's ARP table gives the address another MAC). Only when you know the "
+                "device at that address is the exchange; the service record says so. Never when another device "
+                "answers there or under the same name and MAC."));
+    line.AddOptions({exchange, all, yes, stopOnError, discoverTime, chunkTimeout, wait, runTimeout, unconfirmed});
     line.AddArgument(Cli::tr("FILE.nvf"));
     line.Expect(1);
     if (const auto done = line.Parse(context.arguments))
@@ -443,7 +460,7 @@ int CommandUpdate(const CliContext& context)
     if (const FirmwareResult opened = image.OpenForProgramming(file); !opened.ok)
         return FailFirmware(opened);
     QuitOnInterrupt();
-    const UpdateRun run{context, image, file, timeout, waitMs, runMs};
+    const UpdateRun run{context, image, file, timeout, waitMs, runMs, line.IsSet(unconfirmed)};
 
     // One exchange by name: the plain update.
     if (!everyOne && names.size() == 1) {

@@ -1,9 +1,11 @@
 #include "Update_failure.h"
 
 #include "Discovery_service.h"
+#include "Exchange_name.h"
 #include "Firmware_image.h"
 
 #include <QCoreApplication>
+#include <QNetworkInterface>
 
 namespace {
 
@@ -32,6 +34,16 @@ QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
                                       "Centrala %1 (port %2) nie przyjęła polecenia ponownego uruchomienia."))
             .arg(plan.exchange.ip)
             .arg(plan.restartPort);
+    case Failure::Unconfirmed:
+        return CheckFindingText(flow.LastCheck())
+               + QLatin1Char(' ')
+               + Text(QT_TRANSLATE_NOOP("UpdateFailure", "Nie wysłano polecenia ponownego uruchomienia."));
+    case Failure::Conflict:
+        return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                      "Pod tą samą nazwą i tym samym adresem MAC odpowiadają urządzenia w dwóch "
+                                      "miejscach: %1. Nie wiadomo, które z nich jest centralą, więc program nie "
+                                      "wysłał nic żadnemu z nich."))
+            .arg(flow.ConflictPlaces().join(QStringLiteral("; ")));
     case Failure::NoNetwork:
         return NoNetworkText();
     case Failure::NoLoader:
@@ -61,6 +73,13 @@ QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
                                       "Program centrali został zapisany, ale program ładujący nie potwierdził "
                                       "polecenia uruchomienia; centrala może już działać z nowym programem."));
     case Failure::NotFoundAgain:
+        if (!plan.exchange.key.isEmpty() && !flow.ExchangeWentAway() && plan.first != UpdateFlow::Step::WaitingForLoader)
+            return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                          "Centrala nie przestała odpowiadać pod adresem %1 po poleceniu ponownego "
+                                          "uruchomienia, więc jej odpowiedzi nie można uznać za powrót z nowym "
+                                          "programem. Sprawdź, które urządzenie zostało zaprogramowane; interfejs "
+                                          "konfiguracyjny nie został wysłany."))
+                .arg(plan.exchange.ip);
         return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                       "Centrala nie odpowiedziała w sieci po aktualizacji: jej program jest zapisany, "
                                       "interfejs konfiguracyjny nie."));
@@ -75,6 +94,62 @@ QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
         return Text(QT_TRANSLATE_NOOP("UpdateFailure", "Przerwano"));
     }
     return QString();
+}
+
+QString InterfaceText(int interfaceIndex)
+{
+    const QString name = interfaceIndex > 0 ? QNetworkInterface::interfaceNameFromIndex(interfaceIndex) : QString();
+    if (!name.isEmpty())
+        return name;
+    return interfaceIndex > 0 ? QString::number(interfaceIndex) : Text(QT_TRANSLATE_NOOP("UpdateFailure", "nieznana"));
+}
+
+QString ExchangePlaceText(const QString& ip, const QByteArray& mac, int interfaceIndex)
+{
+    return Text(QT_TRANSLATE_NOOP("UpdateFailure", "%1 (MAC %2, karta sieciowa %3)"))
+        .arg(ip, QString::fromLatin1(mac), InterfaceText(interfaceIndex));
+}
+
+QString CheckFindingText(const TargetCheck::Result& result)
+{
+    using Verdict = TargetCheck::Verdict;
+    const QString shownName = ShownExchangeName(result.key);
+    switch (result.verdict) {
+    case Verdict::Confirmed:
+        return QString();
+    case Verdict::NoAnswer:
+        return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                      "Centrala \"%1\" nie odpowiedziała pod adresem %2 tuż przed ponownym "
+                                      "uruchomieniem."))
+            .arg(shownName, result.ip);
+    case Verdict::OtherDevice:
+        return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                      "Pod adresem %1 odpowiada teraz inne urządzenie (\"%2\", MAC %3) niż "
+                                      "wybrana centrala \"%4\" (MAC %5)."))
+            .arg(result.ip, ShownExchangeName(result.answeredName), QString::fromLatin1(result.answeredMac), shownName,
+                 QString::fromLatin1(result.mac));
+    case Verdict::OtherInterface:
+        return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                      "Centrala \"%1\" odpowiedziała pod adresem %2 przez inną kartę sieciową "
+                                      "(%3) niż wcześniej (%4): ten adres prowadzi teraz do innej sieci."))
+            .arg(shownName, result.ip, InterfaceText(result.arrivedOn), InterfaceText(result.expectedOn));
+    case Verdict::NeighbourDisagrees:
+        return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                      "Centrala \"%1\" pod adresem %2 podaje MAC %3, ale według tablicy ARP tego "
+                                      "komputera adres %2 należy do urządzenia o MAC %4. Może to być inne "
+                                      "urządzenie, które podszywa się pod centralę."))
+            .arg(shownName, result.ip, QString::fromLatin1(result.mac), QString::fromLatin1(result.neighbourMac));
+    }
+    return QString();
+}
+
+QString UnconfirmedRestartNote(const UpdateFlow& flow)
+{
+    const TargetCheck::Result& check = flow.LastCheck();
+    return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                  "polecenie ponownego uruchomienia wysłano na decyzję technika, bez potwierdzenia "
+                                  "centrali: %1"))
+        .arg(CheckFindingText(check));
 }
 
 QString RestartSentText(const QString& ip)

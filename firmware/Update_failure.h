@@ -14,6 +14,18 @@ class FirmwareImage;
 // detail); empty for None.
 QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow);
 
+// Where one answer under an exchange's name came from: address, MAC text and
+// the PC's interface it came in on.
+QString ExchangePlaceText(const QString& ip, const QByteArray& mac, int interfaceIndex);
+// An interface by its name ("lan0"), or a word for an unknown one.
+QString InterfaceText(int interfaceIndex);
+
+// What the check before the restart found, without what followed.
+QString CheckFindingText(const TargetCheck::Result& result);
+// For the record: the restart went out on the technician's word although
+// the check could not confirm the exchange.
+QString UnconfirmedRestartNote(const UpdateFlow& flow);
+
 // A road that ended well before the upload.
 QString RestartSentText(const QString& ip);
 QString ProgramStartedText(const FirmwareImage& firmware);

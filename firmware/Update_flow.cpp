@@ -30,6 +30,11 @@ UpdateFlow::UpdateFlow(const UpdateFlowParts& parts, QObject* parent)
     connect(&upload_, &ConfigUpload::finished, this, &UpdateFlow::OnUploadFinished);
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, &UpdateFlow::OnDeadline);
+    connect(&check_, &TargetCheck::checked, this, &UpdateFlow::OnChecked);
+    connect(&check_, &TargetCheck::gone, this, [this] {
+        wentAway_ = true;
+        goneTick_ = clock_.Now();
+    });
     connect(&repeatTimer_, &QTimer::timeout, this, [this] {
         switch (step_) {
         case Step::Restarting:
@@ -52,7 +57,10 @@ UpdateFlow::UpdateFlow(const UpdateFlowParts& parts, QObject* parent)
     });
 }
 
-UpdateFlow::~UpdateFlow() = default;
+UpdateFlow::~UpdateFlow()
+{
+    AwaitInList(false);
+}
 
 void UpdateFlow::SetStep(Step step)
 {
@@ -80,6 +88,10 @@ void UpdateFlow::Go(const Plan& plan)
     gate_ = Gate::None;
     failure_ = Failure::None;
     foundIp_.clear();
+    conflictPlaces_.clear();
+    unconfirmedNote_.clear();
+    wentAway_ = false;
+    check_.Stop();
     session_.ForgetRun();
     session_.loaderSettleMs = plan.loaderSettleMs;
     watchingExchange_ = false;
@@ -92,11 +104,7 @@ void UpdateFlow::Go(const Plan& plan)
         BeginAttempt(exchange.Shown(), exchange.ip, exchange.mac);
     switch (plan.first) {
     case Step::Restarting:
-        if (!SendRestart(exchange, plan.restartPort)) {
-            End(Failure::RestartNotTaken);
-            return;
-        }
-        Arm(plan.restartWaitMs);
+        CheckThenRestart(exchange, plan.restartUnconfirmed);
         break;
     case Step::WaitingForLoader:
         LookForLoader();
@@ -110,20 +118,140 @@ void UpdateFlow::Go(const Plan& plan)
     }
 }
 
-bool UpdateFlow::Restart(const ChosenExchange& exchange)
+bool UpdateFlow::Restart(const ChosenExchange& exchange, bool unconfirmed)
 {
     if (!going_ || !plan_.paced || (step_ != Step::WaitingForLoader && step_ != Step::Restarting)
         || state_.LoaderLocked())
         return false;
-    if (!SendRestart(exchange, plan_.restartPort))
-        return false;
-    plan_.exchange = exchange;
-    // One line per exchange restarted: another choice ends the one before.
-    if (attempt_ != nullptr && attempt_->IsOpen())
-        EndAttempt(false, UpdateFailureText(Failure::Stopped, *this));
-    BeginAttempt(exchange.Shown(), exchange.ip, exchange.mac);
-    Arm(plan_.restartWaitMs);
+    CheckThenRestart(exchange, unconfirmed);
     return true;
+}
+
+// The exchange is asked at its address first; the restart follows in
+// OnChecked. A restart by address alone (no name to check) goes at once.
+void UpdateFlow::CheckThenRestart(const ChosenExchange& exchange, bool unconfirmed)
+{
+    checking_ = exchange;
+    checkUnconfirmed_ = unconfirmed;
+    unconfirmedNote_.clear();
+    conflictPlaces_.clear();
+    if (exchange.key.isEmpty()) {
+        GoAhead(exchange);
+        return;
+    }
+    SetStep(Step::Checking);
+    check_.Confirm(exchange.key, exchange.ip, exchange.mac, exchange.interfaceIndex, plan_.discoveryPort);
+}
+
+void UpdateFlow::OnChecked(const TargetCheck::Result& result)
+{
+    if (!going_ || step_ != Step::Checking)
+        return;
+    lastCheck_ = result;
+    // The same name and MAC answering from a second place right now: no
+    // answer at one address can tell which is the exchange.
+    const std::uint32_t now = clock_.Now();
+    const QList<int> rows = IdentityRows(now - list_.QuietAfterMs());
+    if (rows.size() > 1) {
+        conflictPlaces_ = Places(rows);
+        Refuse(Failure::Conflict, false);
+        return;
+    }
+    switch (result.verdict) {
+    case TargetCheck::Verdict::Confirmed:
+        GoAhead(checking_);
+        return;
+    case TargetCheck::Verdict::NoAnswer:
+    case TargetCheck::Verdict::NeighbourDisagrees:
+        if (checkUnconfirmed_) {
+            unconfirmedNote_ = UnconfirmedRestartNote(*this);
+            GoAhead(checking_);
+        } else {
+            Refuse(Failure::Unconfirmed, true);
+        }
+        return;
+    case TargetCheck::Verdict::OtherDevice:
+    case TargetCheck::Verdict::OtherInterface:
+        Refuse(Failure::Unconfirmed, false);
+        return;
+    }
+}
+
+void UpdateFlow::GoAhead(const ChosenExchange& exchange)
+{
+    if (!SendRestart(exchange, plan_.restartPort)) {
+        if (plan_.paced)
+            Stall(Failure::RestartNotTaken);
+        else
+            End(Failure::RestartNotTaken);
+        return;
+    }
+    if (plan_.paced) {
+        const QString note = unconfirmedNote_;
+        // One line per exchange restarted: another choice ends the one before.
+        if (attempt_ != nullptr && attempt_->IsOpen()) {
+            unconfirmedNote_.clear();
+            EndAttempt(false, UpdateFailureText(Failure::Stopped, *this));
+            unconfirmedNote_ = note;
+        }
+        plan_.exchange = exchange;
+        BeginAttempt(exchange.Shown(), exchange.ip, exchange.mac);
+    }
+    // From now on the exchange has to go away before it counts as back;
+    // watched from before the command arrives, so no silence is missed.
+    wentAway_ = false;
+    if (plan_.last != Step::Restarting && !exchange.key.isEmpty())
+        check_.WatchGone(exchange.key, exchange.ip, exchange.mac, plan_.discoveryPort);
+    Arm(plan_.restartWaitMs);
+    Q_EMIT restartSent();
+}
+
+// Nothing is restarted. The command line's road ends here; the window's
+// waits for another choice, with a line in the record.
+void UpdateFlow::Refuse(Failure why, bool overridable)
+{
+    if (!plan_.paced) {
+        End(why);
+        return;
+    }
+    if (attempt_ != nullptr && !attempt_->IsOpen()) {
+        BeginAttempt(checking_.Shown(), checking_.ip, checking_.mac);
+        EndAttempt(false, UpdateFailureText(why, *this));
+    }
+    SetStep(Step::WaitingForLoader);
+    Q_EMIT restartRefused(why, overridable);
+}
+
+QList<int> UpdateFlow::IdentityRows(std::uint32_t since) const
+{
+    const ChosenExchange& exchange = step_ == Step::Checking ? checking_ : plan_.exchange;
+    QList<int> rows;
+    for (int i = 0; i < list_.Count(); ++i) {
+        if (IsExchange(list_.Name(i), exchange.key) && ListaUrzadzen::SameMac(list_.Mac(i), exchange.mac)
+            && static_cast<std::int32_t>(list_.LastSeen(i) - since) >= 0)
+            rows << i;
+    }
+    return rows;
+}
+
+QStringList UpdateFlow::Places(const QList<int>& rows) const
+{
+    QStringList places;
+    for (const int row : rows)
+        places << ExchangePlaceText(list_.Ip(row), list_.Mac(row), list_.InterfaceIndex(row));
+    return places;
+}
+
+void UpdateFlow::AwaitInList(bool on)
+{
+    if (!on) {
+        list_.awaited = nullptr;
+        return;
+    }
+    list_.awaited = [key = plan_.exchange.key, mac = plan_.exchange.mac](const QByteArray& name,
+                                                                        const QByteArray& replyMac) {
+        return IsExchange(name, key) && ListaUrzadzen::SameMac(replyMac, mac);
+    };
 }
 
 void UpdateFlow::Proceed(const QString& host)
@@ -144,6 +272,15 @@ void UpdateFlow::Proceed(const QString& host)
         const QString to = !foundIp_.isEmpty() ? foundIp_ : host;
         if (to.isEmpty())
             return;
+        // While the person read the page a second place may have spoken up.
+        if (!foundIp_.isEmpty() && wentAway_) {
+            if (const QList<int> rows = IdentityRows(goneTick_); rows.size() > 1) {
+                conflictPlaces_ = Places(rows);
+                foundIp_.clear();
+                Stall(Failure::Conflict);
+                return;
+            }
+        }
         gate_ = Gate::None;
         repeatTimer_.stop();
         deadline_.stop();
@@ -287,7 +424,9 @@ void UpdateFlow::FindAgain()
 {
     strangers_.clear();
     foundIp_.clear();
+    foundOnce_ = false;
     findStart_ = clock_.Now();
+    AwaitInList(!plan_.exchange.key.isEmpty());
     SetStep(Step::FindingAgain);
     // Without a chosen exchange there is nothing to look for: the person
     // picks it and says where.
@@ -309,21 +448,28 @@ bool UpdateFlow::CheckFound()
 {
     if (step_ != Step::FindingAgain || !foundIp_.isEmpty())
         return !foundIp_.isEmpty();
+    // Only an answer from after the exchange went away is the exchange back
+    // with its new program: one from before its restart, or from an
+    // exchange that never restarted, is not.
+    const std::uint32_t since = wentAway_ ? goneTick_ : findStart_;
+    QList<int> identity;
     int row = -1;
     for (int i = 0; i < list_.Count(); ++i) {
-        // Only an answer from after Run, of an exchange seen gone after the
-        // restart: a row still in the list from before the restart, or an
-        // exchange that never went away, is not the exchange back with its
-        // new program.
-        if (!IsExchange(list_.Name(i), plan_.exchange.key)
-            || static_cast<std::int32_t>(list_.LastSeen(i) - findStart_) < 0
+        // Only an answer from after the exchange went away (after Run, and
+        // after it was seen gone since the restart): a row still in the list
+        // from before the restart, or an exchange that never went away, is
+        // not the exchange back with its new program.
+        if (!IsExchange(list_.Name(i), plan_.exchange.key) || static_cast<std::int32_t>(list_.LastSeen(i) - since) < 0
             || (watchingExchange_ && !exchangeWentAway_))
             continue;
         // Its MAC, on the network it answered on before the restart (its
         // address may have changed there).
         const int via = list_.InterfaceIndex(i);
         const bool sameNetwork = plan_.exchange.interfaceIndex == 0 || via == 0 || via == plan_.exchange.interfaceIndex;
-        if (ListaUrzadzen::SameMac(list_.Mac(i), plan_.exchange.mac) && sameNetwork) {
+        const bool sameMac = ListaUrzadzen::SameMac(list_.Mac(i), plan_.exchange.mac);
+        if (sameMac)
+            identity << i;
+        if (sameMac && sameNetwork) {
             if (row < 0)
                 row = i;
             continue;
@@ -336,8 +482,34 @@ bool UpdateFlow::CheckFound()
             Q_EMIT strangerAnswered(list_.Ip(i), list_.Mac(i));
         }
     }
-    if (row < 0)
+    if (!wentAway_)
         return false;
+    if (identity.size() > 1) {
+        // The name and MAC from two places: neither gets anything.
+        conflictPlaces_ = Places(identity);
+        repeatTimer_.stop();
+        deadline_.stop();
+        if (plan_.paced)
+            Stall(Failure::Conflict);
+        else
+            End(Failure::Conflict);
+        return false;
+    }
+    if (row < 0) {
+        foundOnce_ = false;
+        return false;
+    }
+    // It answers at one place; for a while longer, when the plan says so,
+    // before anything goes there.
+    if (plan_.findSettleMs > 0) {
+        const std::uint32_t now = clock_.Now();
+        if (!foundOnce_) {
+            foundOnce_ = true;
+            foundTick_ = now;
+        }
+        if (TickSince(now, foundTick_) < static_cast<std::uint32_t>(plan_.findSettleMs))
+            return false;
+    }
     foundIp_ = list_.Ip(row);
     repeatTimer_.stop();
     deadline_.stop();
@@ -512,7 +684,10 @@ void UpdateFlow::Stall(Failure why)
         SetStep(Step::WaitingForLoader);
         if (!repeatTimer_.isActive())
             repeatTimer_.start(static_cast<int>(ProgrammingSession::kQueryRepeatMs));
-    } else if (why == Failure::ImageNotWritten) {
+    } else if (why == Failure::ImageNotWritten || why == Failure::Conflict) {
+        // The person picks the exchange by hand and says where.
+        repeatTimer_.stop();
+        deadline_.stop();
         SetStep(Step::FindingAgain);
         gate_ = Gate::Upload;
     }
@@ -526,6 +701,8 @@ void UpdateFlow::End(Failure why, const QString& text)
     gate_ = Gate::None;
     repeatTimer_.stop();
     deadline_.stop();
+    check_.Stop();
+    AwaitInList(false);
     if (why == Failure::None) {
         QString done = UploadSucceededText();
         if (plan_.last == Step::Restarting)
@@ -549,7 +726,9 @@ void UpdateFlow::BeginAttempt(const QString& exchange, const QString& ip, const 
 void UpdateFlow::EndAttempt(bool ok, const QString& text)
 {
     QString error;
-    if (attempt_ != nullptr && !attempt_->End(ok, text, &error))
+    // A restart on the technician's word stays in the record with its line.
+    const QString said = unconfirmedNote_.isEmpty() ? text : text + QStringLiteral(" (") + unconfirmedNote_ + QLatin1Char(')');
+    if (attempt_ != nullptr && !attempt_->End(ok, said, &error))
         Q_EMIT recordNotWritten(error);
 }
 

@@ -8,6 +8,7 @@
 #include "Programming_session.h"
 #include "Service_record.h"
 #include "Settings.h"
+#include "Target_check.h"
 #include "Tcp_conn.h"
 #include "Tick_clock.h"
 #include "Udp_boot_loader.h"
@@ -36,10 +37,12 @@ struct UpdateFlowParts final
 };
 
 // One exchange's update, the road from the restart command to the uploaded
-// configuration interface: the restart command (its connection tried again
+// configuration interface: the exchange checked at its address just before
+// the restart (TargetCheck), the restart command (its connection tried again
 // on every 100 ms poll until made), the boot loader found by queries, the
 // program part written, Run (sent again until answered), the restarted
-// exchange found again by its name and MAC address, and the upload.
+// exchange found again by its name and MAC address, once it had gone away
+// and only at one place, and the upload.
 //
 // Go() runs the road. The command line lets it run straight through; the
 // window's plan is paced: the road waits at a gate wherever a person
@@ -52,11 +55,13 @@ class UpdateFlow final : public QObject
     Q_DISABLE_COPY_MOVE(UpdateFlow)
 
 public:
-    enum class Step { Idle, Restarting, WaitingForLoader, Programming, Starting, FindingAgain, Uploading, Done, Failed };
+    enum class Step { Idle, Checking, Restarting, WaitingForLoader, Programming, Starting, FindingAgain, Uploading, Done, Failed };
     // Why the road ended or stalled; None when every step of its plan went through.
     enum class Failure {
         None,
         RestartNotTaken,  // no connection to the exchange, or the command could not be sent
+        Unconfirmed,      // the check before the restart did not find the chosen exchange at its address
+        Conflict,         // the exchange's name and MAC answer from two places
         NoNetwork,        // the boot-loader query found no interface to go out on
         NoLoader,         // no boot loader answered
         ExchangeStillAnswers,  // a loader answered while the restarted exchange still answered discovery
@@ -85,6 +90,16 @@ public:
         // upload-only plan: to its address).
         ChosenExchange exchange;
         std::uint16_t restartPort = 80;
+        // Where the exchange answers discovery: asked there just before the
+        // restart (not for a restart by address alone, without a name).
+        std::uint16_t discoveryPort = 30303;
+        // The technician's word: go on when the check before the restart
+        // finds no answer or a neighbour table that disagrees (never when
+        // another device answers there). The service record says so.
+        bool restartUnconfirmed = false;
+        // Once found again, how long it must answer at one place only
+        // before the upload starts (a second place is a conflict).
+        int findSettleMs = 0;
         ConfigUpload::Client client;
         // The window's way: gates, Restart() on the person's word, and
         // time limits that stall instead of ending the road.
@@ -106,9 +121,11 @@ public:
 
     void Go(const Plan& plan);
     // A paced road waiting for a loader: the person chose `exchange` and
-    // agreed to restart it. False when nothing could be sent (the road
-    // waits on).
-    bool Restart(const ChosenExchange& exchange);
+    // agreed to restart it. The exchange is checked first; the command
+    // follows (restartSent) or not (restartRefused). `unconfirmed`: the
+    // person has heard why the check could not confirm it and goes on.
+    // False when nothing was started (the road waits on).
+    bool Restart(const ChosenExchange& exchange, bool unconfirmed = false);
     // A paced road goes on from its gate. At the upload gate, `host` is
     // where the configuration goes when the exchange was not found again
     // by the road (it was chosen by hand); a chosen exchange found again
@@ -126,6 +143,17 @@ public:
     bool LoaderLocked() const { return state_.LoaderLocked(); }
     // Where the exchange answered again after Run.
     const QString& FoundIp() const { return foundIp_; }
+    // The latest check before a restart.
+    const TargetCheck::Result& LastCheck() const { return lastCheck_; }
+    // The places that answered under the exchange's name and MAC (Conflict):
+    // "IP, MAC, interface" each.
+    const QStringList& ConflictPlaces() const { return conflictPlaces_; }
+    // The restarted exchange stopped answering at its address.
+    bool ExchangeWentAway() const { return wentAway_; }
+    // The command went out although the check could not confirm the
+    // exchange; why, in words for the record.
+    const QString& UnconfirmedNote() const { return unconfirmedNote_; }
+    TargetCheck& Check() { return check_; }
     ProgrammingSession& Session() { return session_; }
     const ProgrammingSession& Session() const { return session_; }
     ConfigUpload& Upload() { return upload_; }
@@ -134,6 +162,13 @@ public:
 
 Q_SIGNALS:
     void stepChanged(UpdateFlow::Step step);
+    // The check found the chosen exchange (or the person's word was taken):
+    // the restart command is on its way.
+    void restartSent();
+    // The check before the restart stopped it: LastCheck() or
+    // ConflictPlaces() say why; `overridable` when the person may go on
+    // (Restart with `unconfirmed`). A paced road waits on.
+    void restartRefused(UpdateFlow::Failure why, bool overridable);
     // Nothing waits to be sent any more; `delivered` when it went out on a
     // connection (false: dropped after a send error).
     void restartHandedOver(bool delivered);
@@ -166,6 +201,15 @@ private:
     void WaitAt(Gate gate);
     bool SendRestart(const ChosenExchange& exchange, std::uint16_t port);
     bool ExchangeGone();
+    void CheckThenRestart(const ChosenExchange& exchange, bool unconfirmed);
+    void OnChecked(const TargetCheck::Result& result);
+    void GoAhead(const ChosenExchange& exchange);
+    void Refuse(Failure why, bool overridable);
+    // Rows of the exchange's name and MAC heard since `since`, at places
+    // other than `place` (or all of them when `place` is -1).
+    QList<int> IdentityRows(std::uint32_t since) const;
+    QStringList Places(const QList<int>& rows) const;
+    void AwaitInList(bool on);
     void PollRestart();
     void LookForLoader();
     void StartProgramming();
@@ -209,6 +253,16 @@ private:
     bool exchangeWentAway_ = false;
     QString foundIp_;
     Plan plan_;
+    TargetCheck check_;
+    ChosenExchange checking_;     // the exchange the check is about
+    bool checkUnconfirmed_ = false;
+    TargetCheck::Result lastCheck_;
+    QStringList conflictPlaces_;
+    QString unconfirmedNote_;
+    bool wentAway_ = false;
+    std::uint32_t goneTick_ = 0;
+    bool foundOnce_ = false;      // found at one place, settling
+    std::uint32_t foundTick_ = 0;
 };
 
 // The FTP client as the settings describe it.

@@ -61,6 +61,9 @@ void DiscoveryService::RunPass()
     }
 
     // 2-4. A query pass, or a receive pass.
+    // How long a row's place may be silent before it counts as quiet
+    // follows the interval queries go out at.
+    list_.queryIntervalMs = queryInterval;
     const std::uint32_t now = clock_.Now();
     if (TickSince(now, lastQueryTick) > queryInterval) {
         lastQueryTick = clock_.Now();

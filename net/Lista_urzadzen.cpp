@@ -38,6 +38,26 @@ bool ListaUrzadzen::Conflict(int i) const
     return (i > 0 && Name(i - 1) == name) || (i + 1 < Count() && Name(i + 1) == name);
 }
 
+std::vector<int> ListaUrzadzen::ConflictRows(int i) const
+{
+    std::vector<int> rows;
+    if (i < 0 || i >= Count())
+        return rows;
+    int first = i;
+    while (first > 0 && Name(first - 1) == Name(i))
+        --first;
+    for (int j = first; j < Count() && Name(j) == Name(i); ++j) {
+        if (j != i)
+            rows.push_back(j);
+    }
+    return rows;
+}
+
+bool ListaUrzadzen::Quiet(const DeviceInfo& row, std::uint32_t now) const
+{
+    return TickSince(now, row.lastSeen) > QuietAfterMs();
+}
+
 ListaUrzadzen::Outcome ListaUrzadzen::AddOrUpdate(const QByteArray& name, const QString& ip, const QByteArray& mac,
                                                   int interfaceIndex)
 {
@@ -51,44 +71,72 @@ ListaUrzadzen::Outcome ListaUrzadzen::AddOrUpdate(const QByteArray& name, const 
     }
     const std::uint32_t now = clock_.Now();
     size_t insertAt = 0;
+    std::ptrdiff_t samePlace = -1;
+    std::ptrdiff_t goneQuiet = -1;
+    bool sameName = false;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        int order = CompareNames(rows_[i].name, name);
+        const DeviceInfo& row = rows_[i];
+        int order = CompareNames(row.name, name);
         if (order == 0) {
-            if (SameMac(rows_[i].mac, mac)) {
-                // The same exchange, perhaps with a new address (DHCP).
-                DeviceInfo& row = rows_[i];
-                row.lastSeen = now;
-                if (interfaceIndex != 0)
-                    row.interfaceIndex = interfaceIndex;
-                if (row.ip != ip) {
-                    row.ip = ip;
-                    ++revision_;
-                }
-                return Outcome::Updated;
+            sameName = true;
+            if (SameMac(row.mac, mac)) {
+                const bool sameInterface =
+                    interfaceIndex == 0 || row.interfaceIndex == 0 || row.interfaceIndex == interfaceIndex;
+                if (row.ip == ip && sameInterface)
+                    samePlace = static_cast<std::ptrdiff_t>(i);
+                else if (goneQuiet < 0 && Quiet(row, now))
+                    goneQuiet = static_cast<std::ptrdiff_t>(i);
+                order = -1;  // the rows of one name and MAC stay together, a newcomer after them
+            } else {
+                order = CompareNames(row.mac, mac);
             }
-            order = CompareNames(rows_[i].mac, mac);
         }
         if (order < 0)
             insertAt = i + 1;
     }
-    if (std::count_if(rows_.begin(), rows_.end(), [&ip](const DeviceInfo& row) { return row.ip == ip; })
-        >= maxRowsPerSender)
+    if (samePlace >= 0 || goneQuiet >= 0) {
+        // The same exchange again; or at a new place (DHCP) once its old
+        // place stopped answering.
+        DeviceInfo& row = rows_[static_cast<size_t>(samePlace >= 0 ? samePlace : goneQuiet)];
+        row.lastSeen = now;
+        if (interfaceIndex != 0 && row.interfaceIndex != interfaceIndex) {
+            row.interfaceIndex = interfaceIndex;
+            if (samePlace < 0)
+                ++revision_;
+        }
+        if (row.ip != ip) {
+            row.ip = ip;
+            ++revision_;
+        }
+        return Outcome::Updated;
+    }
+    const auto isAwaited = [this](const DeviceInfo& row) { return awaited && awaited(row.name, row.mac); };
+    const bool wanted = awaited && awaited(name, mac);
+    if (!wanted
+        && std::count_if(rows_.begin(), rows_.end(), [&ip](const DeviceInfo& row) { return row.ip == ip; })
+               >= maxRowsPerSender)
         return Outcome::SenderFull;
     if (Count() >= maxRows && !rows_.empty()) {
-        size_t oldest = 0;
-        for (size_t i = 1; i < rows_.size(); ++i) {
-            if (TickSince(now, rows_[i].lastSeen) > TickSince(now, rows_[oldest].lastSeen))
-                oldest = i;
+        // The row seen longest ago gives way, never one an update waits for.
+        std::ptrdiff_t oldest = -1;
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (isAwaited(rows_[i]))
+                continue;
+            if (oldest < 0
+                || TickSince(now, rows_[i].lastSeen) > TickSince(now, rows_[static_cast<size_t>(oldest)].lastSeen))
+                oldest = static_cast<std::ptrdiff_t>(i);
         }
-        if (TickSince(now, rows_[oldest].lastSeen) <= replaceableAfterMs)
+        if (!wanted && (oldest < 0 || TickSince(now, rows_[static_cast<size_t>(oldest)].lastSeen) <= ReplaceableAfterMs()))
             return Outcome::ListFull;
-        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(oldest));
-        if (oldest < insertAt)
-            --insertAt;
+        if (oldest >= 0) {
+            rows_.erase(rows_.begin() + oldest);
+            if (static_cast<size_t>(oldest) < insertAt)
+                --insertAt;
+        }
     }
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt), DeviceInfo{name, ip, mac, now, interfaceIndex});
     ++revision_;
-    return Conflict(static_cast<int>(insertAt)) ? Outcome::Conflict : Outcome::Added;
+    return sameName ? Outcome::Conflict : Outcome::Added;
 }
 
 void ListaUrzadzen::MarkExpired(int i)

@@ -512,10 +512,6 @@ Ustawienia: %1
         <translation>pod nazwą centrali odpowiada inne urządzenie: %1 (MAC %2); to nie jest ponownie uruchomiona centrala i nic nie dostanie</translation>
     </message>
     <message>
-        <source>%1 (MAC %2)</source>
-        <translation>%1 (MAC %2)</translation>
-    </message>
-    <message>
         <source>several devices answer under the name &quot;%1&quot;: %2; nothing was restarted. Pin the exchanges&apos; network with --interface NAME</source>
         <translation>pod nazwą &quot;%1&quot; odpowiada kilka urządzeń: %2; niczego nie uruchomiono ponownie. Wskaż sieć central opcją --interface NAZWA</translation>
     </message>
@@ -703,6 +699,24 @@ Opcje:
     <message>
         <source>two different boot loaders answered: %1 and %2; no program was sent to either. Disconnect the other device and start the update again.</source>
         <translation>odpowiedziały dwa różne programy ładujące: %1 i %2; nie wysłano programu do żadnego z nich. Odłącz obce urządzenie i ponów aktualizację.</translation>
+        <source>Checking that the exchange answers at %1 ...</source>
+        <translation>Sprawdzanie, czy centrala odpowiada pod adresem %1 ...</translation>
+    </message>
+    <message>
+        <source>warning: restarting without confirmation, as --restart-unconfirmed asks: %1</source>
+        <translation>uwaga: ponowne uruchomienie bez potwierdzenia, jak każe --restart-unconfirmed: %1</translation>
+    </message>
+    <message>
+        <source> If you know that the device at %1 is the exchange, run the update again with --restart-unconfirmed.</source>
+        <translation> Jeśli wiesz, że urządzenie pod adresem %1 jest centralą, uruchom aktualizację jeszcze raz z --restart-unconfirmed.</translation>
+    </message>
+    <message>
+        <source>%1 (MAC %2, interface %3)</source>
+        <translation>%1 (MAC %2, karta sieciowa %3)</translation>
+    </message>
+    <message>
+        <source>Restart the exchange even when the check just before the restart cannot confirm it (no answer at its address, or this PC&apos;s ARP table gives the address another MAC). Only when you know the device at that address is the exchange; the service record says so. Never when another device answers there or under the same name and MAC.</source>
+        <translation>Uruchom centralę ponownie także wtedy, gdy sprawdzenie tuż przed ponownym uruchomieniem jej nie potwierdza (brak odpowiedzi pod jej adresem albo tablica ARP tego komputera przypisuje temu adresowi inny MAC). Tylko gdy wiesz, że urządzenie pod tym adresem jest centralą; historia serwisowa to odnotuje. Nigdy, gdy odpowiada tam inne urządzenie albo inne pod tą samą nazwą i MAC.</translation>
     </message>
 </context>
 <context>
@@ -908,6 +922,43 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
     </message>
     <message>
         <source>Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację.</source>
+        <source>Nie wysłano polecenia ponownego uruchomienia.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pod tą samą nazwą i tym samym adresem MAC odpowiadają urządzenia w dwóch miejscach: %1. Nie wiadomo, które z nich jest centralą, więc program nie wysłał nic żadnemu z nich.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala nie przestała odpowiadać pod adresem %1 po poleceniu ponownego uruchomienia, więc jej odpowiedzi nie można uznać za powrót z nowym programem. Sprawdź, które urządzenie zostało zaprogramowane; interfejs konfiguracyjny nie został wysłany.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nieznana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (MAC %2, karta sieciowa %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; nie odpowiedziała pod adresem %2 tuż przed ponownym uruchomieniem.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pod adresem %1 odpowiada teraz inne urządzenie (&quot;%2&quot;, MAC %3) niż wybrana centrala &quot;%4&quot; (MAC %5).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; odpowiedziała pod adresem %2 przez inną kartę sieciową (%3) niż wcześniej (%4): ten adres prowadzi teraz do innej sieci.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; pod adresem %2 podaje MAC %3, ale według tablicy ARP tego komputera adres %2 należy do urządzenia o MAC %4. Może to być inne urządzenie, które podszywa się pod centralę.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>polecenie ponownego uruchomienia wysłano na decyzję technika, bez potwierdzenia centrali: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -559,6 +559,14 @@ To restart the exchange, you will have to disconnect its power for 10 s.</transl
 UWAGA! W trakcie aktualizacji nie odłączaj centrali.</source>
         <translation>Click &apos;Next&apos; to go on to the exchange firmware update.<byte value="xd"/>
 WARNING! Do not disconnect the exchange during the update.</translation>
+        <source>Pod nazwą &quot;%1&quot; odpowiada więcej niż jedno urządzenie: %2. Nie wiadomo, które z nich jest centralą, więc nie wysłano polecenia ponownego uruchomienia. Odłącz lub wyłącz urządzenie, które nie jest centralą, albo ogranicz wyszukiwanie do karty sieciowej sieci central.</source>
+        <translation>More than one device answers under the name &quot;%1&quot;: %2. There is no telling which of them is the exchange, so no restart command was sent. Unplug or switch off the device that is not the exchange, or limit the search to the network card of the exchanges&apos; network.</translation>
+    </message>
+    <message>
+        <source>Jeśli wiesz na pewno, że pod adresem %1 jest centrala &quot;%2&quot;, możesz mimo to wysłać polecenie ponownego uruchomienia. Zostanie to zapisane w historii serwisowej.<byte value="xd"/>
+Czy wysłać polecenie mimo to?</source>
+        <translation>If you know for sure that the device at %1 is the exchange &quot;%2&quot;, you may send the restart command all the same. The service history will say so.<byte value="xd"/>
+Send the command all the same?</translation>
     </message>
 </context>
 <context>
@@ -765,6 +773,44 @@ WARNING! Do not disconnect the exchange during the update.</translation>
     <message>
         <source>Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację.</source>
         <translation>Two different boot loaders answered: %1 and %2. No program was sent to either. Disconnect the other device from the network and start the update again.</translation>
+        <source>Nie wysłano polecenia ponownego uruchomienia.</source>
+        <translation>No restart command was sent.</translation>
+    </message>
+    <message>
+        <source>Pod tą samą nazwą i tym samym adresem MAC odpowiadają urządzenia w dwóch miejscach: %1. Nie wiadomo, które z nich jest centralą, więc program nie wysłał nic żadnemu z nich.</source>
+        <translation>Devices in two places answer under the same name and the same MAC address: %1. There is no telling which of them is the exchange, so nothing was sent to either.</translation>
+    </message>
+    <message>
+        <source>Centrala nie przestała odpowiadać pod adresem %1 po poleceniu ponownego uruchomienia, więc jej odpowiedzi nie można uznać za powrót z nowym programem. Sprawdź, które urządzenie zostało zaprogramowane; interfejs konfiguracyjny nie został wysłany.</source>
+        <translation>The exchange at %1 never stopped answering after the restart command, so its answers cannot count as coming back with the new program. Check which device was programmed; the configuration interface was not sent.</translation>
+    </message>
+    <message>
+        <source>nieznana</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>%1 (MAC %2, karta sieciowa %3)</source>
+        <translation>%1 (MAC %2, interface %3)</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; nie odpowiedziała pod adresem %2 tuż przed ponownym uruchomieniem.</source>
+        <translation>The exchange &quot;%1&quot; did not answer at %2 just before the restart.</translation>
+    </message>
+    <message>
+        <source>Pod adresem %1 odpowiada teraz inne urządzenie (&quot;%2&quot;, MAC %3) niż wybrana centrala &quot;%4&quot; (MAC %5).</source>
+        <translation>Another device now answers at %1 (&quot;%2&quot;, MAC %3) than the chosen exchange &quot;%4&quot; (MAC %5).</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; odpowiedziała pod adresem %2 przez inną kartę sieciową (%3) niż wcześniej (%4): ten adres prowadzi teraz do innej sieci.</source>
+        <translation>The exchange &quot;%1&quot; answered at %2 through another network card (%3) than before (%4): that address now leads to another network.</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; pod adresem %2 podaje MAC %3, ale według tablicy ARP tego komputera adres %2 należy do urządzenia o MAC %4. Może to być inne urządzenie, które podszywa się pod centralę.</source>
+        <translation>The exchange &quot;%1&quot; at %2 gives its MAC as %3, but this PC&apos;s ARP table says %2 belongs to the device with MAC %4. It may be another device posing as the exchange.</translation>
+    </message>
+    <message>
+        <source>polecenie ponownego uruchomienia wysłano na decyzję technika, bez potwierdzenia centrali: %1</source>
+        <translation>the restart command was sent on the technician&apos;s word, without the exchange confirmed: %1</translation>
     </message>
 </context>
 <context>

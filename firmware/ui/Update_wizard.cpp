@@ -99,9 +99,11 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
     // The restart command is out (or dropped): Reset may be used again, and
     // the firewall countdown starts.
     connect(&flow_, &UpdateFlow::restartHandedOver, this, [this] {
-        ButtonReset->setEnabled(context_.tcp.IsIdle() && context_.list.Count() > 0 && !context_.state.LoaderLocked());
+        ButtonReset->setEnabled(ResetAllowed());
         firewallCountdown = 5;
     });
+    connect(&flow_, &UpdateFlow::restartSent, this, &TUpdateWizardPage::OnRestartSent);
+    connect(&flow_, &UpdateFlow::restartRefused, this, &TUpdateWizardPage::OnRestartRefused);
 
     timerWizzard_.setInterval(kWizardTimerMs);
     connect(&timerWizzard_, &QTimer::timeout, this, &TUpdateWizardPage::TimerWizzardTimer);
@@ -128,6 +130,7 @@ UpdateFlow::Plan TUpdateWizardPage::WindowPlan() const
     plan.last = UpdateFlow::Step::Uploading;
     plan.paced = true;
     plan.restartPort = context_.settings.restartPort;
+    plan.discoveryPort = context_.settings.discoveryPort;
     plan.client = UploadClient(context_.settings);
     plan.restartWaitMs = restartWaitMs;
     plan.loaderWaitMs = loaderWaitMs;
@@ -407,14 +410,80 @@ void TUpdateWizardPage::ButtonResetClick()
                                 tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
         return;
     }
+    // Another device answers under the name (another MAC, or the same MAC
+    // from another place): no one can tell which is the exchange.
+    if (context_.list.Conflict(row)) {
+        QStringList places{ExchangePlaceText(context_.list.Ip(row), context_.list.Mac(row),
+                                             context_.list.InterfaceIndex(row))};
+        for (const int other : context_.list.ConflictRows(row))
+            places << ExchangePlaceText(context_.list.Ip(other), context_.list.Mac(other),
+                                        context_.list.InterfaceIndex(other));
+        context_.prompter().Ask(tr("Pod nazwą \"%1\" odpowiada więcej niż jedno urządzenie: %2. Nie wiadomo, które "
+                                   "z nich jest centralą, więc nie wysłano polecenia ponownego uruchomienia. Odłącz "
+                                   "lub wyłącz urządzenie, które nie jest centralą, albo ogranicz wyszukiwanie do "
+                                   "karty sieciowej sieci central.")
+                                    .arg(selectedName, places.join(QStringLiteral("; "))),
+                                tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
+        return;
+    }
+    restartAsked_ = chosen;
+    // The road asks the exchange at its address first; the command follows
+    // in OnRestartSent, or OnRestartRefused says why not.
     if (!flow_.Restart(chosen))
         return;
+    ButtonReset->setEnabled(false);
+    LabelWyszukiwanie->show();
+    AlphaImageCentralaReset->show();
+}
+
+bool TUpdateWizardPage::ResetAllowed() const
+{
+    return context_.tcp.IsIdle() && context_.list.Count() > 0 && !context_.state.LoaderLocked()
+           && flow_.CurrentStep() != UpdateFlow::Step::Checking;
+}
+
+void TUpdateWizardPage::OnRestartSent()
+{
+    const ChosenExchange& chosen = Restarted();
     restartedIp = chosen.ip;
     selectedMac = QString::fromLatin1(chosen.mac);
-    context_.list.MarkExpired(row);
+    const int row = FindChosenRow(context_.list, chosen);
+    if (row >= 0)
+        context_.list.MarkExpired(row);
     // The row goes in the next pass, not at the next query: until then the
     // grid would offer the restarted exchange for a second restart.
     context_.discovery.RequestPass();
+    ButtonReset->setEnabled(false);
+    LabelWyszukiwanie->show();
+    AlphaImageCentralaReset->show();
+}
+
+// The check just before the restart did not find the chosen exchange at its
+// address. Where only this PC's view may be wrong (no answer there, or the
+// neighbour table gives another MAC), a technician who knows better may go on.
+void TUpdateWizardPage::OnRestartRefused(UpdateFlow::Failure why, bool overridable)
+{
+    LabelWyszukiwanie->hide();
+    AlphaImageCentralaReset->hide();
+    ButtonReset->setEnabled(ResetAllowed());
+    const QString text = UpdateFailureText(why, flow_);
+    if (!overridable) {
+        context_.prompter().Ask(text, tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
+        return;
+    }
+    const ChosenExchange chosen = restartAsked_;
+    const Prompter::Button answer = context_.prompter().Ask(
+        text + QStringLiteral("\r\n\r\n")
+            + tr("Jeśli wiesz na pewno, że pod adresem %1 jest centrala \"%2\", możesz mimo to wysłać polecenie "
+                 "ponownego uruchomienia. Zostanie to zapisane w historii serwisowej.\r\nCzy wysłać polecenie "
+                 "mimo to?")
+                  .arg(chosen.ip, chosen.Shown()),
+        tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Yes | Prompter::No, Prompter::No);
+    if (answer != Prompter::Yes)
+        return;
+    // Checked once more: the list and the network moved while the question was open.
+    if (!flow_.Restart(chosen, true))
+        return;
     ButtonReset->setEnabled(false);
     LabelWyszukiwanie->show();
     AlphaImageCentralaReset->show();
@@ -436,7 +505,7 @@ void TUpdateWizardPage::TimerWizzardTimer()
         } else {
             firewallCountdown = -1;
         }
-        ButtonReset->setEnabled(context_.tcp.IsIdle() && context_.list.Count() > 0 && !context_.state.LoaderLocked());
+        ButtonReset->setEnabled(ResetAllowed());
         break;
     case PageProgramming:
         if (session_.Running())
@@ -503,6 +572,7 @@ void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
     case Failure::RunUnanswered:
         runUnanswered_ = true;  // page 5's help is about the lost answer
         return;  // on to page 5: the exchange may already run its new program
+    case Failure::Conflict:
     case Failure::NotFoundAgain:
         topic = GuideTopic::kNotFoundAgain;
         text += QStringLiteral("\r\n\r\n") + NotFoundAgainHint();

@@ -236,6 +236,11 @@ private:
     void OnStepChanged(UpdateFlow::Step step);
     void OnExchangeFound(const QString& ip);
     void OnStalled(UpdateFlow::Failure why);
+    void OnRestartSent();
+    void OnRestartRefused(UpdateFlow::Failure why, bool overridable);
+    // Reset may be pressed: nothing waits to be sent or checked, the list
+    // holds a row and no loader has answered.
+    bool ResetAllowed() const;
     UpdateFlow::Plan WindowPlan() const;
     void ShowWalk();
     void NextInWalk();
@@ -263,6 +268,7 @@ private:
     bool waitCursor_ = false;
     bool handChoice_ = false;  // the road could not find the chosen exchange again
     bool runUnanswered_ = false;  // the loader never acknowledged Run: page 5 came without it
+    ChosenExchange restartAsked_;  // the exchange the road checks before restarting it
     TransferFigures figures_;
 };
 

@@ -56,7 +56,11 @@ public:
                                    {QStringLiteral("10.77.0.2/24"), QStringLiteral("10.77.0.3/24")})
             // The simulated loader joins its group where the route leads.
             || !net_.IpIn(lan_, {QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
-                                 QStringLiteral("dev"), QStringLiteral("ex0")})) {
+                                 QStringLiteral("dev"), QStringLiteral("ex0")})
+            // CENTRALA 1's frames carry the MAC it names, as a real
+            // exchange's do (the PC's ARP table is checked against it).
+            || !net_.IpIn(lan_, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("ex0"),
+                                 QStringLiteral("address"), QStringLiteral("00:1a:2b:3c:4d:01")})) {
             *why = QStringLiteral("cannot build the exchanges' LAN");
             return false;
         }
@@ -75,6 +79,13 @@ public:
         return true;
     }
 
+    // The hardware address the exchanges' frames come from.
+    bool SetLanMac(const QString& mac)
+    {
+        return net_.IpIn(lan_, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("ex0"),
+                                QStringLiteral("address"), mac});
+    }
+
     // The simulator on the LAN with the fixed ports a real exchange uses.
     bool StartExchanges(SimProcess& sim, const FirmwareFixture& fixture, const QString& record)
     {
@@ -91,14 +102,18 @@ public:
     }
 
     // A device on the office network (10.88.0.254) that answers discovery
-    // under `name` with another MAC and listens for FTP like an exchange.
-    bool StartStranger(SimProcess& sim, const QString& name)
+    // under `name` with `mac`, `answerDelayMs` after each query, and takes
+    // a restart command (staying as it is) and FTP like an exchange.
+    bool StartStranger(SimProcess& sim, const QString& name, const QString& mac = QStringLiteral("00:1A:2B:3C:4D:99"),
+                       int answerDelayMs = 0)
     {
         sim.launcher = net_.In(office_);
         return sim.Start({QStringLiteral("--listen"), QStringLiteral("0.0.0.0"), QStringLiteral("--discovery-port"),
                           QStringLiteral("30303"), QStringLiteral("--exchange"),
-                          name + QStringLiteral(",00:1A:2B:3C:4D:99,10.88.0.254"), QStringLiteral("--loader-port"),
-                          QStringLiteral("0"), QStringLiteral("--ftp-port"), QStringLiteral("21")});
+                          name + QLatin1Char(',') + mac + QStringLiteral(",10.88.0.254"), QStringLiteral("--answer-delay"),
+                          QString::number(answerDelayMs), QStringLiteral("--restart-port"), QStringLiteral("80"),
+                          QStringLiteral("--no-restart"), QStringLiteral("--loader-port"), QStringLiteral("0"),
+                          QStringLiteral("--ftp-port"), QStringLiteral("21")});
     }
 
 private:
@@ -175,17 +190,23 @@ private Q_SLOTS:
     void strangerOnTheOfficeNetwork_data()
     {
         QTest::addColumn<bool>("fromTheStart");
-        QTest::newRow("answers from the start") << true;
-        QTest::newRow("answers while the exchange restarts") << false;
+        QTest::addColumn<bool>("copiesMac");
+        QTest::newRow("answers from the start") << true << false;
+        QTest::newRow("answers while the exchange restarts") << false << false;
+        QTest::newRow("copies name and MAC, answers right after the exchange") << true << true;
+        QTest::newRow("copies name and MAC, speaks up while the exchange restarts") << false << true;
     }
 
     // A laptop whose office network carries a device claiming the
-    // exchange's name: the update either stops before restarting anything
-    // (two devices answer under the name) or updates the real exchange byte
-    // for byte; the stranger never gets the configuration or the FTP login.
+    // exchange's name (and perhaps its MAC, answering each query 5 ms after
+    // it): the update either stops before restarting anything (two devices
+    // answer under the name), stops before the upload naming both places,
+    // or updates the real exchange byte for byte; the stranger never gets
+    // the restart command, the configuration or the FTP login.
     void strangerOnTheOfficeNetwork()
     {
         QFETCH(bool, fromTheStart);
+        QFETCH(bool, copiesMac);
         Pc pc;
         QString why;
         if (!pc.Build(Shape::OtherDefaultRoute, &why))
@@ -194,11 +215,12 @@ private Q_SLOTS:
         fixture.program = FirmwareFixture::Random(24 * 20 + 7, 35);
         fixture.config = FirmwareFixture::Random(2000, 36);
         const QString firmware = Firmware(fixture);
-        const QString record = dir_.filePath(QStringLiteral("stranger-%1.bin").arg(fromTheStart));
+        const QString record = dir_.filePath(QStringLiteral("stranger-%1-%2.bin").arg(fromTheStart).arg(copiesMac));
         SimProcess sim;
         QVERIFY(pc.StartExchanges(sim, fixture, record));
         SimProcess stranger;
-        QVERIFY(pc.StartStranger(stranger, QStringLiteral("CENTRALA 1")));
+        QVERIFY(copiesMac ? pc.StartStranger(stranger, QStringLiteral("CENTRALA 1"), QStringLiteral("00:1A:2B:3C:4D:01"), 5)
+                          : pc.StartStranger(stranger, QStringLiteral("CENTRALA 1")));
         if (!fromTheStart)
             QVERIFY(stranger.Command("silent"));
 
@@ -222,14 +244,29 @@ private Q_SLOTS:
         QByteArrayList strangerConnections = stranger.Query("connections");
         strangerConnections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
         QVERIFY(strangerConnections.isEmpty());
+        const QString mac = copiesMac ? QStringLiteral("00:1A:2B:3C:4D:01") : QStringLiteral("00:1A:2B:3C:4D:99");
         if (fromTheStart) {
             QCOMPARE(cli.exitCode(), 1);
             QVERIFY2(err.contains(QStringLiteral("several devices answer under the name \"CENTRALA 1\"")),
                      qPrintable(err));
-            QVERIFY(err.contains(QStringLiteral("10.88.0.254 (MAC 00:1A:2B:3C:4D:99)")));
+            QVERIFY2(err.contains(QStringLiteral("10.88.0.254 (MAC %1, interface wlan0)").arg(mac))
+                         && err.contains(QStringLiteral("10.77.0.2 (MAC 00:1A:2B:3C:4D:01, interface lan0)")),
+                     qPrintable(err));
             QByteArrayList connections = sim.Query("connections");
             connections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
             QVERIFY(connections.isEmpty());  // nothing restarted
+        } else if (copiesMac) {
+            // Programmed byte for byte; then the name and MAC answer from two
+            // places and neither gets the configuration.
+            QCOMPARE(cli.exitCode(), 1);
+            QVERIFY2(err.contains(QStringLiteral("10.88.0.254 (MAC 00:1A:2B:3C:4D:01, interface wlan0)"))
+                         && err.contains(QStringLiteral("10.77.0.2 (MAC 00:1A:2B:3C:4D:01, interface lan0)")),
+                     qPrintable(err));
+            QVERIFY(sim.Uploads().isEmpty());
+            QVERIFY(sim.Command("save"));
+            QFile program(record);
+            QVERIFY(program.open(QIODevice::ReadOnly));
+            QVERIFY(program.readAll() == fixture.program);
         } else {
             QVERIFY2(cli.exitCode() == 0, qPrintable(out + err));
             QVERIFY2(out.contains(QStringLiteral("another device answers under the exchange's name: 10.88.0.254")),
@@ -243,6 +280,46 @@ private Q_SLOTS:
             QVERIFY(program.open(QIODevice::ReadOnly));
             QVERIFY(program.readAll() == fixture.program);
         }
+    }
+
+    // The exchange names another MAC than its frames come from, so this
+    // PC's ARP table gives its address another MAC: nothing is restarted, and the message names both MACs;
+    // the technician's --restart-unconfirmed goes on and the update arrives.
+    void arpTableDisagrees()
+    {
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::NoDefaultRoute, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = FirmwareFixture::Random(24 * 10 + 3, 37);
+        fixture.config = FirmwareFixture::Random(1000, 38);
+        const QString firmware = Firmware(fixture);
+        const QString record = dir_.filePath(QStringLiteral("arp.bin"));
+        SimProcess sim;
+        QVERIFY(pc.StartExchanges(sim, fixture, record));
+        // Its answers name 00:1A:2B:3C:4D:01, its frames come from another.
+        QVERIFY(pc.SetLanMac(QStringLiteral("02:00:00:00:00:99")));
+        const QStringList update{QStringLiteral("--settings"), settings_.Path(), QStringLiteral("update"), firmware,
+                                 QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1")};
+        const Run refused = RunCli(update);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("MAC as 00:1A:2B:3C:4D:01"))
+                     && refused.err.contains(QStringLiteral("device with MAC 02:00:00:00:00:99"))
+                     && refused.err.contains(QStringLiteral("--restart-unconfirmed")),
+                 qPrintable(refused.err));
+        QByteArrayList connections = sim.Query("connections");
+        connections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
+        QVERIFY(connections.isEmpty());
+
+        const Run taken = RunCli(update + QStringList{QStringLiteral("--restart-unconfirmed")});
+        QVERIFY2(taken.exitCode == 0, qPrintable(taken.out + taken.err));
+        QVERIFY2(taken.err.contains(QStringLiteral("warning: restarting without confirmation")), qPrintable(taken.err));
+        QCOMPARE(sim.Uploads().size(), 1);
+        QVERIFY(sim.Command("save"));
+        QFile program(record);
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QVERIFY(program.readAll() == fixture.program);
     }
 
     // --interface sends on that interface only: nothing leaves through

@@ -43,6 +43,7 @@ struct FlowRig final
         QObject::connect(&flow, &UpdateFlow::stepChanged, [this](Step step) { steps << step; });
         plan.exchange = {ExchangeKey("CENTRALA 1     "), QStringLiteral("127.0.0.2"), "00:1A:2B:3C:4D:01"};
         plan.restartPort = sim.RestartPort();
+        plan.discoveryPort = sim.DiscoveryPort();
         plan.client.program = QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-ftp"));
         plan.client.userName = QStringLiteral("ftp");
         plan.client.password = QStringLiteral("quillbext");
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QSignalSpy handedOver(&rig.flow, &UpdateFlow::restartHandedOver);
         QSignalSpy found(&rig.flow, &UpdateFlow::exchangeFound);
         QCOMPARE(rig.GoToEnd(), Failure::None);
-        QCOMPARE(rig.steps, (QList<Step>{Step::Restarting, Step::WaitingForLoader, Step::Programming, Step::Starting,
+        QCOMPARE(rig.steps, (QList<Step>{Step::Checking, Step::Restarting, Step::WaitingForLoader, Step::Programming, Step::Starting,
                                          Step::FindingAgain, Step::Uploading, Step::Done}));
         QCOMPARE(handedOver.size(), 1);
         QVERIFY(handedOver.first().first().toBool());
@@ -274,8 +275,10 @@ private Q_SLOTS:
             rig.plan.restartPort = closed.serverPort();
             closed.close();
         } else if (change == 2) {
-            // The same name from another device is not the exchange.
-            rig.plan.exchange.mac = "00:1A:2B:3C:4D:99";
+            // Back under another MAC: the same name from another device is
+            // not the exchange.
+            QObject::connect(&rig.flow, &UpdateFlow::restartSent, &rig.flow,
+                             [&rig] { rig.sim.Command("mac CENTRALA 1 00:1A:2B:3C:4D:99"); });
         }
         const QMetaEnum failures = QMetaEnum::fromType<Failure>();
         const QString came =
@@ -323,6 +326,182 @@ private Q_SLOTS:
         QCOMPARE(strangers.first().at(1).toByteArray(), QByteArray("00:1A:2B:3C:4D:99"));
         QVERIFY(!strangerFtp.hasPendingConnections() && !strangerFtp.waitForNewConnection(0));
         QCOMPARE(rig.Uploads().size(), 1);
+    }
+
+    // Just before the restart the exchange is asked at its own address: the
+    // command goes only when it answers there with the chosen name and MAC
+    // and the neighbour table agrees (loopback has no entry: the answer
+    // alone counts). The technician's word goes past a silent address or a
+    // disagreeing table, never past another device; the record says so.
+    void checkBeforeRestart_data()
+    {
+        QTest::addColumn<QByteArray>("simCommand");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QByteArray>("neighbourMac");  // empty: this PC's own table
+        QTest::addColumn<bool>("unconfirmed");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<bool>("restarted");
+        QTest::addColumn<QString>("recordText");
+        using Verdict = TargetCheck::Verdict;
+        const QString two = QStringLiteral("127.0.0.2");
+        const QString done = QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie");
+        const QString otherMac = QStringLiteral("inne urządzenie (\"CENTRALA 1\", MAC 00:1A:2B:3C:4D:77)");
+        const QString arp = QStringLiteral("należy do urządzenia o MAC 02:00:00:00:00:99");
+        const QString word = QStringLiteral("na decyzję technika");
+        QTest::newRow("loopback, no entry: the answer counts") << QByteArray() << two << QByteArray() << false
+                                                               << int(Verdict::Confirmed) << true << done;
+        QTest::newRow("entry agrees (other spelling)") << QByteArray() << two << QByteArray("00:1a:2b:3c:4d:01")
+                                                       << false << int(Verdict::Confirmed) << true << done;
+        QTest::newRow("answer with another MAC") << QByteArray("mac CENTRALA 1 00:1A:2B:3C:4D:77") << two
+                                                 << QByteArray() << false << int(Verdict::OtherDevice) << false
+                                                 << otherMac;
+        QTest::newRow("answer with another MAC, technician's word") << QByteArray("mac CENTRALA 1 00:1A:2B:3C:4D:77")
+                                                                    << two << QByteArray() << true
+                                                                    << int(Verdict::OtherDevice) << false << otherMac;
+        QTest::newRow("neighbour entry disagrees") << QByteArray() << two << QByteArray("02:00:00:00:00:99") << false
+                                                   << int(Verdict::NeighbourDisagrees) << false << arp;
+        QTest::newRow("neighbour entry disagrees, technician's word")
+            << QByteArray() << two << QByteArray("02:00:00:00:00:99") << true << int(Verdict::NeighbourDisagrees)
+            << true << word;
+        QTest::newRow("nothing answers at the address") << QByteArray() << QStringLiteral("127.0.0.9") << QByteArray()
+                                                        << false << int(Verdict::NoAnswer) << false
+                                                        << QStringLiteral("nie odpowiedziała pod adresem 127.0.0.9");
+    }
+
+    void checkBeforeRestart()
+    {
+        QFETCH(QByteArray, simCommand);
+        QFETCH(QString, ip);
+        QFETCH(QByteArray, neighbourMac);
+        QFETCH(bool, unconfirmed);
+        QFETCH(int, verdict);
+        QFETCH(bool, restarted);
+        QFETCH(QString, recordText);
+        FlowRig rig({});
+        QVERIFY(rig.started);
+        if (!simCommand.isEmpty())
+            QVERIFY(rig.sim.Command(simCommand));
+        rig.plan.exchange.ip = ip;
+        rig.plan.restartUnconfirmed = unconfirmed;
+        rig.flow.Check().answerWaitMs = 400;
+        if (!neighbourMac.isEmpty())
+            rig.flow.Check().lookUp = [neighbourMac](std::uint32_t, int) { return NeighbourEntry{true, neighbourMac}; };
+        const Failure ended = rig.GoToEnd();
+        QCOMPARE(int(rig.flow.LastCheck().verdict), verdict);
+        QByteArrayList connections = rig.sim.Query("connections");
+        connections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
+        QCOMPARE(connections.size(), restarted ? 1 : 0);
+        QCOMPARE(ended, restarted ? Failure::None : Failure::Unconfirmed);
+        const QList<ServiceEntry> entries = rig.Record();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].ok, restarted);
+        QVERIFY2(entries[0].text.contains(recordText), qPrintable(entries[0].text));
+        if (!restarted)
+            QVERIFY2(entries[0].text.contains(QStringLiteral("Nie wysłano polecenia ponownego uruchomienia")),
+                     qPrintable(entries[0].text));
+    }
+
+    // The same name and MAC heard at a second place (here another address)
+    // is a conflict: before the restart nothing is restarted; once the
+    // exchange went away, nothing is uploaded to either.
+    void secondPlaceIsAConflict_data()
+    {
+        QTest::addColumn<bool>("beforeRestart");
+        QTest::newRow("before the restart") << true;
+        QTest::newRow("while it restarts") << false;
+    }
+
+    void secondPlaceIsAConflict()
+    {
+        QFETCH(bool, beforeRestart);
+        // A name longer than fifteen bytes answers as "CENTRALA 1" padded,
+        // and can be silenced on its own.
+        const QByteArray copy = "CENTRALA 1     X";
+        FlowRig rig({QStringLiteral("--exchange"), QString::fromLatin1(copy) + QStringLiteral(",00:1A:2B:3C:4D:01,127.0.0.6")});
+        QVERIFY(rig.started);
+        rig.plan.findSettleMs = 1000;
+        rig.plan.findWaitMs = 5000;
+        if (beforeRestart) {
+            QVERIFY(QTest::qWaitFor([&] { return rig.list.Count() == 2; }, 5000));
+            QVERIFY(rig.list.Conflict(0) && rig.list.Conflict(1));
+        } else {
+            QVERIFY(rig.sim.Command("stop " + copy));
+            QObject::connect(&rig.flow, &UpdateFlow::restartSent, &rig.flow,
+                             [&rig, copy] { rig.sim.Command("start " + copy); });
+        }
+        QCOMPARE(rig.GoToEnd(), Failure::Conflict);
+        const QString text = rig.Record().value(0).text;
+        QVERIFY2(text.contains(QStringLiteral("127.0.0.2 (MAC 00:1A:2B:3C:4D:01, karta sieciowa lo)"))
+                     && text.contains(QStringLiteral("127.0.0.6 (MAC 00:1A:2B:3C:4D:01, karta sieciowa lo)")),
+                 qPrintable(text));
+        QByteArrayList connections = rig.sim.Query("connections");
+        connections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
+        QCOMPARE(connections.size(), beforeRestart ? 0 : 1);
+        if (!beforeRestart)
+            QVERIFY(connections[0].startsWith("connection 127.0.0.2 "));
+        QVERIFY(rig.Uploads().isEmpty());
+    }
+
+    // Finding the exchange again is not starved by the list's own limits,
+    // and an answer counts only after the exchange went away.
+    void findAgainAfterItWentAway_data()
+    {
+        QTest::addColumn<int>("flood");  // fresh rows kept in the list while it restarts
+        QTest::addColumn<bool>("forgedFromItsAddress");
+        QTest::addColumn<QStringList>("simArguments");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("512 fresh rows of other names") << 512 << false << QStringList{} << int(Failure::None);
+        QTest::newRow("four names forged from its address") << 4 << true << QStringList{} << int(Failure::None);
+        // The command is taken but the exchange stays in its program (a
+        // loader answers anyway): it never went away, so its answers from
+        // before and after Run are not "back".
+        QTest::newRow("never went away") << 0 << false
+                                         << QStringList{QStringLiteral("--no-restart"), QStringLiteral("--loader")}
+                                         << int(Failure::NotFoundAgain);
+    }
+
+    void findAgainAfterItWentAway()
+    {
+        QFETCH(int, flood);
+        QFETCH(bool, forgedFromItsAddress);
+        QFETCH(QStringList, simArguments);
+        QFETCH(int, failure);
+        FlowRig rig(simArguments);
+        QVERIFY(rig.started);
+        rig.plan.findWaitMs = 3000;
+        QVERIFY(QTest::qWaitFor([&] { return rig.list.Count() == 1; }, 5000));
+        QTimer flooding;
+        const auto fill = [&] {
+            for (int n = 0; n < flood; ++n)
+                rig.list.AddOrUpdate("FORGED " + QByteArray::number(n),
+                                     forgedFromItsAddress ? QStringLiteral("127.0.0.2")
+                                                          : QStringLiteral("127.3.%1.%2").arg(n / 250).arg(n % 250 + 1),
+                                     "02:00:00:00:00:00");
+        };
+        QObject::connect(&flooding, &QTimer::timeout, fill);
+        QObject::connect(&rig.flow, &UpdateFlow::restartSent, [&] {
+            // A real exchange is gone from the list long before it is back.
+            if (flood > 0) {
+                rig.list.MarkExpired(0);
+                QTest::qWait(2);
+                rig.list.ExpireOld();
+                QCOMPARE(rig.list.Count(), 0);
+            }
+            flooding.start(50);
+            fill();
+        });
+        QCOMPARE(int(rig.GoToEnd()), failure);
+        flooding.stop();
+        if (failure == int(Failure::None)) {
+            QVERIFY(rig.flow.ExchangeWentAway());
+            QCOMPARE(rig.flow.FoundIp(), QStringLiteral("127.0.0.2"));
+            QCOMPARE(rig.Uploads().size(), 1);
+        } else {
+            QVERIFY(!rig.flow.ExchangeWentAway());
+            QVERIFY(rig.Uploads().isEmpty());
+            QVERIFY2(rig.Record().value(0).text.contains(QStringLiteral("nie przestała odpowiadać")),
+                     qPrintable(rig.Record().value(0).text));
+        }
     }
 
     void pacedRoadWaitsAtItsGates()

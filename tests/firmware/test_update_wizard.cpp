@@ -331,6 +331,9 @@ private Q_SLOTS:
                 list.MarkExpired(rowOf("CENTRALA 2"));
                 break;
             default:
+                // A row moves only once its old place went quiet (while it
+                // answers, a second place is a conflict).
+                list.MarkExpired(rowOf("CENTRALA 2"));
                 list.AddOrUpdate(list.Name(rowOf("CENTRALA 2")), QStringLiteral("127.0.0.7"), "00:1A:2B:3C:4D:02");
                 break;
             }
@@ -345,7 +348,7 @@ private Q_SLOTS:
                  QStringLiteral("Wybrano centralę \"CENTRALA 2\" (127.0.0.3) do aktualizacji oprogramowania"));
         if (warning.isEmpty()) {
             QCOMPARE(road.prompter->asked.size(), 1);
-            QCOMPARE(w.restartedIp, QStringLiteral("127.0.0.3"));
+            QTRY_COMPARE_WITH_TIMEOUT(w.restartedIp, QStringLiteral("127.0.0.3"), 5000);
             QCOMPARE(w.selectedMac, QStringLiteral("00:1A:2B:3C:4D:02"));
             QTRY_VERIFY_WITH_TIMEOUT(road.sim.Query("connections").join('\n').contains("connection 127.0.0.3 "), 5000);
             QVERIFY(!road.sim.Query("connections").join('\n').contains("connection 127.0.0.2 "));
@@ -357,6 +360,72 @@ private Q_SLOTS:
             QCOMPARE(road.prompter->asked.last().icon, Prompter::Icon::Warning);
             QVERIFY(road.globals.tcpConn.IsIdle());  // nothing queued, nothing sent
             QVERIFY(!road.sim.Query("connections").join('\n').contains("connection "));
+        }
+    }
+
+    // Reset refuses an exchange whose name and MAC also answer from another
+    // place, and one the check at its address does not confirm; where only
+    // this PC's view may be wrong (the ARP table) the technician is asked
+    // and may go on, and the service record says so.
+    void resetChecksTheExchange_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("goOn");
+        QTest::addColumn<QString>("said");  // in the last question's text
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("same name and MAC from a second address")
+            << 0 << int(Prompter::No) << QStringLiteral("127.0.0.6 (MAC 00:1A:2B:3C:4D:01, karta sieciowa lo)") << false;
+        QTest::newRow("ARP table disagrees, technician says no")
+            << 2 << int(Prompter::No) << QStringLiteral("należy do urządzenia o MAC 02:00:00:00:00:99") << false;
+        QTest::newRow("ARP table disagrees, technician goes on")
+            << 2 << int(Prompter::Yes) << QStringLiteral("należy do urządzenia o MAC 02:00:00:00:00:99") << true;
+    }
+
+    void resetChecksTheExchange()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, goOn);
+        QFETCH(QString, said);
+        QFETCH(bool, restarted);
+        const QByteArray copy = "CENTRALA 1     X";  // answers as "CENTRALA 1", silenced on its own
+        Road road(kind == 0 ? QStringList{QStringLiteral("--exchange"),
+                                          QString::fromLatin1(copy) + QStringLiteral(",00:1A:2B:3C:4D:01,127.0.0.6")}
+                            : QStringList{});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        ListaUrzadzen& list = road.globals.listaUrzadzen;
+        w.Flow().Check().answerWaitMs = 400;
+        if (kind == 2)
+            w.Flow().Check().lookUp = [](std::uint32_t, int) { return NeighbourEntry{true, "02:00:00:00:00:99"}; };
+        QVERIFY(road.ToRestartPage());
+        QTRY_COMPARE_WITH_TIMEOUT(list.Count(), kind == 0 ? 2 : 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
+        QTableView* grid = Part<QTableView>(w, "DrawGridReset");
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        road.prompter->answers = {Prompter::Ok, Prompter::Button(goOn)};
+        // The boxes run their own event loops: discovery and the road move on.
+        road.prompter->whileOpen = [&](const ScriptedPrompter::Asked&) { QTest::qWait(200); };
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(road.prompter->asked.size() >= 2, 5000);
+        const ScriptedPrompter::Asked& asked = road.prompter->asked[1];
+        QVERIFY2(asked.text.contains(said), qPrintable(asked.text));
+        QVERIFY2(asked.text.contains(QStringLiteral("00:1A:2B:3C:4D:01")), qPrintable(asked.text));
+        QCOMPARE(asked.icon, Prompter::Icon::Warning);
+        // Only this PC's view can be questioned: then Yes and No, No first.
+        QCOMPARE(asked.buttons, kind == 2 ? int(Prompter::Yes | Prompter::No) : int(Prompter::Ok));
+        if (kind == 2)
+            QCOMPARE(asked.defaultButton, Prompter::No);
+        if (restarted) {
+            QTRY_VERIFY_WITH_TIMEOUT(road.sim.Query("connections").join('\n').contains("connection 127.0.0.2 "), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // its loader answers
+            road.Close();
+            QVERIFY2(road.Record().last().text.contains(QStringLiteral("na decyzję technika")),
+                     qPrintable(road.Record().last().text));
+        } else {
+            QTest::qWait(200);
+            QVERIFY(!road.sim.Query("connections").join('\n').contains("connection "));
+            QVERIFY(!Part<QLabel>(w, "LabelWyszukiwanie")->isVisibleTo(&w));
+            QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 5000);
         }
     }
 
@@ -816,8 +885,9 @@ private Q_SLOTS:
         road.prompter->answers = {Prompter::Ok};
         QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
         QVERIFY(!Part<QPushButton>(w, "ButtonReset")->isEnabled());
-        QTRY_VERIFY(!w.TimerWinsock().isActive());
-        QCOMPARE(w.firewallCountdown, 5);
+        // The exchange is asked at its address first; then the command goes.
+        QTRY_COMPARE(w.firewallCountdown, 5);
+        QVERIFY(!w.TimerWinsock().isActive());
         const int before = road.prompter->asked.size();
         for (int tick = 1; tick <= 15; ++tick)
             w.TimerWizzardTimer();

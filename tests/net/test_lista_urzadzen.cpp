@@ -52,30 +52,78 @@ private Q_SLOTS:
         QCOMPARE(Names(list), rows);
     }
 
-    // The same name and MAC from a new address (DHCP): the row keeps its
-    // place and takes the address and the interface.
-    void updateKeepsPlaceAndTakesNewAddress()
+    // An exchange is a name and a MAC heard at one place (address and
+    // interface). The same name and MAC from a second place is a second,
+    // conflicting row while the first place still answers; once the first
+    // place has gone quiet (it missed a query: DHCP gave it a new address)
+    // the row moves, keeping its place in the list.
+    void rowIdentity_data()
     {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<int>("interfaceIndex");
+        QTest::addColumn<QByteArray>("mac");
+        QTest::addColumn<quint32>("after");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("rowIp");  // row 1 (B) afterwards
+        QTest::addColumn<int>("rowInterface");
+
+        const QString old = QStringLiteral("10.0.0.2");
+        const QString fresh = QStringLiteral("192.168.0.5");
+        const int updated = int(ListaUrzadzen::Outcome::Updated);
+        const int conflict = int(ListaUrzadzen::Outcome::Conflict);
+        QTest::newRow("same place") << old << 3 << QByteArray("00:1a:2b:3c:4d:0b") << 700u << updated << old << 3;
+        QTest::newRow("same place, MAC written otherwise")
+            << old << 3 << QByteArray("00-1A-2B-3C-4D-0B") << 700u << updated << old << 3;
+        QTest::newRow("unknown interface is no other place") << old << 0 << QByteArray("00:1a:2b:3c:4d:0b") << 700u
+                                                             << updated << old << 3;
+        QTest::newRow("new address while the old one answers")
+            << fresh << 3 << QByteArray("00:1a:2b:3c:4d:0b") << 700u << conflict << old << 3;
+        QTest::newRow("another interface while the old one answers")
+            << old << 7 << QByteArray("00:1a:2b:3c:4d:0b") << 700u << conflict << old << 3;
+        QTest::newRow("new address on another interface, old place quiet (one query missed)")
+            << fresh << 7 << QByteArray("00-1A-2B-3C-4D-0B") << 7501u << updated << fresh << 7;
+        QTest::newRow("new address just before the old place counts as quiet")
+            << fresh << 3 << QByteArray("00:1a:2b:3c:4d:0b") << 7500u << conflict << old << 3;
+    }
+
+    void rowIdentity()
+    {
+        QFETCH(QString, ip);
+        QFETCH(int, interfaceIndex);
+        QFETCH(QByteArray, mac);
+        QFETCH(quint32, after);
+        QFETCH(int, outcome);
+        QFETCH(QString, rowIp);
+        QFETCH(int, rowInterface);
         ManualTickClock clock(1000);
         ListaUrzadzen list(clock);
         list.AddOrUpdate("A", QStringLiteral("10.0.0.1"), "MAC-A");
         QCOMPARE(list.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "00:1a:2b:3c:4d:0b", 3), ListaUrzadzen::Outcome::Added);
         list.AddOrUpdate("C", QStringLiteral("10.0.0.3"), "MAC-C");
-        clock.Advance(700);
-        QCOMPARE(list.AddOrUpdate("B", QStringLiteral("192.168.0.5"), "00-1A-2B-3C-4D-0B", 7),
-                 ListaUrzadzen::Outcome::Updated);
-        QCOMPARE(list.Count(), 3);
-        QCOMPARE(list.Name(1), QByteArray("B"));
-        QCOMPARE(list.Ip(1), QStringLiteral("192.168.0.5"));
+        clock.Advance(after);
+        QCOMPARE(int(list.AddOrUpdate("B", ip, mac, interfaceIndex)), outcome);
+        QCOMPARE(list.Ip(1), rowIp);
+        QCOMPARE(list.InterfaceIndex(1), rowInterface);
         QCOMPARE(list.Mac(1), QByteArray("00:1a:2b:3c:4d:0b"));  // as it first came
-        QCOMPARE(list.InterfaceIndex(1), 7);
-        QCOMPARE(list.LastSeen(1), 1700u);
-        QCOMPARE(list.LastSeen(0), 1000u);
-        QCOMPARE(list.InterfaceIndex(0), 0);
-        // An unknown interface leaves the known one alone.
-        list.AddOrUpdate("B", QStringLiteral("192.168.0.5"), "00-1A-2B-3C-4D-0B");
-        QCOMPARE(list.InterfaceIndex(1), 7);
-        QVERIFY(!list.Conflict(0) && !list.Conflict(1) && !list.Conflict(2));
+        QCOMPARE(list.Name(0), QByteArray("A"));
+        if (outcome == int(ListaUrzadzen::Outcome::Conflict)) {
+            // Both places are rows of their own, next to each other, both
+            // marked; the first one untouched.
+            QCOMPARE(list.Count(), 4);
+            QCOMPARE(list.Name(2), QByteArray("B"));
+            QCOMPARE(list.Ip(2), ip);
+            QCOMPARE(list.LastSeen(1), 1000u);
+            QVERIFY(list.Conflict(1) && list.Conflict(2) && !list.Conflict(0) && !list.Conflict(3));
+            QCOMPARE(list.ConflictRows(1), std::vector<int>{2});
+            // The old place answers on: it stays, and so does the conflict.
+            QCOMPARE(list.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "00:1a:2b:3c:4d:0b", 3),
+                     ListaUrzadzen::Outcome::Updated);
+            QCOMPARE(list.Count(), 4);
+        } else {
+            QCOMPARE(list.Count(), 3);
+            QCOMPARE(list.LastSeen(1), 1000u + after);
+            QVERIFY(!list.Conflict(1));
+        }
     }
 
     void sameMac_data()
@@ -249,6 +297,7 @@ private Q_SLOTS:
         ManualTickClock clock(0xFFFF0000u);  // across the tick's wrap too
         ListaUrzadzen list(clock);
         list.maxRows = 6;
+        list.queryIntervalMs = 1000;  // as the command line asks
         const QByteArrayList real{"CENTRALA 1", "CENTRALA 2", "CENTRALA 3"};
         const auto answer = [&] {
             for (int i = 0; i < real.size(); ++i)
@@ -267,29 +316,36 @@ private Q_SLOTS:
                 QVERIFY2(Names(list).contains(name), (name + " gone at " + QByteArray::number(n)).constData());
             clock.Advance(20);
             sinceQuery += 20;
-            if (sinceQuery > 5050) {  // the query interval, and the answer's way back
-                answer();
+            if (sinceQuery > 1050) {  // the query interval, and the answer's way back
+                // One answer lost on the way makes no real exchange replaceable.
+                if (n < 500 || n > 600)
+                    answer();
                 sinceQuery = 0;
             }
         }
         QVERIFY(full > 0);
         QVERIFY(full < 2000);  // quiet rows did give way
 
-        // The edges: a row whose answer to the next query is a little late
-        // holds its place; one that has missed a query gives way.
+        // The edges: a row that answered within the last three query
+        // intervals (and a half) holds its place; an older one gives way.
         ManualTickClock edgeClock(1000);
         ListaUrzadzen edge(edgeClock);
         edge.maxRows = 2;
+        edge.queryIntervalMs = 1000;
+        QCOMPARE(edge.ReplaceableAfterMs(), 3500u);
         edge.AddOrUpdate("A", QStringLiteral("10.0.0.1"), "M");
         edge.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "M");
-        edgeClock.Advance(5100);
+        edgeClock.Advance(2100);  // two answers missed
         QCOMPARE(edge.AddOrUpdate("C", QStringLiteral("10.0.0.3"), "M"), ListaUrzadzen::Outcome::ListFull);
         edge.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "M");
-        edgeClock.Advance(ListaUrzadzen::kReplaceableAfterMs - 5100);
+        edgeClock.Advance(3500 - 2100);
         QCOMPARE(edge.AddOrUpdate("C", QStringLiteral("10.0.0.3"), "M"), ListaUrzadzen::Outcome::ListFull);
         edgeClock.Advance(1);
         QCOMPARE(edge.AddOrUpdate("C", QStringLiteral("10.0.0.3"), "M"), ListaUrzadzen::Outcome::Added);
         QCOMPARE(Names(edge), (QByteArrayList{"B", "C"}));
+        // With the window's five seconds, no row that has not expired gives way.
+        edge.queryIntervalMs = 5000;
+        QVERIFY(edge.ReplaceableAfterMs() > edge.expiryMs);
     }
 
     // One address holds at most a few rows: further names from it are
@@ -311,6 +367,44 @@ private Q_SLOTS:
         clock.Advance(1);
         QVERIFY(list.ExpireOld());
         QCOMPARE(list.AddOrUpdate("N8", flooder, "M"), ListaUrzadzen::Outcome::Added);
+    }
+
+    // The exchange an update waits for gets its row however the list is
+    // filled: four names forged from its own address, or a full list of
+    // fresh rows; and its row never gives way to newcomers.
+    void awaitedExchangeAlwaysGetsIn_data()
+    {
+        QTest::addColumn<bool>("forgedFromItsAddress");
+        QTest::newRow("four names forged from its address") << true;
+        QTest::newRow("a full list of fresh rows") << false;
+    }
+
+    void awaitedExchangeAlwaysGetsIn()
+    {
+        QFETCH(bool, forgedFromItsAddress);
+        ManualTickClock clock(1000);
+        ListaUrzadzen list(clock);
+        list.maxRows = 8;
+        const QString exchange = QStringLiteral("10.77.0.2");
+        for (int n = 0; n < (forgedFromItsAddress ? ListaUrzadzen::kMaxRowsPerSender : list.maxRows); ++n)
+            list.AddOrUpdate("FORGED " + QByteArray::number(n),
+                             forgedFromItsAddress ? exchange : QStringLiteral("10.9.0.%1").arg(n + 1), "M");
+        const auto reply = [&] { return list.AddOrUpdate("CENTRALA 1", exchange, "00:1A:2B:3C:4D:01"); };
+        const ListaUrzadzen::Outcome dropped =
+            forgedFromItsAddress ? ListaUrzadzen::Outcome::SenderFull : ListaUrzadzen::Outcome::ListFull;
+        QCOMPARE(reply(), dropped);  // nobody waits for it yet
+
+        list.awaited = [](const QByteArray& name, const QByteArray& mac) {
+            return name == "CENTRALA 1" && ListaUrzadzen::SameMac(mac, "00:1a:2b:3c:4d:01");
+        };
+        QCOMPARE(list.AddOrUpdate("CENTRALA 1", exchange, "00:1A:2B:3C:4D:99"), dropped);  // another MAC is not it
+        QCOMPARE(reply(), ListaUrzadzen::Outcome::Added);
+        QVERIFY(list.Count() <= std::max(list.maxRows, ListaUrzadzen::kMaxRowsPerSender + 1));
+        // Newcomers, however many and however old its row, do not push it out.
+        clock.Advance(9000);
+        for (int n = 0; n < 50; ++n)
+            list.AddOrUpdate("NEW " + QByteArray::number(n), QStringLiteral("10.8.0.%1").arg(n + 1), "M");
+        QVERIFY(Names(list).contains("CENTRALA 1"));
     }
 
     void nextExpiry()
@@ -343,14 +437,19 @@ private Q_SLOTS:
             {"new row", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.1"), "M1"); }, true},
             {"same reply later", [&] { clock.Advance(4000); list.AddOrUpdate("A", QStringLiteral("10.0.0.1"), "M1"); }, false},
             {"second row", [&] { list.AddOrUpdate("B", QStringLiteral("10.0.0.2"), "M2"); }, true},
-            {"new address", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "M1"); }, true},
+            {"same name and MAC from a second place", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.7"), "M1"); }, true},
+            {"second place answers again", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.7"), "M1"); }, false},
+            {"new address once the old ones went quiet", [&] {
+                 clock.Advance(list.QuietAfterMs() + 1);
+                 list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "M1");
+             }, true},
             {"same MAC written otherwise", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "m1"); }, false},
             {"another device under the name", [&] { list.AddOrUpdate("A", QStringLiteral("10.0.0.8"), "M9"); }, true},
-            {"expiry with nothing old", [&] { clock.Advance(10000); list.ExpireOld(); }, false},
+            {"expiry with nothing old", [&] { clock.Advance(2000); list.ExpireOld(); }, false},
             {"A answers, the rest marked", [&] {
                  list.AddOrUpdate("A", QStringLiteral("10.0.0.9"), "M1");
-                 list.MarkExpired(1);
-                 list.MarkExpired(2);
+                 for (int i = 1; i < list.Count(); ++i)
+                     list.MarkExpired(i);
              }, false},
             {"row gone (across the tick's wrap)", [&] { clock.Advance(1); list.ExpireOld(); }, true},
         };

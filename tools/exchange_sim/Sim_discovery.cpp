@@ -1,5 +1,8 @@
 #include "Sim_discovery.h"
 
+#include <QTimer>
+
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +19,10 @@ SimDiscovery::~SimDiscovery()
     notifier_.reset();
     if (socket_ >= 0)
         ::close(socket_);
+    for (Unicast& u : unicast_) {
+        u.notifier.reset();
+        ::close(u.socket);
+    }
 }
 
 bool SimDiscovery::Listen(const QString& address, quint16 port, QString* error)
@@ -45,32 +52,83 @@ bool SimDiscovery::Listen(const QString& address, quint16 port, QString* error)
                      .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    // Where each query was sent: a broadcast, or one exchange's own address.
+    ::setsockopt(socket_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
     socklen_t length = sizeof local;
     ::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length);
     port_ = ntohs(local.sin_port);
     notifier_ = std::make_unique<QSocketNotifier>(socket_, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &SimDiscovery::OnReadable);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { OnReadable(socket_, in_addr{}); });
+    if (local.sin_addr.s_addr == INADDR_ANY)
+        return true;
+    for (const SimExchange& exchange : exchanges_) {
+        if (unicast_.size() >= kUnicastSockets)
+            break;
+        const in_addr own = exchange.address;
+        if (own.s_addr == 0 || own.s_addr == local.sin_addr.s_addr
+            || std::any_of(unicast_.begin(), unicast_.end(), [own](const Unicast& u) { return u.address.s_addr == own.s_addr; }))
+            continue;
+        const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port_);
+        at.sin_addr = own;
+        if (s < 0)
+            continue;
+        if (::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+            ::close(s);
+            continue;
+        }
+        Unicast& u = unicast_.emplace_back();
+        u.socket = s;
+        u.address = own;
+        u.notifier = std::make_unique<QSocketNotifier>(s, QSocketNotifier::Read);
+        connect(u.notifier.get(), &QSocketNotifier::activated, this, [this, s, own] { OnReadable(s, own); });
+    }
     return true;
 }
 
-void SimDiscovery::OnReadable()
+void SimDiscovery::OnReadable(int socket, in_addr own)
 {
     for (;;) {
         char query[512];
         sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t got = ::recvfrom(socket_, query, sizeof query, 0, reinterpret_cast<sockaddr*>(&from),
-                                       &fromLength);
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        iovec io{query, sizeof query};
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t got = ::recvmsg(socket, &message, 0);
         if (got < 0)
             return;
         // A real exchange answers only the one-byte query.
         if (got != 1 || query[0] != 'D')
             continue;
+        in_addr only = own;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr && only.s_addr == 0;
+             header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_PKTINFO)
+                continue;
+            in_pktinfo info{};
+            std::memcpy(&info, CMSG_DATA(header), sizeof info);
+            for (const SimExchange& exchange : exchanges_) {
+                if (exchange.address.s_addr != 0 && exchange.address.s_addr == info.ipi_addr.s_addr)
+                    only = info.ipi_addr;
+            }
+        }
         ++queriesSeen;
         Q_EMIT queryReceived();
         lastAsker_ = from;
+        lastOnly_ = only;
         asked_ = true;
-        Answer(from);
+        if (answerDelayMs > 0)
+            QTimer::singleShot(answerDelayMs, this, [this, from, only] { Answer(from, only); });
+        else
+            Answer(from, only);
     }
 }
 
@@ -78,11 +136,11 @@ bool SimDiscovery::AnswerAgain()
 {
     if (!asked_)
         return false;
-    Answer(lastAsker_);
+    Answer(lastAsker_, lastOnly_);
     return true;
 }
 
-void SimDiscovery::Answer(const sockaddr_in& to)
+void SimDiscovery::Answer(const sockaddr_in& to, in_addr only)
 {
     if (!answering)
         return;
@@ -90,6 +148,8 @@ void SimDiscovery::Answer(const sockaddr_in& to)
     const socklen_t fromLength = sizeof from;
     for (const SimExchange& exchange : exchanges_) {
         if (!exchange.answering || exchange.running != SimExchange::Running::Program)
+            continue;
+        if (only.s_addr != 0 && exchange.address.s_addr != only.s_addr)
             continue;
         const QByteArray reply = exchange.DiscoveryReply();
         iovec io{const_cast<char*>(reply.constData()), static_cast<size_t>(reply.size())};

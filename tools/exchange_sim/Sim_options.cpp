@@ -81,6 +81,11 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
     const QCommandLineOption discoveryPort(QStringLiteral("discovery-port"),
                                            QStringLiteral("Discovery port (0 picks a free one)."),
                                            QStringLiteral("port"), QStringLiteral("30303"));
+    const QCommandLineOption answerDelay(
+        QStringLiteral("answer-delay"),
+        QStringLiteral("Answer discovery this long after each query: with another exchange's name and MAC, a "
+                       "stranger that answers right after the real one."),
+        QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption exchangeOption(
         QStringLiteral("exchange"),
         QStringLiteral("An exchange: NAME[,MAC[,IP]]; IP is a loopback address its replies come from."),
@@ -186,7 +191,7 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
                                        QStringLiteral("Python to run pyftpdlib with (default python3, then "
                                                       "/usr/bin/python3)."),
                                        QStringLiteral("program"));
-    parser.addOptions({listen, discoveryPort, exchangeOption, count, loaderOption, loaderAddress, loaderPort, group,
+    parser.addOptions({listen, discoveryPort, answerDelay, exchangeOption, count, loaderOption, loaderAddress, loaderPort, group,
                        loaderId, secondLoaderId, secondLoaderAddress, programSize, record, seed, dropRequests, dropReplies,
                        duplicateReplies, lateReplies, lateMs, resendAfter, errorOnChunk, errorStatus, notInLoaderMode,
                        neverComplete, loseRunReply, loseRuns, stopAfterChunks, restartPort, noRestart, backAfter, ftpPort, ftpUser,
@@ -255,6 +260,9 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
     if (!ParseCount(parser.value(backAfter), 0, &number) || number > 24 * 3600 * 1000)
         return bad(backAfter);
     options->backAfterMs = static_cast<int>(number);
+    if (!ParseCount(parser.value(answerDelay), 0, &number) || number > 60 * 1000)
+        return bad(answerDelay);
+    options->answerDelayMs = static_cast<int>(number);
     options->ftpWanted = parser.isSet(ftpPort) || parser.isSet(ftpUser) || parser.isSet(ftpPassword)
                          || parser.isSet(ftpDir) || parser.isSet(ftpRefuseLogin) || parser.isSet(ftpFailTransfer)
                          || parser.isSet(ftpPython) || parser.isSet(ftpEach);

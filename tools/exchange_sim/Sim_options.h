@@ -16,6 +16,7 @@ struct SimOptions final
 {
     QString listen;  // discovery, restart and FTP listen here
     quint16 discoveryPort = 0;
+    int answerDelayMs = 0;  // discovery answers this long after the query
     std::vector<SimExchange> exchanges;  // at least one
 
     // The boot loader.

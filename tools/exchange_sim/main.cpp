@@ -369,6 +369,7 @@ int main(int argc, char* argv[])
 
     QString error;
     SimDiscovery discovery(options.exchanges);
+    discovery.answerDelayMs = options.answerDelayMs;
     if (!discovery.Listen(options.listen, options.discoveryPort, &error))
         return Failed(error);
     SimBootLoader loader(options.firstId);
