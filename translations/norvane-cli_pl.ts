@@ -657,10 +657,6 @@ Opcje:
         <translation>nazwy tych central różnią się tylko odstępami lub znakami sterującymi: %1; niczego nie uruchomiono ponownie. Nadaj im nazwy różniące się literami lub cyframi</translation>
     </message>
     <message>
-        <source>MAC</source>
-        <translation>MAC</translation>
-        <source>answers come back to UDP port %1 on this PC; a firewall must let them in (see the guide: %2)</source>
-        <translation>odpowiedzi wracają na port UDP %1 tego komputera; zapora musi je przepuszczać (zobacz przewodnik: %2)</translation>
         <source>refusing to write %1: its name differs from the input %2 only in letter case, which many file systems take for the same file; inputs are only read</source>
         <translation>odmawiam zapisu %1: jego nazwa różni się od pliku wejściowego %2 tylko wielkością liter, a wiele systemów plików uważa je za ten sam plik; pliki wejściowe są tylko czytane</translation>
     </message>
@@ -673,8 +669,6 @@ Opcje:
         <translation>nie można użyć %1: nazwa nie jest poprawnym tekstem UTF-8; zmień ją lub wybierz inną</translation>
     </message>
     <message>
-        <source>two inputs would both become %1: %2 and %3</source>
-        <translation>dwa pliki wejściowe dałyby ten sam plik %1: %2 i %3</translation>
         <source>cannot make %1: the disk of the temporary folder %2 is full (TMPDIR)</source>
         <translation>nie można utworzyć %1: dysk folderu tymczasowego %2 jest pełny (TMPDIR)</translation>
     </message>
@@ -691,14 +685,10 @@ Opcje:
         <translation>%1: dekoder przesterował próbek: %2 (źródło jest głośniejsze niż pełna skala)</translation>
     </message>
     <message>
-        <source>Extra loudness, 0 to 30 dB (default 0); a limiter holds the peaks below full scale instead of clipping them.</source>
-        <translation>Dodatkowa głośność, od 0 do 30 dB (domyślnie 0); ogranicznik trzyma szczyty poniżej pełnej skali zamiast je obcinać.</translation>
         <source>boot loader %1 answered while the exchange at %2 still answered discovery; it was not taken and nothing was sent to it (did the exchange take the restart command?)</source>
         <translation>program ładujący %1 odpowiedział, gdy centrala pod adresem %2 nadal odpowiadała na wyszukiwanie; nie został przyjęty i nic do niego nie wysłano (czy centrala przyjęła polecenie ponownego uruchomienia?)</translation>
     </message>
     <message>
-        <source>two different boot loaders answered: %1 and %2; no program was sent to either. Disconnect the other device and start the update again.</source>
-        <translation>odpowiedziały dwa różne programy ładujące: %1 i %2; nie wysłano programu do żadnego z nich. Odłącz obce urządzenie i ponów aktualizację.</translation>
         <source>Checking that the exchange answers at %1 ...</source>
         <translation>Sprawdzanie, czy centrala odpowiada pod adresem %1 ...</translation>
     </message>
@@ -717,6 +707,26 @@ Opcje:
     <message>
         <source>Restart the exchange even when the check just before the restart cannot confirm it (no answer at its address, or this PC&apos;s ARP table gives the address another MAC). Only when you know the device at that address is the exchange; the service record says so. Never when another device answers there or under the same name and MAC.</source>
         <translation>Uruchom centralę ponownie także wtedy, gdy sprawdzenie tuż przed ponownym uruchomieniem jej nie potwierdza (brak odpowiedzi pod jej adresem albo tablica ARP tego komputera przypisuje temu adresowi inny MAC). Tylko gdy wiesz, że urządzenie pod tym adresem jest centralą; historia serwisowa to odnotuje. Nigdy, gdy odpowiada tam inne urządzenie albo inne pod tą samą nazwą i MAC.</translation>
+    </message>
+    <message>
+        <source>two different boot loaders answered: %1 and %2; no program was sent to either. Disconnect the other device and start the update again.</source>
+        <translation>odpowiedziały dwa różne programy ładujące: %1 i %2; nie wysłano programu do żadnego z nich. Odłącz obce urządzenie i ponów aktualizację.</translation>
+    </message>
+    <message>
+        <source>answers come back to UDP port %1 on this PC; a firewall must let them in (see the guide: %2)</source>
+        <translation>odpowiedzi wracają na port UDP %1 tego komputera; zapora musi je przepuszczać (zobacz przewodnik: %2)</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>Extra loudness, 0 to 30 dB (default 0); a limiter holds the peaks below full scale instead of clipping them.</source>
+        <translation>Dodatkowa głośność, od 0 do 30 dB (domyślnie 0); ogranicznik trzyma szczyty poniżej pełnej skali zamiast je obcinać.</translation>
+    </message>
+    <message>
+        <source>two inputs would both become %1: %2 and %3</source>
+        <translation>dwa pliki wejściowe dałyby ten sam plik %1: %2 i %3</translation>
     </message>
 </context>
 <context>
@@ -921,7 +931,6 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację.</source>
         <source>Nie wysłano polecenia ponownego uruchomienia.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -959,6 +968,10 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
     </message>
     <message>
         <source>polecenie ponownego uruchomienia wysłano na decyzję technika, bez potwierdzenia centrali: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -521,12 +521,6 @@ Nie wysłano polecenia ponownego uruchomienia. Nadaj centralom nazwy różniące
 The restart command was not sent. Give the exchanges names that differ in letters or digits.</translation>
     </message>
     <message>
-        <source>Wybrane centrale zostaną zaktualizowane po kolei:<byte value="xd"/>
-<byte value="xd"/>
-%1</source>
-        <translation>The chosen exchanges will be updated one after the other:<byte value="xd"/>
-<byte value="xd"/>
-%1</translation>
         <source>Program centrali zaktualizowano do wersji %1.%2<byte value="xd"/>
 <byte value="xd"/>
 <byte value="xd"/>
@@ -555,10 +549,6 @@ To restart the exchange, you will have to disconnect its power for 10 s.</transl
         <translation>Click &apos;Next&apos; now to start the update.</translation>
     </message>
     <message>
-        <source>Kliknij &apos;Dalej&apos;, aby przejść do aktualizacji oprogramowania centrali.<byte value="xd"/>
-UWAGA! W trakcie aktualizacji nie odłączaj centrali.</source>
-        <translation>Click &apos;Next&apos; to go on to the exchange firmware update.<byte value="xd"/>
-WARNING! Do not disconnect the exchange during the update.</translation>
         <source>Pod nazwą &quot;%1&quot; odpowiada więcej niż jedno urządzenie: %2. Nie wiadomo, które z nich jest centralą, więc nie wysłano polecenia ponownego uruchomienia. Odłącz lub wyłącz urządzenie, które nie jest centralą, albo ogranicz wyszukiwanie do karty sieciowej sieci central.</source>
         <translation>More than one device answers under the name &quot;%1&quot;: %2. There is no telling which of them is the exchange, so no restart command was sent. Unplug or switch off the device that is not the exchange, or limit the search to the network card of the exchanges&apos; network.</translation>
     </message>
@@ -567,6 +557,20 @@ WARNING! Do not disconnect the exchange during the update.</translation>
 Czy wysłać polecenie mimo to?</source>
         <translation>If you know for sure that the device at %1 is the exchange &quot;%2&quot;, you may send the restart command all the same. The service history will say so.<byte value="xd"/>
 Send the command all the same?</translation>
+    </message>
+    <message>
+        <source>Wybrane centrale zostaną zaktualizowane po kolei:<byte value="xd"/>
+<byte value="xd"/>
+%1</source>
+        <translation>The chosen exchanges will be updated one after the other:<byte value="xd"/>
+<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Kliknij &apos;Dalej&apos;, aby przejść do aktualizacji oprogramowania centrali.<byte value="xd"/>
+UWAGA! W trakcie aktualizacji nie odłączaj centrali.</source>
+        <translation>Click &apos;Next&apos; to go on to the exchange firmware update.<byte value="xd"/>
+WARNING! Do not disconnect the exchange during the update.</translation>
     </message>
 </context>
 <context>
@@ -771,8 +775,6 @@ Send the command all the same?</translation>
         <translation>Boot loader %1 answered while the exchange at %2 still answered on the network, so it was not taken and nothing was sent to it. The exchange may not have taken the restart command.</translation>
     </message>
     <message>
-        <source>Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację.</source>
-        <translation>Two different boot loaders answered: %1 and %2. No program was sent to either. Disconnect the other device from the network and start the update again.</translation>
         <source>Nie wysłano polecenia ponownego uruchomienia.</source>
         <translation>No restart command was sent.</translation>
     </message>
@@ -811,6 +813,10 @@ Send the command all the same?</translation>
     <message>
         <source>polecenie ponownego uruchomienia wysłano na decyzję technika, bez potwierdzenia centrali: %1</source>
         <translation>the restart command was sent on the technician&apos;s word, without the exchange confirmed: %1</translation>
+    </message>
+    <message>
+        <source>Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację.</source>
+        <translation>Two different boot loaders answered: %1 and %2. No program was sent to either. Disconnect the other device from the network and start the update again.</translation>
     </message>
 </context>
 <context>
@@ -975,14 +981,16 @@ Replace it with the new message? The original cannot be recovered.</translation>
         <translation>No microphone was found – recording is not possible.</translation>
     </message>
     <message>
-        <source>Dźwięk jest za krótki (krótszy niż 1 ms) – nie ma czego przetwarzać. Nagraj go ponownie lub otwórz inny plik.</source>
-        <translation>The sound is too short (under 1 ms) – there is nothing to process. Record it again or open another file.</translation>
         <source>Brak miejsca na dysku folderu plików tymczasowych (TMPDIR): %1</source>
         <translation>The disk of the temporary files&apos; folder (TMPDIR) is full: %1</translation>
     </message>
     <message>
         <source>dekoder przesterował próbek: %1</source>
         <translation>samples the decoder clipped: %1</translation>
+    </message>
+    <message>
+        <source>Dźwięk jest za krótki (krótszy niż 1 ms) – nie ma czego przetwarzać. Nagraj go ponownie lub otwórz inny plik.</source>
+        <translation>The sound is too short (under 1 ms) – there is nothing to process. Record it again or open another file.</translation>
     </message>
 </context>
 </TS>
