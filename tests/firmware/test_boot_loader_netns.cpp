@@ -19,6 +19,7 @@
 #include <memory>
 
 #include <poll.h>
+#include <vector>
 
 namespace {
 
@@ -176,8 +177,11 @@ private Q_SLOTS:
             for (int d = -200; d <= 200; ++d)
                 lanStranger.writeDatagram(LoaderAnswer(static_cast<std::uint16_t>(state.sequence + d)),
                                           QHostAddress(QStringLiteral("10.77.0.1")), kPort);
-            pollfd p{socket.Descriptor(), POLLIN, 0};
-            QVERIFY(::poll(&p, 1, 2000) == 1);
+            // Queued on whichever of the loader's sockets holds 10.77.0.1.
+            std::vector<pollfd> fds;
+            for (const sock::Handle h : socket.Descriptors())
+                fds.push_back(pollfd{static_cast<int>(h), POLLIN, 0});
+            QVERIFY(::poll(fds.data(), fds.size(), 2000) >= 1);
             QTest::qWait(100);
         }
         receiver.Start();

@@ -114,9 +114,11 @@ private Q_SLOTS:
         case Case::LockedAddressUnknown: {
             UdpBootLoader loader;
             loader.SendThrough(&recorder);
-            // Pinned to an interface this PC does not have: only the
-            // remembered place can lead anywhere.
-            loader.SetInterfaces(true, QStringLiteral("no-such-interface"));
+            // Kept to the interface the loader answered on (7, which this
+            // test's network does not have): only the remembered place can
+            // lead anywhere.
+            loader.SetInterfaces(true, QString());
+            loader.KeepTo(7, QString());
             loader.RememberAnswerPlace(0x1234, 7,
                                        Case(sendCase) == Case::LockedKnownAddress ? Ip("10.205.0.1") : 0);
             loader.Send(request, sizeof request);

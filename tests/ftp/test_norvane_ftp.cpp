@@ -328,10 +328,13 @@ private Q_SLOTS:
         VerifyOneLineReason(run, QStringLiteral("transfer failed: ") + imagePath
                                      + QStringLiteral(": the data connection came from 127.0.0.2, not from the "
                                                       "exchange at 127.0.0.1; nothing was sent to it"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(strangerGot), 20000);
-        QFile got(strangerGot);
-        QVERIFY(got.open(QIODevice::ReadOnly));
-        QCOMPARE(got.readAll(), QByteArray("0"));
+        // The stranger writes its count once its connection ends: the file
+        // may appear a moment before its bytes do.
+        const auto strangerCount = [&strangerGot] {
+            QFile got(strangerGot);
+            return got.open(QIODevice::ReadOnly) ? got.readAll() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(strangerCount(), QByteArray("0"), 20000);
         QVERIFY(server.Received(QStringLiteral("WEBCFG.BIN")).isEmpty());
     }
 
