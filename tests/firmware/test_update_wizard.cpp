@@ -787,7 +787,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QVERIFY(road.Next());
         QTRY_VERIFY(Part<QProgressBar>(w, "ProgressBarProgramming")->value() > 0);
-        const int handled = w.Session().repliesHandled;
+        // The loader answers five chunks and then falls silent: wait until
+        // the last of those answers has been handled.
+        int handled = -1;
+        for (int i = 0; i < 40 && handled != w.Session().repliesHandled; ++i) {
+            handled = w.Session().repliesHandled;
+            QTest::qWait(300);
+        }
+        QCOMPARE(w.Session().repliesHandled, handled);
         QVERIFY(road.sim.Command("ack-run"));
         QTest::qWait(200);
         QCOMPARE(w.Session().repliesHandled, handled);
