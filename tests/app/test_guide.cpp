@@ -90,6 +90,19 @@ QStringList Box(const QString& caption, const QString& text)
     return {caption, text};
 }
 
+// A message whose filled-in parts (loaders, places, addresses) the guide
+// shows by example: its words between them, one piece a line. A part left
+// empty by an idle update leaves a run of blanks, or ": ." for a list.
+QStringList Around(QString text, const QStringList& fills = {})
+{
+    for (const QString& fill : fills)
+        if (!fill.isEmpty())
+            text.replace(fill, QStringLiteral("\n"));
+    text.replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral("\n"));
+    text.replace(QStringLiteral(": ."), QStringLiteral(":\n."));
+    return {text};
+}
+
 const std::vector<HelpMessage>& HelpMessages()
 {
     using Failure = UpdateFlow::Failure;
@@ -100,8 +113,19 @@ const std::vector<HelpMessage>& HelpMessages()
         {GuideTopic::kFirewallNotice, [](TUpdateWizardPage&) { return QStringList{TUpdateWizardPage::FirewallNoticeText()}; }},
         {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::RestartNotTaken, w.Flow())}; }},
         {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::NoLoader, w.Flow())}; }},
+        {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) {
+             const auto& loaders = w.Flow().Session().Contenders();
+             return Around(UpdateFailureText(Failure::LoadersContend, w.Flow()),
+                           {loaders[0].Describe(), loaders[1].Describe()});
+         }},
+        {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) {
+             return Around(UpdateFailureText(Failure::ExchangeStillAnswers, w.Flow()));
+         }},
         {GuideTopic::kNotFoundAgain, [](TUpdateWizardPage& w) {
              return QStringList{UpdateFailureText(Failure::NotFoundAgain, w.Flow()), TUpdateWizardPage::NotFoundAgainHint()};
+         }},
+        {GuideTopic::kNotFoundAgain, [](TUpdateWizardPage& w) {
+             return Around(UpdateFailureText(Failure::Conflict, w.Flow()));
          }},
         {GuideTopic::kRunNotAnswered, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::RunUnanswered, w.Flow())}; }},
         {GuideTopic::kProgrammingFailed, [](TUpdateWizardPage&) { return QStringList{ProgrammingNotInLoaderModeText()}; }},
