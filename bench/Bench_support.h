@@ -183,4 +183,15 @@ inline Usage Between(const ProcessCounters& start, const ProcessCounters& end)
     return u;
 }
 
+// Plain SoX, the baseline both voice benchmarks measure against: whether it
+// ran to a clean end.
+inline bool Sox(const QStringList& arguments)
+{
+    QProcess sox;
+    sox.setStandardOutputFile(QProcess::nullDevice());
+    sox.setStandardErrorFile(QProcess::nullDevice());
+    sox.start(QStringLiteral("sox"), arguments);
+    return sox.waitForFinished(600000) && sox.exitStatus() == QProcess::NormalExit && sox.exitCode() == 0;
+}
+
 } // namespace bench

@@ -21,6 +21,7 @@
 // +12 dB at least 6 dB louder (RMS); the DC signal's mean within 1 of 128;
 // no sample at 0 or 255.
 
+#include "Bench_support.h"
 #include "Mci_wave.h"
 #include "Tick_clock.h"
 #include "Voice_chain.h"
@@ -42,15 +43,6 @@ constexpr int kGains[] = {0, 6, 12, 20, 30};
 constexpr double kTargetThdN = 1.0;
 constexpr double kTargetSpeechDb = 6.0;
 constexpr double kTargetDcMean = 1.0;
-
-bool Sox(const QStringList& arguments)
-{
-    QProcess sox;
-    sox.setStandardOutputFile(QProcess::nullDevice());
-    sox.setStandardErrorFile(QProcess::nullDevice());
-    sox.start(QStringLiteral("sox"), arguments);
-    return sox.waitForFinished(600000) && sox.exitStatus() == QProcess::NormalExit && sox.exitCode() == 0;
-}
 
 struct Source final
 {
@@ -180,7 +172,7 @@ int main(int argc, char* argv[])
     std::printf("%-22s %5s  %-24s  %-24s\n", "source", "gain", "tool", "plain sox");
     for (const Source& source : sources) {
         const QString in = dir.filePath(QStringLiteral("in%1.wav").arg(++index));
-        if (!Sox(QStringList{QStringLiteral("-R"), QStringLiteral("-n")} + source.format
+        if (!bench::Sox(QStringList{QStringLiteral("-R"), QStringLiteral("-n")} + source.format
                  + QStringList{in, QStringLiteral("synth"), QString::number(seconds)} + source.synth)) {
             std::printf("bench_voice_level: sox could not make the sources; is it installed?\n");
             return 0;
@@ -204,8 +196,8 @@ int main(int argc, char* argv[])
             const QString soxGain = dir.filePath(QStringLiteral("gain.wav"));
             const QString soxOut = dir.filePath(QStringLiteral("sox.wav"));
             if (!chain.BuildVoiceFile(device, gain, toolOut)
-                || !Sox({in, soxGain, QStringLiteral("gain"), QStringLiteral("-n"), QStringLiteral("+%1").arg(gain)})
-                || !Sox({soxGain, QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"), QStringLiteral("8"),
+                || !bench::Sox({in, soxGain, QStringLiteral("gain"), QStringLiteral("-n"), QStringLiteral("+%1").arg(gain)})
+                || !bench::Sox({soxGain, QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"), QStringLiteral("8"),
                          QStringLiteral("-c"), QStringLiteral("1"), soxOut, QStringLiteral("-D")})) {
                 std::printf("bench_voice_level: a run failed on %s: %s\n", source.name,
                             qPrintable(chain.LastToolOutput()));

@@ -39,19 +39,10 @@ constexpr double kTargetRatio = 1.15;
 constexpr double kTargetMemory = 3.0;
 constexpr int kGain = 10;
 
-bool Sox(const QStringList& arguments)
-{
-    QProcess sox;
-    sox.setStandardOutputFile(QProcess::nullDevice());
-    sox.setStandardErrorFile(QProcess::nullDevice());
-    sox.start(QStringLiteral("sox"), arguments);
-    return sox.waitForFinished(600000) && sox.exitStatus() == QProcess::NormalExit && sox.exitCode() == 0;
-}
-
 bool MakeRecording(const QString& path, int seconds)
 {
     // Speech-like enough for the gain step: a tone with a slow swell.
-    return Sox({QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-b"),
+    return bench::Sox({QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-b"),
                 QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("1"), path, QStringLiteral("synth"),
                 QString::number(seconds), QStringLiteral("sine"), QStringLiteral("300-900"), QStringLiteral("tremolo"),
                 QStringLiteral("0.5"), QStringLiteral("60"), QStringLiteral("vol"), QStringLiteral("0.3")});
@@ -134,8 +125,8 @@ int main(int argc, char* argv[])
 
         timer.start();
         ok = ok
-             && Sox({raw, gain, QStringLiteral("gain"), QStringLiteral("-n"), QStringLiteral("+%1").arg(kGain)})
-             && Sox({gain, QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"), QStringLiteral("8"),
+             && bench::Sox({raw, gain, QStringLiteral("gain"), QStringLiteral("-n"), QStringLiteral("+%1").arg(kGain)})
+             && bench::Sox({gain, QStringLiteral("-r"), QStringLiteral("8k"), QStringLiteral("-b"), QStringLiteral("8"),
                      QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("wav"),
                      dir.filePath(QStringLiteral("direct.wav")), QStringLiteral("-D")});
         direct.push_back(double(timer.nsecsElapsed()) / 1e6);
