@@ -453,11 +453,11 @@ private Q_SLOTS:
         QTest::newRow("512 fresh rows of other names") << 512 << false << QStringList{} << int(Failure::None);
         QTest::newRow("four names forged from its address") << 4 << true << QStringList{} << int(Failure::None);
         // The command is taken but the exchange stays in its program (a
-        // loader answers anyway): it never went away, so its answers from
-        // before and after Run are not "back".
+        // loader answers anyway): it never went away, so that loader is not
+        // taken and nothing is programmed or uploaded.
         QTest::newRow("never went away") << 0 << false
                                          << QStringList{QStringLiteral("--no-restart"), QStringLiteral("--loader")}
-                                         << int(Failure::NotFoundAgain);
+                                         << int(Failure::ExchangeStillAnswers);
     }
 
     void findAgainAfterItWentAway()
@@ -469,6 +469,8 @@ private Q_SLOTS:
         FlowRig rig(simArguments);
         QVERIFY(rig.started);
         rig.plan.findWaitMs = 3000;
+        if (failure != int(Failure::None))
+            rig.plan.loaderWaitMs = 3000;
         QVERIFY(QTest::qWaitFor([&] { return rig.list.Count() == 1; }, 5000));
         QTimer flooding;
         const auto fill = [&] {
@@ -499,7 +501,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(!rig.flow.ExchangeWentAway());
             QVERIFY(rig.Uploads().isEmpty());
-            QVERIFY2(rig.Record().value(0).text.contains(QStringLiteral("nie przestała odpowiadać")),
+            QVERIFY2(rig.Record().value(0).text.contains(QStringLiteral("nadal odpowiadała")),
                      qPrintable(rig.Record().value(0).text));
         }
     }
