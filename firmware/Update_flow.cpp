@@ -290,12 +290,7 @@ void UpdateFlow::Proceed(const QString& host)
         gate_ = Gate::None;
         repeatTimer_.stop();
         deadline_.stop();
-        // The exchange found again is asked at its address once more; an
-        // address the person gave by hand is the person's word.
-        if (!foundIp_.isEmpty())
-            CheckThenUpload(to, foundOn_);
-        else
-            UploadTo(to);
+        UploadTo(to);
         break;
     }
     case Gate::None:
