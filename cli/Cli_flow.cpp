@@ -285,6 +285,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         return failed(text);
     }
     case Failure::Conflict:
+    case Failure::UploadUnconfirmed:
         return failed(Printable(UpdateFailureText(failure, flow)));
     case Failure::NotFoundAgain:
         if (!discoveryError.isEmpty())

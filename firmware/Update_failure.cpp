@@ -38,6 +38,11 @@ QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
         return CheckFindingText(flow.LastCheck())
                + QLatin1Char(' ')
                + Text(QT_TRANSLATE_NOOP("UpdateFailure", "Nie wysłano polecenia ponownego uruchomienia."));
+    case Failure::UploadUnconfirmed:
+        return UploadCheckFindingText(flow.LastCheck())
+               + QLatin1Char(' ')
+               + Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                        "Nie wysłano części konfiguracyjnej ani danych logowania FTP."));
     case Failure::Conflict:
         return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                       "Pod tą samą nazwą i tym samym adresem MAC odpowiadają urządzenia w dwóch "
@@ -141,6 +146,23 @@ QString CheckFindingText(const TargetCheck::Result& result)
             .arg(shownName, result.ip, QString::fromLatin1(result.mac), QString::fromLatin1(result.neighbourMac));
     }
     return QString();
+}
+
+QString UploadCheckFindingText(const TargetCheck::Result& result)
+{
+    if (result.verdict != TargetCheck::Verdict::NoAnswer)
+        return CheckFindingText(result);
+    return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                  "Centrala \"%1\" nie odpowiedziała pod adresem %2 tuż przed wysłaniem "
+                                  "konfiguracji."))
+        .arg(ShownExchangeName(result.key), result.ip);
+}
+
+QString UnconfirmedUploadNote(const UpdateFlow& flow)
+{
+    return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                  "konfigurację wysłano na decyzję technika, bez potwierdzenia centrali: %1"))
+        .arg(UploadCheckFindingText(flow.LastCheck()));
 }
 
 QString UnconfirmedRestartNote(const UpdateFlow& flow)

@@ -25,6 +25,9 @@ QString CheckFindingText(const TargetCheck::Result& result);
 // For the record: the restart went out on the technician's word although
 // the check could not confirm the exchange.
 QString UnconfirmedRestartNote(const UpdateFlow& flow);
+// The check of the exchange found again, before the upload, in words.
+QString UploadCheckFindingText(const TargetCheck::Result& result);
+QString UnconfirmedUploadNote(const UpdateFlow& flow);
 
 // A road that ended well before the upload.
 QString RestartSentText(const QString& ip);

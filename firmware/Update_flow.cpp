@@ -90,6 +90,8 @@ void UpdateFlow::Go(const Plan& plan)
     foundIp_.clear();
     conflictPlaces_.clear();
     unconfirmedNote_.clear();
+    checkUnconfirmed_ = plan.restartUnconfirmed;
+    checkingUpload_ = false;
     wentAway_ = false;
     check_.Stop();
     session_.ForgetRun();
@@ -145,6 +147,10 @@ void UpdateFlow::CheckThenRestart(const ChosenExchange& exchange, bool unconfirm
 
 void UpdateFlow::OnChecked(const TargetCheck::Result& result)
 {
+    if (checkingUpload_) {
+        OnUploadChecked(result);
+        return;
+    }
     if (!going_ || step_ != Step::Checking)
         return;
     lastCheck_ = result;
@@ -511,6 +517,7 @@ bool UpdateFlow::CheckFound()
             return false;
     }
     foundIp_ = list_.Ip(row);
+    foundOn_ = list_.InterfaceIndex(row) != 0 ? list_.InterfaceIndex(row) : plan_.exchange.interfaceIndex;
     repeatTimer_.stop();
     deadline_.stop();
     if (attempt_ != nullptr && attempt_->IsOpen())
@@ -521,8 +528,51 @@ bool UpdateFlow::CheckFound()
     else if (plan_.paced)
         WaitAt(Gate::Upload);
     else
-        UploadTo(foundIp_);
+        CheckThenUpload(foundIp_, foundOn_);
     return true;
+}
+
+// The configuration part and the FTP login go only where the exchange
+// answers with its name and MAC, and where this PC's neighbour table agrees:
+// a stranger that took the loader and now answers discovery with the copied
+// name and MAC from its own address gets nothing.
+void UpdateFlow::CheckThenUpload(const QString& host, int interfaceIndex)
+{
+    if (plan_.exchange.key.isEmpty()) {
+        UploadTo(host);
+        return;
+    }
+    checkingUpload_ = true;
+    check_.Confirm(plan_.exchange.key, host, plan_.exchange.mac, interfaceIndex, plan_.discoveryPort);
+}
+
+void UpdateFlow::OnUploadChecked(const TargetCheck::Result& result)
+{
+    checkingUpload_ = false;
+    if (!going_)
+        return;
+    lastCheck_ = result;
+    bool go = result.verdict == TargetCheck::Verdict::Confirmed;
+    // The technician's word taken for the restart holds for the same doubt here.
+    if (!go && checkUnconfirmed_
+        && (result.verdict == TargetCheck::Verdict::NoAnswer
+            || result.verdict == TargetCheck::Verdict::NeighbourDisagrees)) {
+        go = true;
+        const QString note = UnconfirmedUploadNote(*this);
+        if (unconfirmedNote_.isEmpty())
+            unconfirmedNote_ = note;
+        else if (!unconfirmedNote_.contains(note))
+            unconfirmedNote_ += QStringLiteral("; ") + note;
+    }
+    if (go) {
+        UploadTo(result.ip);
+        return;
+    }
+    foundIp_.clear();
+    if (plan_.paced)
+        Stall(Failure::UploadUnconfirmed);
+    else
+        End(Failure::UploadUnconfirmed);
 }
 
 void UpdateFlow::UploadTo(const QString& host)
@@ -684,7 +734,7 @@ void UpdateFlow::Stall(Failure why)
         SetStep(Step::WaitingForLoader);
         if (!repeatTimer_.isActive())
             repeatTimer_.start(static_cast<int>(ProgrammingSession::kQueryRepeatMs));
-    } else if (why == Failure::ImageNotWritten || why == Failure::Conflict) {
+    } else if (why == Failure::ImageNotWritten || why == Failure::Conflict || why == Failure::UploadUnconfirmed) {
         // The person picks the exchange by hand and says where.
         repeatTimer_.stop();
         deadline_.stop();

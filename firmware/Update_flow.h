@@ -61,6 +61,7 @@ public:
         None,
         RestartNotTaken,  // no connection to the exchange, or the command could not be sent
         Unconfirmed,      // the check before the restart did not find the chosen exchange at its address
+        UploadUnconfirmed,  // the same check, of the exchange found again, before the upload
         Conflict,         // the exchange's name and MAC answer from two places
         NoNetwork,        // the boot-loader query found no interface to go out on
         NoLoader,         // no boot loader answered
@@ -143,7 +144,7 @@ public:
     bool LoaderLocked() const { return state_.LoaderLocked(); }
     // Where the exchange answered again after Run.
     const QString& FoundIp() const { return foundIp_; }
-    // The latest check before a restart.
+    // The latest check before a restart or an upload.
     const TargetCheck::Result& LastCheck() const { return lastCheck_; }
     // The places that answered under the exchange's name and MAC (Conflict):
     // "IP, MAC, interface" each.
@@ -217,6 +218,8 @@ private:
     void FindAgain();
     bool CheckFound();
     void UploadTo(const QString& host);
+    void CheckThenUpload(const QString& host, int interfaceIndex);
+    void OnUploadChecked(const TargetCheck::Result& result);
     void OnSessionRefresh();
     void OnRunAcknowledged();
     void OnUploadFinished();
@@ -252,10 +255,12 @@ private:
     std::uint32_t exchangeHeard_ = 0;
     bool exchangeWentAway_ = false;
     QString foundIp_;
+    int foundOn_ = 0;  // the interface it answered on there
     Plan plan_;
     TargetCheck check_;
     ChosenExchange checking_;     // the exchange the check is about
     bool checkUnconfirmed_ = false;
+    bool checkingUpload_ = false;  // the check is about the exchange found again
     TargetCheck::Result lastCheck_;
     QStringList conflictPlaces_;
     QString unconfirmedNote_;

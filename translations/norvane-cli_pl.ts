@@ -974,6 +974,18 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
         <source>Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Nie wysłano części konfiguracyjnej ani danych logowania FTP.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; nie odpowiedziała pod adresem %2 tuż przed wysłaniem konfiguracji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>konfigurację wysłano na decyzję technika, bez potwierdzenia centrali: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VoiceChain</name>

@@ -818,6 +818,18 @@ WARNING! Do not disconnect the exchange during the update.</translation>
         <source>Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację.</source>
         <translation>Two different boot loaders answered: %1 and %2. No program was sent to either. Disconnect the other device from the network and start the update again.</translation>
     </message>
+    <message>
+        <source>Nie wysłano części konfiguracyjnej ani danych logowania FTP.</source>
+        <translation>Neither the configuration part nor the FTP login was sent.</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; nie odpowiedziała pod adresem %2 tuż przed wysłaniem konfiguracji.</source>
+        <translation>The exchange &quot;%1&quot; did not answer at %2 just before the configuration was to be sent.</translation>
+    </message>
+    <message>
+        <source>konfigurację wysłano na decyzję technika, bez potwierdzenia centrali: %1</source>
+        <translation>the configuration was sent on the technician&apos;s word, without the exchange confirmed: %1</translation>
+    </message>
 </context>
 <context>
     <name>VoiceChain</name>

@@ -573,6 +573,7 @@ void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
         runUnanswered_ = true;  // page 5's help is about the lost answer
         return;  // on to page 5: the exchange may already run its new program
     case Failure::Conflict:
+    case Failure::UploadUnconfirmed:
     case Failure::NotFoundAgain:
         topic = GuideTopic::kNotFoundAgain;
         text += QStringLiteral("\r\n\r\n") + NotFoundAgainHint();

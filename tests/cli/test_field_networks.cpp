@@ -87,10 +87,11 @@ public:
     }
 
     // The simulator on the LAN with the fixed ports a real exchange uses.
-    bool StartExchanges(SimProcess& sim, const FirmwareFixture& fixture, const QString& record)
+    bool StartExchanges(SimProcess& sim, const FirmwareFixture& fixture, const QString& record,
+                        const QStringList& more = {})
     {
         sim.launcher = net_.In(lan_);
-        return sim.Start({QStringLiteral("--listen"), QStringLiteral("0.0.0.0"), QStringLiteral("--discovery-port"),
+        return sim.Start(QStringList{QStringLiteral("--listen"), QStringLiteral("0.0.0.0"), QStringLiteral("--discovery-port"),
                           QStringLiteral("30303"), QStringLiteral("--exchange"),
                           QStringLiteral("CENTRALA 1,00:1A:2B:3C:4D:01,10.77.0.2"), QStringLiteral("--exchange"),
                           QStringLiteral("CENTRALA 2,00:1A:2B:3C:4D:02,10.77.0.3"), QStringLiteral("--loader-address"),
@@ -98,7 +99,8 @@ public:
                           QStringLiteral("--group"), QStringLiteral("230.10.10.11"), QStringLiteral("--restart-port"),
                           QStringLiteral("80"), QStringLiteral("--ftp-port"), QStringLiteral("21"),
                           QStringLiteral("--back-after"), QStringLiteral("100"), QStringLiteral("--program-size"),
-                          QString::number(fixture.program.size()), QStringLiteral("--record"), record});
+                          QString::number(fixture.program.size()), QStringLiteral("--record"), record}
+                         + more);
     }
 
     // A device on the office network (10.88.0.254) that answers discovery
@@ -320,6 +322,48 @@ private Q_SLOTS:
         QFile program(record);
         QVERIFY(program.open(QIODevice::ReadOnly));
         QVERIFY(program.readAll() == fixture.program);
+    }
+
+    // Programmed, and before Run is taken, the exchange's address moves to a
+    // device with another hardware address that answers with the exchange's
+    // name and MAC text (this PC's ARP table says so): the exchange found
+    // again gets neither the configuration nor the FTP login, and the
+    // message names both MACs.
+    void arpTableDisagreesAfterTheRestart()
+    {
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::NoDefaultRoute, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = FirmwareFixture::Random(24 * 10 + 3, 39);
+        fixture.config = FirmwareFixture::Random(1000, 40);
+        const QString firmware = Firmware(fixture);
+        SimProcess sim;
+        // The first Run is lost: the address moves before the repeat.
+        QVERIFY(pc.StartExchanges(sim, fixture, dir_.filePath(QStringLiteral("arp-after.bin")),
+                                  {QStringLiteral("--lose-runs"), QStringLiteral("1")}));
+        QProcess cli;
+        cli.start(QDir(SimProcess::BinDir()).filePath(QStringLiteral("norvane-cli")),
+                  {QStringLiteral("--settings"), settings_.Path(), QStringLiteral("update"), firmware,
+                   QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1")});
+        QString out;
+        while (!out.contains(QStringLiteral("Programmed ")) && cli.waitForReadyRead(30000))
+            out += QString::fromUtf8(cli.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("Programmed ")), qPrintable(out));
+        QVERIFY(pc.SetLanMac(QStringLiteral("02:00:00:00:00:99")));
+        QVERIFY(FieldNetwork::Ip({QStringLiteral("neigh"), QStringLiteral("replace"), QStringLiteral("10.77.0.2"),
+                                  QStringLiteral("lladdr"), QStringLiteral("02:00:00:00:00:99"), QStringLiteral("dev"),
+                                  QStringLiteral("lan0"), QStringLiteral("nud"), QStringLiteral("permanent")}));
+        QVERIFY(cli.waitForFinished(60000));
+        out += QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(cli.exitCode() == 1, qPrintable(out + err));
+        QVERIFY2(err.contains(QStringLiteral("MAC as 00:1A:2B:3C:4D:01"))
+                     && err.contains(QStringLiteral("device with MAC 02:00:00:00:00:99")),
+                 qPrintable(err));
+        QVERIFY2(!out.contains(QStringLiteral("Uploading")), qPrintable(out));
+        QVERIFY(sim.Uploads().isEmpty());
     }
 
     // --interface sends on that interface only: nothing leaves through

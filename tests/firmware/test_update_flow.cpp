@@ -401,6 +401,44 @@ private Q_SLOTS:
                      qPrintable(entries[0].text));
     }
 
+    // The exchange found again is asked at its address before the upload:
+    // a device there whose name and MAC text are right but whose address the
+    // neighbour table gives another MAC (a stranger that took the loader and
+    // copied the exchange) gets neither the configuration nor the FTP login,
+    // unless the technician's word was given for the restart.
+    void checkBeforeUpload_data()
+    {
+        QTest::addColumn<bool>("unconfirmed");
+        QTest::newRow("neighbour entry disagrees after the restart") << false;
+        QTest::newRow("the same, technician's word") << true;
+    }
+
+    void checkBeforeUpload()
+    {
+        QFETCH(bool, unconfirmed);
+        FlowRig rig({});
+        QVERIFY(rig.started);
+        rig.plan.restartUnconfirmed = unconfirmed;
+        rig.flow.Check().answerWaitMs = 400;
+        rig.flow.Check().lookUp = [](std::uint32_t, int) { return NeighbourEntry{true, "00-1a-2b-3c-4d-01"}; };
+        QObject::connect(&rig.flow, &UpdateFlow::restartSent, [&rig] {
+            rig.flow.Check().lookUp = [](std::uint32_t, int) { return NeighbourEntry{true, "02:00:00:00:00:99"}; };
+        });
+        const Failure ended = rig.GoToEnd();
+        QCOMPARE(int(rig.flow.LastCheck().verdict), int(TargetCheck::Verdict::NeighbourDisagrees));
+        QCOMPARE(ended, unconfirmed ? Failure::None : Failure::UploadUnconfirmed);
+        QCOMPARE(rig.steps.contains(Step::Uploading), unconfirmed);
+        QCOMPARE(rig.Uploads().size(), unconfirmed ? 1 : 0);
+        QCOMPARE(rig.Recorded(), rig.fixture.program);  // programmed all the same
+        const QString text = rig.Record().value(0).text;
+        QVERIFY2(text.contains(QStringLiteral("MAC 00:1A:2B:3C:4D:01"))
+                     && text.contains(QStringLiteral("o MAC 02:00:00:00:00:99")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(unconfirmed ? QStringLiteral("konfigurację wysłano na decyzję technika")
+                                           : QStringLiteral("Nie wysłano części konfiguracyjnej ani danych logowania FTP")),
+                 qPrintable(text));
+    }
+
     // The same name and MAC heard at a second place (here another address)
     // is a conflict: before the restart nothing is restarted; once the
     // exchange went away, nothing is uploaded to either.
