@@ -300,11 +300,16 @@ class Networks:
         subprocess.run(self.inside(n) + ["ip", "link", "set", "lo", "up"], check=True)
         return n
 
-    def link(self, here, here_address, n, there, there_addresses):
+    def link(self, here, here_address, n, there, there_addresses, there_mac=None):
         self.ip("link", "add", here, "type", "veth", "peer", "name", there, "netns", str(self.holders[n].pid))
         self.links.append(here)
         self.ip("addr", "add", here_address, "dev", here)
         self.ip("link", "set", here, "up")
+        if there_mac:
+            # The far end is the exchange itself: its frames carry the MAC
+            # it reports, as a real exchange's do (the PC's ARP table is
+            # checked against it before the restart).
+            subprocess.run(self.inside(n) + ["ip", "link", "set", there, "address", there_mac], check=True)
         for address in there_addresses:
             subprocess.run(self.inside(n) + ["ip", "addr", "add", address, "dev", there], check=True)
         subprocess.run(self.inside(n) + ["ip", "link", "set", there, "up"], check=True)
@@ -345,7 +350,7 @@ def check_default_path(stage, sim_binary, out, fw_path, laptop):
     sim = None
     try:
         lan = networks.add()
-        networks.link("lan0", "10.77.0.1/24", lan, "ex0", ["10.77.0.2/24"])
+        networks.link("lan0", "10.77.0.1/24", lan, "ex0", ["10.77.0.2/24"], there_mac="00:1a:2b:3c:4d:01")
         # The simulated loader joins its group where the route leads.
         subprocess.run(networks.inside(lan) + ["ip", "route", "add", "default", "dev", "ex0"], check=True)
         if laptop:
