@@ -22,6 +22,8 @@ QString OneLine(QString text)
 
 } // namespace
 
+static QString LoaderUnconfirmedText(const UpdateFlow& flow);
+
 QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
 {
     using Failure = UpdateFlow::Failure;
@@ -71,6 +73,18 @@ QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
                                       "żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację."))
             .arg(loaders[0].Describe(), loaders[1].Describe());
     }
+    case Failure::LoaderOtherDevice: {
+        const std::optional<LoaderHeard>& loader = flow.OtherLoader();
+        return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                      "Jako program ładujący odpowiadało tylko urządzenie %1 o adresie MAC %2, a "
+                                      "ponownie uruchomiona centrala %3 ma MAC %4. Nie zostało przyjęte i nic do "
+                                      "niego nie wysłano; program ładujący centrali nie odpowiedział."))
+            .arg(loader ? loader->Describe() : QString(), QString::fromLatin1(flow.OtherLoaderMac()), plan.exchange.ip,
+                 QString::fromLatin1(plan.exchange.mac));
+    }
+    case Failure::LoaderUnconfirmed:
+        return LoaderUnconfirmedText(flow) + QLatin1Char(' ')
+               + Text(QT_TRANSLATE_NOOP("UpdateFailure", "Nie wysłano do niego programu."));
     case Failure::Programming:
         return OneLine(flow.Session().Why());
     case Failure::RunUnanswered:
@@ -163,6 +177,22 @@ QString UnconfirmedUploadNote(const UpdateFlow& flow)
     return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                   "konfigurację wysłano na decyzję technika, bez potwierdzenia centrali: %1"))
         .arg(UploadCheckFindingText(flow.LastCheck()));
+}
+
+static QString LoaderUnconfirmedText(const UpdateFlow& flow)
+{
+    const std::optional<LoaderHeard>& loader = flow.UnresolvedLoader();
+    return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                  "Program ładujący %1 odpowiedział, ale tablica ARP tego komputera nie podaje "
+                                  "adresu MAC jego nadawcy, więc nie wiadomo, czy działa w centrali %2 (MAC %3)."))
+        .arg(loader ? loader->Describe() : QString(), flow.CurrentPlan().exchange.ip,
+             QString::fromLatin1(flow.CurrentPlan().exchange.mac));
+}
+
+QString UnconfirmedLoaderNote(const UpdateFlow& flow)
+{
+    return Text(QT_TRANSLATE_NOOP("UpdateFailure", "program ładujący przyjęto na decyzję technika: %1"))
+        .arg(LoaderUnconfirmedText(flow));
 }
 
 QString UnconfirmedRestartNote(const UpdateFlow& flow)

@@ -28,6 +28,8 @@ QString UnconfirmedRestartNote(const UpdateFlow& flow);
 // The check of the exchange found again, before the upload, in words.
 QString UploadCheckFindingText(const TargetCheck::Result& result);
 QString UnconfirmedUploadNote(const UpdateFlow& flow);
+// Why a loader was taken on the technician's word.
+QString UnconfirmedLoaderNote(const UpdateFlow& flow);
 
 // A road that ended well before the upload.
 QString RestartSentText(const QString& ip);
