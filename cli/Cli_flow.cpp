@@ -286,7 +286,12 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     }
     case Failure::Conflict:
     case Failure::UploadUnconfirmed:
+    case Failure::LoaderOtherDevice:
         return failed(Printable(UpdateFailureText(failure, flow)));
+    case Failure::LoaderUnconfirmed:
+        return failed(Printable(UpdateFailureText(failure, flow))
+                      + Cli::tr(" If you know that it is the exchange's boot loader, run the update again with "
+                                "--restart-unconfirmed."));
     case Failure::NotFoundAgain:
         if (!discoveryError.isEmpty())
             Fail(discoveryError);
