@@ -165,6 +165,13 @@ QString UnconfirmedUploadNote(const UpdateFlow& flow)
         .arg(UploadCheckFindingText(flow.LastCheck()));
 }
 
+QString PassiveUploadNote()
+{
+    return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                  "połączenie danych FTP od centrali (tryb aktywny) nie dotarło, konfigurację "
+                                  "wysłano w trybie pasywnym"));
+}
+
 QString UnconfirmedRestartNote(const UpdateFlow& flow)
 {
     const TargetCheck::Result& check = flow.LastCheck();

@@ -28,6 +28,9 @@ QString UnconfirmedRestartNote(const UpdateFlow& flow);
 // The check of the exchange found again, before the upload, in words.
 QString UploadCheckFindingText(const TargetCheck::Result& result);
 QString UnconfirmedUploadNote(const UpdateFlow& flow);
+// The upload went in passive mode after the exchange's active-mode data
+// connection never arrived.
+QString PassiveUploadNote();
 
 // A road that ended well before the upload.
 QString RestartSentText(const QString& ip);

@@ -728,6 +728,14 @@ Opcje:
         <source>two inputs would both become %1: %2 and %3</source>
         <translation>dwa pliki wejściowe dałyby ten sam plik %1: %2 i %3</translation>
     </message>
+    <message>
+        <source>note: the exchange&apos;s data connection in active FTP mode never arrived (a firewall on this PC?); the configuration went in passive mode. [Ftp] Passive=1 starts so.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  a copy run from a stick needs a rule, from a prompt run as administrator:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ConfigUpload</name>
@@ -775,6 +783,10 @@ Opcje:
     </message>
     <message>
         <source>Odpowiedzi centrali przychodzą do tego komputera na porty UDP %1 (wyszukiwanie centrali) i %2 (program ładujący centrali).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>W systemie Windows: ustaw sieć central jako prywatną (Ustawienia → Sieć i Internet → Ethernet → Typ profilu sieciowego: Prywatna) albo zezwól programowi na dostęp w obu rodzajach sieci. Jeśli pytanie zapory o dostęp zamknięto bez zgody, zapora blokuje program: zainstaluj go ponownie z regułami zapory. Kopia uruchamiana z pendrive&apos;a nie ma reguł; dodaj je w wierszu polecenia uruchomionym jako administrator:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -984,6 +996,10 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
     </message>
     <message>
         <source>konfigurację wysłano na decyzję technika, bez potwierdzenia centrali: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>połączenie danych FTP od centrali (tryb aktywny) nie dotarło, konfigurację wysłano w trybie pasywnym</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
