@@ -195,6 +195,13 @@ QString UnconfirmedLoaderNote(const UpdateFlow& flow)
         .arg(LoaderUnconfirmedText(flow));
 }
 
+QString PassiveUploadNote()
+{
+    return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                  "połączenie danych FTP od centrali (tryb aktywny) nie dotarło, konfigurację "
+                                  "wysłano w trybie pasywnym"));
+}
+
 QString UnconfirmedRestartNote(const UpdateFlow& flow)
 {
     const TargetCheck::Result& check = flow.LastCheck();

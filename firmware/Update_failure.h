@@ -30,6 +30,9 @@ QString UploadCheckFindingText(const TargetCheck::Result& result);
 QString UnconfirmedUploadNote(const UpdateFlow& flow);
 // Why a loader was taken on the technician's word.
 QString UnconfirmedLoaderNote(const UpdateFlow& flow);
+// The upload went in passive mode after the exchange's active-mode data
+// connection never arrived.
+QString PassiveUploadNote();
 
 // A road that ended well before the upload.
 QString RestartSentText(const QString& ip);

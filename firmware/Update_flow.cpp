@@ -850,8 +850,14 @@ void UpdateFlow::BeginAttempt(const QString& exchange, const QString& ip, const 
 void UpdateFlow::EndAttempt(bool ok, const QString& text)
 {
     QString error;
-    // A restart on the technician's word stays in the record with its line.
-    const QString said = unconfirmedNote_.isEmpty() ? text : text + QStringLiteral(" (") + unconfirmedNote_ + QLatin1Char(')');
+    // A restart on the technician's word stays in the record with its line,
+    // and so does an upload that had to go passive.
+    QStringList notes;
+    if (!unconfirmedNote_.isEmpty())
+        notes << unconfirmedNote_;
+    if (step_ == Step::Uploading && upload_.wentPassive)
+        notes << PassiveUploadNote();
+    const QString said = notes.isEmpty() ? text : text + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + QLatin1Char(')');
     if (attempt_ != nullptr && !attempt_->End(ok, said, &error))
         Q_EMIT recordNotWritten(error);
 }

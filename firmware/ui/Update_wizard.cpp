@@ -499,7 +499,9 @@ void TUpdateWizardPage::TimerWizzardTimer()
             if (firewallCountdown == kFirewallTick)
                 context_.prompter().AskWithHelp(
                     FirewallNoticeText() + QStringLiteral("\r\n\r\n")
-                        + FirewallPortsText(context_.discovery.Socket(), context_.bootLoader),
+                        + FirewallPortsText(context_.discovery.Socket(), context_.bootLoader)
+                        + (FirewallStepsHere().isEmpty() ? QString()
+                                                         : QStringLiteral("\r\n\r\n") + FirewallStepsHere()),
                     tr("Błąd komunikacji"), Prompter::Icon::Information, Prompter::Ok, Prompter::Ok,
                     GuideTopic::kFirewallNotice);
         } else {
@@ -681,7 +683,9 @@ void TUpdateWizardPage::ShowUploadPage()
 void TUpdateWizardPage::OnUploadFinished()
 {
     LabelKonf->setText(LabelText(upload_.labelKonf));
-    LabelKonfReason->setText(upload_.uploadSucceeded ? QString() : upload_.failureReason);
+    // The client had to go passive: worth knowing for the next site visit.
+    LabelKonfReason->setText(upload_.uploadSucceeded ? (upload_.wentPassive ? PassiveUploadNote() : QString())
+                                                     : upload_.failureReason);
     UpdateWizardPage();
 }
 
