@@ -20,8 +20,11 @@ bool SoundPlayer::Play(const QString& path, bool loop)
     Waveform wave;
     if (output.isNull() || !ReadWavFile(path, wave))
         return false;
-    reader_ = std::make_unique<WaveformReader>(wave, 0, wave.Frames(), loop);
-    sink_ = std::make_unique<QAudioSink>(output, QtAudioFormat(wave.format));
+    // In the device's own format: the sound server is not asked to take
+    // an 8000 Hz, 8-bit stream, which some refuse.
+    const QAudioFormat format = PlaybackFormat(output, wave.format);
+    reader_ = std::make_unique<WaveformReader>(wave, 0, wave.Frames(), loop, format);
+    sink_ = std::make_unique<QAudioSink>(output, format);
     connect(sink_.get(), &QAudioSink::stateChanged, this, &SoundPlayer::OnState);
     sink_->start(reader_.get());
     if (sink_->state() == QAudio::StoppedState && sink_->error() != QAudio::NoError) {

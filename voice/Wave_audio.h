@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+class QAudioDevice;
 class QAudioSink;
 class QAudioSource;
 
@@ -39,20 +40,30 @@ public:
 QAudioFormat::SampleFormat QtSampleFormat(SampleType type);
 QAudioFormat QtAudioFormat(const WaveFormat& format);
 
-// Streams frames of a waveform to an audio sink in the sink's sample format,
-// once or over and over. It shares the samples (no copy) until Release,
-// after which it yields nothing; release it before the waveform changes.
+// The format a waveform is played in on an output: the device's own
+// preferred one (an 8000 Hz, 8-bit message may be refused as it is, as
+// Windows does in shared mode), or the waveform's when the device names none.
+QAudioFormat PlaybackFormat(const QAudioDevice& output, const WaveFormat& wave);
+
+class WaveResampler;
+
+// Streams frames of a waveform to an audio sink in the sink's format (rate,
+// channels, sample type), once or over and over. It shares the samples (no
+// copy) until Release, after which it yields nothing; release it before the
+// waveform changes.
 class WaveformReader final : public QIODevice
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WaveformReader)
 
 public:
-    WaveformReader(const Waveform& wave, qint64 fromFrame, qint64 toFrame, bool loop, QObject* parent = nullptr);
+    WaveformReader(const Waveform& wave, qint64 fromFrame, qint64 toFrame, bool loop, const QAudioFormat& output,
+                   QObject* parent = nullptr);
+    ~WaveformReader() override;
 
     void Release();
     bool isSequential() const override { return true; }
-    bool atEnd() const override { return !loop_ && at_ >= to_; }
+    bool atEnd() const override;
     qint64 bytesAvailable() const override;
 
 protected:
@@ -60,11 +71,9 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    Waveform wave_;
-    qint64 from_;
-    qint64 to_;
+    std::unique_ptr<WaveResampler> resampler_;
     bool loop_;
-    qint64 at_;
+    qint64 at_ = 0;  // the next output frame
 };
 
 // One open wave device: a waveform held in memory, recorded into from the
