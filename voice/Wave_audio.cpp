@@ -14,10 +14,6 @@
 
 namespace {
 
-// Short stream buffers: the sound server then keeps little queued, so a
-// stop is heard at once, a recording is handed over as it goes and the end
-// of a play is reported when it is heard.
-constexpr qint64 kStreamBufferUs = 100000;
 
 // What the recorder hands over, in the type Qt records, to storage.
 void FromQt(SampleType type, const char* in, qint64 samples, char* out)
@@ -113,9 +109,10 @@ QAudioFormat PlaybackFormat(const QAudioDevice& output, const WaveFormat& wave)
 }
 
 WaveformReader::WaveformReader(const Waveform& wave, qint64 fromFrame, qint64 toFrame, bool loop,
-                               const QAudioFormat& output, QObject* parent)
+                               const QAudioFormat& output, qint64 tailUs, QObject* parent)
     : QIODevice(parent), resampler_(std::make_unique<WaveResampler>(wave, fromFrame, toFrame, output)),
-      loop_(loop && resampler_->Frames() > 0)
+      loop_(loop && resampler_->Frames() > 0),
+      end_(resampler_->Frames() + (loop_ ? 0 : resampler_->Output().framesForDuration(tailUs)))
 {
     open(QIODevice::ReadOnly);
 }
@@ -131,14 +128,14 @@ void WaveformReader::Release()
 
 bool WaveformReader::atEnd() const
 {
-    return !loop_ && (!resampler_ || at_ >= resampler_->Frames());
+    return !loop_ && (!resampler_ || at_ >= end_);
 }
 
 qint64 WaveformReader::bytesAvailable() const
 {
     if (!resampler_)
         return QIODevice::bytesAvailable();
-    return (resampler_->Frames() - at_) * resampler_->Output().bytesPerFrame() + QIODevice::bytesAvailable();
+    return (end_ - at_) * resampler_->Output().bytesPerFrame() + QIODevice::bytesAvailable();
 }
 
 qint64 WaveformReader::readData(char* data, qint64 maxSize)
@@ -149,13 +146,20 @@ qint64 WaveformReader::readData(char* data, qint64 maxSize)
     const qint64 frameBytes = resampler_->Output().bytesPerFrame();
     qint64 written = 0;
     while (written + frameBytes <= maxSize) {
-        if (at_ >= total) {
+        if (at_ >= end_) {
             if (!loop_)
                 break;
             at_ = 0;
         }
-        const qint64 frames = std::min((maxSize - written) / frameBytes, total - at_);
-        resampler_->Convert(at_, frames, data + written);
+        const qint64 room = (maxSize - written) / frameBytes;
+        qint64 frames;
+        if (at_ < total) {
+            frames = std::min(room, total - at_);
+            resampler_->Convert(at_, frames, data + written);
+        } else {
+            frames = std::min(room, end_ - at_);
+            resampler_->Silence(frames, data + written);
+        }
         at_ += frames;
         written += frames * frameBytes;
     }
@@ -276,7 +280,7 @@ std::uint32_t WaveAudioDevice::StartPlaying(QObject* window, qint64 fromFrame, q
         return 0;
     }
     const QAudioFormat format = PlaybackFormat(output, wave_.format);
-    reader_ = std::make_unique<WaveformReader>(wave_, fromFrame, toFrame, false, format);
+    reader_ = std::make_unique<WaveformReader>(wave_, fromFrame, toFrame, false, format, kPlaybackTailUs);
     sink_ = std::make_unique<QAudioSink>(output, format);
     sink_->setBufferSize(format.bytesForDuration(kStreamBufferUs));
     connect(sink_.get(), &QAudioSink::stateChanged, this, &WaveAudioDevice::OnSinkState);
@@ -293,9 +297,13 @@ void WaveAudioDevice::OnSinkState()
 {
     if (!sink_)
         return;
-    // Idle: the reader ran dry and the output has played what it was given.
-    if (sink_->state() == QAudio::IdleState)
-        End(MCI_NOTIFY_SUCCESSFUL);
+    // Idle with the reader at its end: the output has played what it was
+    // given. Idle before that is an output that ran dry on a busy machine;
+    // it goes on as the reader delivers.
+    if (sink_->state() == QAudio::IdleState) {
+        if (reader_ && reader_->atEnd())
+            End(MCI_NOTIFY_SUCCESSFUL);
+    }
     else if (sink_->state() == QAudio::StoppedState && sink_->error() != QAudio::NoError)
         End(MCI_NOTIFY_FAILURE);
 }

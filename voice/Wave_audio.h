@@ -40,6 +40,14 @@ public:
 QAudioFormat::SampleFormat QtSampleFormat(SampleType type);
 QAudioFormat QtAudioFormat(const WaveFormat& format);
 
+// Short stream buffers: the sound server then keeps little queued, so a
+// stop is heard at once, a recording is handed over as it goes and the end
+// of a play is reported when it is heard.
+inline constexpr qint64 kStreamBufferUs = 100000;
+// Silence after a play, so that the output's end comes when the last of
+// the play has been heard: what the output and the server still hold.
+inline constexpr qint64 kPlaybackTailUs = 2 * kStreamBufferUs;
+
 // The format a waveform is played in on an output: the device's own
 // preferred one (an 8000 Hz, 8-bit message may be refused as it is, as
 // Windows does in shared mode), or the waveform's when the device names none.
@@ -48,9 +56,12 @@ QAudioFormat PlaybackFormat(const QAudioDevice& output, const WaveFormat& wave);
 class WaveResampler;
 
 // Streams frames of a waveform to an audio sink in the sink's format (rate,
-// channels, sample type), once or over and over. It shares the samples (no
-// copy) until Release, after which it yields nothing; release it before the
-// waveform changes.
+// channels, sample type), once or over and over. Played once, the range is
+// followed by `tail` of silence: an output reports its end when it has been
+// handed the last bytes, not when they are heard, and stopping it then
+// would cut off what it still holds. It shares the samples (no copy) until
+// Release, after which it yields nothing; release it before the waveform
+// changes.
 class WaveformReader final : public QIODevice
 {
     Q_OBJECT
@@ -58,7 +69,7 @@ class WaveformReader final : public QIODevice
 
 public:
     WaveformReader(const Waveform& wave, qint64 fromFrame, qint64 toFrame, bool loop, const QAudioFormat& output,
-                   QObject* parent = nullptr);
+                   qint64 tailUs = 0, QObject* parent = nullptr);
     ~WaveformReader() override;
 
     void Release();
@@ -73,6 +84,7 @@ protected:
 private:
     std::unique_ptr<WaveResampler> resampler_;
     bool loop_;
+    qint64 end_;     // the range's output frames and the silence after them
     qint64 at_ = 0;  // the next output frame
 };
 

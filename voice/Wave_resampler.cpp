@@ -221,3 +221,10 @@ void WaveResampler::Convert(qint64 first, qint64 count, char* out)
         }
     }
 }
+
+void WaveResampler::Silence(qint64 count, char* out) const
+{
+    const int sampleBytes = QtSampleBytes(output_.sampleFormat());
+    for (qint64 i = 0; i < count * output_.channelCount(); ++i)
+        Put(output_.sampleFormat(), 0, out + i * sampleBytes);
+}

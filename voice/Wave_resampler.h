@@ -25,6 +25,8 @@ public:
     // Writes output frames [first, first + count) into `out`, in the
     // output's sample type, clipped at full scale.
     void Convert(qint64 first, qint64 count, char* out);
+    // Writes `count` frames of silence in the output's sample type.
+    void Silence(qint64 count, char* out) const;
 
 private:
     // The input frame under output frame k, as a whole frame and a fraction.
