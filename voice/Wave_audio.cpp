@@ -1,5 +1,6 @@
 #include "Wave_audio.h"
 
+#include "Audio_output.h"
 #include "Wave_resampler.h"
 
 #include <QAudioDevice>
@@ -102,6 +103,8 @@ QAudioFormat QtAudioFormat(const WaveFormat& format)
 
 QAudioFormat PlaybackFormat(const QAudioDevice& output, const WaveFormat& wave)
 {
+    if (const std::optional<QAudioFormat> mix = SystemMixFormat(output))
+        return *mix;
     QAudioFormat format = output.preferredFormat();
     if (format.sampleRate() <= 0 || format.channelCount() <= 0 || format.sampleFormat() == QAudioFormat::Unknown)
         return QtAudioFormat(wave);

@@ -48,9 +48,10 @@ inline constexpr qint64 kStreamBufferUs = 100000;
 // the play has been heard: what the output and the server still hold.
 inline constexpr qint64 kPlaybackTailUs = 2 * kStreamBufferUs;
 
-// The format a waveform is played in on an output: the device's own
-// preferred one (an 8000 Hz, 8-bit message may be refused as it is, as
-// Windows does in shared mode), or the waveform's when the device names none.
+// The format a waveform is played in on an output: the one the system
+// mixes in where it tells (Windows), else the device's own preferred one
+// (an 8000 Hz, 8-bit message may be refused as it is, as Windows does in
+// shared mode), or the waveform's when the device names none.
 QAudioFormat PlaybackFormat(const QAudioDevice& output, const WaveFormat& wave);
 
 class WaveResampler;

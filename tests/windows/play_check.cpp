@@ -1,6 +1,6 @@
 // Plays a WAV file through the tool's two players to the default output,
 // run under wine by check_windows.py, which records what the output gets.
-// Prints the output's preferred format; exits 0 when the play reached its
+// Prints the format the players give the output; exits 0 when the play reached its
 // end, 2 when it did not start, 3 when there is no output, 4 when it did
 // not end in time.
 //
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         std::printf("no output device\n");
         return 3;
     }
-    const QAudioFormat f = output.preferredFormat();
+    const QAudioFormat f = PlaybackFormat(output, WaveFormat{8000, 1, SampleType::UInt8});
     std::printf("%s: %d Hz, %d channels, sample format %d\n", qPrintable(output.description()), f.sampleRate(),
                 f.channelCount(), int(f.sampleFormat()));
     std::fflush(stdout);
