@@ -110,9 +110,9 @@ double PeakLimiter::Process(double x, double judged)
         held_ = minima_.front().second;
         fallen_ = true;
     }
-    // The gain of the last half second, a mean in decibels.
-    base_ += (std::log(held_) - base_) * baseFollow_;
-    baseGain_ = std::exp(base_);
+    // The gain of the last half second (plain arithmetic: the same
+    // samples on every system's maths library).
+    baseGain_ += (held_ - baseGain_) * baseFollow_;
     // The mean of the last `attack_` held gains: a ramp down that is
     // complete when the sample that needed it comes out. Each of them is at
     // most the gain that sample needs, so the mean is too.

@@ -78,8 +78,7 @@ private:
     double release_;  // per sample: the share of the gain's decibels below 0 that may go
     double fastRelease_;  // the same below the recent gain
     double baseFollow_;   // per sample: the recent gain's share of a new one
-    double base_ = 0;     // the recent gain, natural log
-    double baseGain_ = 1;
+    double baseGain_ = 1;  // the recent gain
     std::int64_t n_ = 0;
     std::deque<std::pair<std::int64_t, double>> minima_;  // (sample, gain needed), rising
     double held_ = 1;
