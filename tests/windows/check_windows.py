@@ -199,6 +199,64 @@ def check_replace(build, stage, out):
            "" if run.returncode == 0 else "exit %d %s" % (run.returncode, text(run.stderr).strip()[-300:]))
 
 
+def check_playback(build, stage, out, repo):
+    """An 8000 Hz, 8-bit message through both players under wine, to a
+    private test sound server (wine's PulseAudio driver): the output's
+    monitor must hear the message, at its length and level."""
+    if not shutil.which("parecord") or not shutil.which("sox"):
+        report("playback of an 8 kHz message", False, "parecord or sox is not installed")
+        return
+    started = subprocess.run([os.path.join(repo, "scripts", "start-test-audio")], capture_output=True)
+    if started.returncode != 0:
+        report("playback of an 8 kHz message", False, "no test sound server: " + text(started.stderr).strip())
+        return
+    audio = {}
+    for line in text(started.stdout).splitlines():
+        if line.startswith("export "):
+            key, _, value = line[len("export "):].partition("=")
+            audio[key] = value.strip("'")
+    try:
+        message = os.path.join(out, "play-8k.wav")
+        subprocess.run(["sox", "-n", "-r", "8000", "-c", "1", "-b", "8", "-e", "unsigned-integer", message,
+                        "synth", "0.4", "sine", "440", "vol", "0.5"], check=True)
+        before = hashlib.sha256(open(message, "rb").read()).hexdigest()
+        for face in ("player", "device"):
+            raw = os.path.join(out, "play-%s.raw" % face)
+            env = dict(os.environ)
+            env.update(audio)
+            recorder = subprocess.Popen(["parecord", "--raw", "--device=norvane_null.monitor", "--format=s16le",
+                                         "--rate=44100", "--channels=1", "--latency-msec=20", raw], env=env)
+            for _ in range(100):
+                if os.path.exists(raw) and os.path.getsize(raw) > 0:
+                    break
+                time.sleep(0.05)
+            run = wine(os.path.join(build, "bin", "norvane-play-check.exe"), [win_path(message), face],
+                       dict(audio, WINEPATH=win_path(stage)), timeout=60)
+            time.sleep(0.5)
+            recorder.terminate()
+            recorder.wait()
+            data = open(raw, "rb").read()
+            samples = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
+            # Where the tone sounds: within 2 ms of a sample above 0.1.
+            near = 88
+            loud = bytearray(len(samples))
+            for i, v in enumerate(samples):
+                if abs(v) > 3277:
+                    loud[max(0, i - near):i + near + 1] = b"\1" * len(loud[max(0, i - near):i + near + 1])
+            total = sum(loud)
+            seconds = max(0, total - 2 * near) / 44100.0
+            peak = max((abs(v) for v in samples), default=0) / 32768.0
+            detail = "%s; exit %d, %.3f s heard, peak %.2f" % (text(run.stdout).strip(), run.returncode, seconds, peak)
+            report("an 8 kHz 8-bit message through the %s is heard whole" % ("sound player" if face == "player"
+                                                                              else "wave device"),
+                   run.returncode == 0 and abs(seconds - 0.4) < 0.015 and abs(peak - 0.5) < 0.03, detail)
+        report("playing leaves the message as it was",
+               hashlib.sha256(open(message, "rb").read()).hexdigest() == before)
+    finally:
+        subprocess.run([os.path.join(repo, "scripts", "start-test-audio"), "--stop", audio.get("NORVANE_TEST_AUDIO_DIR", "")],
+                       capture_output=True)
+
+
 def verify_signature(path, ca):
     arguments = ["osslsigncode", "verify", "-in", path]
     if ca:
@@ -655,6 +713,8 @@ def main():
         check_voice(a.stage, cli_linux, a.out)
         check_voice_unicode_names(a.stage, cli_linux, a.out)
         check_manifests(a.stage)
+        check_playback(a.build, a.stage, a.out,
+                       os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir)))
     if wanted("replace"):
         check_replace(a.build, a.stage, a.out)
     if wanted("signing"):
