@@ -679,10 +679,11 @@ void UpdateFlow::OnSessionRefresh()
                 WaitAt(Gate::Programming);
                 return;
             }
-            // Start once the reply handler has returned: it still answers the
-            // locking reply with a query, and a run started inside it would
-            // have its first chunk's answer overtaken by that query.
-            QTimer::singleShot(0, this, [this] {
+            // The locking answer is answered by the first chunk instead of
+            // the next query. Not from an event posted for later: Windows'
+            // event loop delivers posted events only once no socket wake-up
+            // waits, and the query ping-pong keeps one waiting all the time.
+            session_.AtNextQueryAnswer([this] {
                 if (going_ && step_ == Step::WaitingForLoader)
                     StartProgramming();
             });

@@ -30,9 +30,11 @@ def win_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def wine(program, args, env=None, timeout=180, cwd=None):
+def wine(program, args, env=None, timeout=180, cwd=None, unset=()):
     environment = dict(os.environ)
     environment.update(env or {})
+    for name in unset:
+        environment.pop(name, None)
     return subprocess.run(["wine", program] + args, capture_output=True, env=environment,
                           timeout=timeout, cwd=cwd)
 
@@ -481,27 +483,40 @@ def check_pace(stage, sim_binary, out, repo):
         plain_seconds = float(words[1]) if run.returncode == 0 and len(words) == 2 else None
     finally:
         sim.stop()
-    sim = loader()
-    try:
-        settings = os.path.join(out, "pace.INI")
-        with open(settings, "w") as f:
-            f.write("[Net]\nDiscoveryAddress=127.0.0.1\nAddress=127.0.0.1\nBootLoaderPort=%d\n" % sim.ports["loader"])
-        run = wine(os.path.join(stage, "norvane-cli.exe"), ["--settings", win_path(settings), "program", win_path(fw_path)],
-                   {"LANGUAGE": "en"}, timeout=600)
-        # "Programmed 57600 bytes in 4.2 s (0 re-sent) ..."
-        found = [line.split() for line in text(run.stdout).splitlines() if line.startswith("Programmed ")]
-        tool_seconds = float(found[0][4]) if run.returncode == 0 and found else None
-    finally:
-        sim.stop()
+    def tool(unset):
+        sim = loader()
+        try:
+            settings = os.path.join(out, "pace.INI")
+            with open(settings, "w") as f:
+                f.write("[Net]\nDiscoveryAddress=127.0.0.1\nAddress=127.0.0.1\nBootLoaderPort=%d\n"
+                        % sim.ports["loader"])
+            run = wine(os.path.join(stage, "norvane-cli.exe"),
+                       ["--settings", win_path(settings), "program", win_path(fw_path)],
+                       {"LANGUAGE": "en"}, timeout=600, unset=unset)
+            # "Programmed 57600 bytes in 4.2 s (0 re-sent) ..."
+            found = [line.split() for line in text(run.stdout).splitlines() if line.startswith("Programmed ")]
+            return float(found[0][4]) if run.returncode == 0 and found else None
+        finally:
+            sim.stop()
+
+    # The command-line tool on Windows waits for messages with no display
+    # behind them. Under wine with an X display every such wait also asks
+    # the X server (wine's X11 driver), which the plain client, waiting in
+    # recv, never does: that share is wine's alone and is shown apart.
+    tool_seconds = tool(("DISPLAY",))
+    x_seconds = tool(()) if os.environ.get("DISPLAY") else None
     if plain_seconds is None or tool_seconds is None:
         report("programming pace under wine", False, "plain client %s, tool %s" % (plain_seconds, tool_seconds))
         return
     ratio = plain_seconds / max(tool_seconds, 0.05)
     report("programming pace under wine (%d chunks)" % chunks, True,
            "the tool %.1f s (%.0f us a chunk), a plain Winsock client %.2f s (%.0f us a round trip): "
-           "the tool's pace is %.2f of the plain client's%s"
+           "the tool's pace is %.2f of the plain client's%s%s"
            % (tool_seconds, 1e6 * tool_seconds / chunks, plain_seconds, 1e6 * plain_seconds / chunks, ratio,
-              "" if ratio >= 0.5 else "; TARGET MISSED (0.5)"))
+              "" if ratio >= 0.5 else "; TARGET MISSED (0.5)",
+              "" if x_seconds is None else
+              "; with wine's X11 driver behind the message waits (DISPLAY set) the tool takes %.1f s "
+              "(%.0f us a chunk)" % (x_seconds, 1e6 * x_seconds / chunks)))
 
 
 def check_screenshots(build, stage, linux_bin, out):
