@@ -515,7 +515,7 @@ void WaveWizardControl::StopRange()
 
 void WaveWizardControl::OnMciNotify(std::uint32_t outcome, std::uint32_t device)
 {
-    if (outcome == MCI_NOTIFY_SUCCESSFUL && state_.rangePlaying && repeat_ && state_.page == PageTrimming) {
+    if (outcome == MCI_NOTIFY_SUCCESSFUL && state_.rangePlaying && state_.repeat && state_.page == PageTrimming) {
         // The repeat always covers the whole marked range.
         const std::optional<TrimRange::Span> span = range_.PlaySpan(false);
         if (!span)
@@ -554,7 +554,7 @@ void WaveWizardControl::Cut()
 
 void WaveWizardControl::SetLevel(int level)
 {
-    level_ = level;
+    state_.level = level;
     state_.levelText = QCoreApplication::translate("TWaveWizardPage", "+%1 dB").arg(level);
     Publish();
 }
@@ -567,7 +567,7 @@ void WaveWizardControl::TestGain(bool loop)
     {
         ChainLock lock(*this);
         WaitCursor wait(*this);
-        built = job_.Make(state_.device, level_, QString());
+        built = job_.Make(state_.device, state_.level, QString());
     }
     state_.prevEnabled = true;
     state_.nextEnabled = true;
@@ -612,7 +612,7 @@ void WaveWizardControl::Save()
         ChainLock lock(*this);
         WaitCursor wait(*this);
         // The device and the level as they are now, after the question.
-        saved = job_.Make(state_.device, level_, path, replaceSource);
+        saved = job_.Make(state_.device, state_.level, path, replaceSource);
     }
     // Closing the window stopped it: nobody is left to tell.
     if (saved.outcome == VoiceJob::Outcome::Interrupted)

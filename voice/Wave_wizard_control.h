@@ -35,6 +35,9 @@ struct WaveWizardState final
     bool newMessage = true;
     bool openFile = false;
     QString sourcePath;
+    // On the trimming page: the range played over and over; on the gain page: the gain in dB.
+    bool repeat = false;
+    int level = 0;
 
     // Live controls. Every one starts live, as a control does.
     bool prevEnabled = true;
@@ -136,7 +139,7 @@ public:
     void PlayRange(bool lastSeconds);
     void StopRange();
     void Cut();
-    void SetRepeat(bool repeat) { repeat_ = repeat; }
+    void SetRepeat(bool repeat) { state_.repeat = repeat; }
     void SetLevel(int level);
     void TestGain(bool loop);
     void TestStop();
@@ -178,8 +181,6 @@ private:
     QTimer recordMeter_;
     QTimer playCursor_;
     bool chainBusy_ = false;
-    bool repeat_ = false;
-    int level_ = 0;
     // Samples the decoder said it clipped in the message that is open; 0
     // for a recording or a WAV file opened as it is.
     qint64 decoderClipped_ = 0;
