@@ -166,7 +166,6 @@ void TUpdateWizardPage::ButtonNextClick()
         flow_.Go(WindowPlan());
         Notebook->setCurrentIndex(PageRestart);
         firewallCountdown = -1;
-        selectedKey.clear();
         handChoice_ = false;
         runUnanswered_ = false;
         break;
@@ -375,7 +374,6 @@ void TUpdateWizardPage::ButtonResetClick()
     // Everything the answer acts on is taken now: the list keeps changing
     // while the question is open.
     const ChosenExchange chosen = ExchangeAt(context_.list, r);
-    selectedKey = chosen.key;
     selectedName = chosen.Shown();
     QString question = tr("Wybrano centralę \"%1\" (%2) do aktualizacji oprogramowania").arg(selectedName, chosen.ip);
     if (walkBegins) {
@@ -446,7 +444,6 @@ void TUpdateWizardPage::OnRestartSent()
 {
     const ChosenExchange& chosen = Restarted();
     restartedIp = chosen.ip;
-    selectedMac = QString::fromLatin1(chosen.mac);
     const int row = FindChosenRow(context_.list, chosen);
     if (row >= 0)
         context_.list.MarkExpired(row);
@@ -718,7 +715,6 @@ void TUpdateWizardPage::NextInWalk()
     LabelFigures->clear();
     flow_.Go(WindowPlan());
     firewallCountdown = -1;
-    selectedKey.clear();
     handChoice_ = false;
     runUnanswered_ = false;
     exchangePrepared = false;
