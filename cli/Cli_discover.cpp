@@ -1,4 +1,4 @@
-#include "Cli_common.h"
+#include "Cli_discover.h"
 #include "Cli_console.h"
 #include "Csv_cell.h"
 #include "Cli_network.h"

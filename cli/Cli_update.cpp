@@ -1,6 +1,9 @@
-#include "Cli_common.h"
+#include "Cli_update.h"
+
 #include "Cli_console.h"
+#include "Cli_firmware.h"
 #include "Cli_flow.h"
+#include "Cli_history.h"
 #include "Cli_network.h"
 
 #include "Discovery_reply.h"

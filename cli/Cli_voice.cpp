@@ -1,7 +1,7 @@
 // norvane-cli voice: the voice wizard's job from a terminal. Opens a WAV
 // or MP3 file, keeps the part between two marks, applies the gain and writes
 // the 8000 Hz, 8-bit, mono WAV file the exchange takes.
-#include "Cli_common.h"
+#include "Cli_voice.h"
 #include "Cli_console.h"
 
 #include "Mci_wave.h"

@@ -1,7 +1,12 @@
 // norvane-cli: discovery and, later, firmware and voice-message work from a
 // terminal, over the same libraries as the window.
 #include "Cli_common.h"
+#include "Cli_discover.h"
+#include "Cli_firmware.h"
+#include "Cli_history.h"
 #include "Cli_network.h"
+#include "Cli_update.h"
+#include "Cli_voice.h"
 #include "Console_text.h"
 #include "Guide.h"
 #include "Translations.h"
