@@ -1,6 +1,6 @@
 #include "Cli_update.h"
 
-#include "Cli_console.h"
+#include "Console.h"
 #include "Cli_firmware.h"
 #include "Cli_flow.h"
 #include "Cli_history.h"
@@ -452,7 +452,7 @@ int CommandUpdate(const CliContext& context)
         return Fail(Cli::tr("--all and --exchange do not go together"), 2);
     if (!everyOne && names.isEmpty())
         return Fail(Cli::tr("--exchange NAME (or --all) is required"), 2);
-    const bool terminal = IsTerminal(stdin) && IsTerminal(stdout);
+    const bool terminal = Console::IsTerminal(stdin) && Console::IsTerminal(stdout);
     if (everyOne && !line.IsSet(yes) && !terminal)
         return Fail(Cli::tr("--all asks before updating and there is no terminal to ask on; "
                             "add --yes to update every exchange found"),

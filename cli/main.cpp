@@ -7,8 +7,9 @@
 #include "Cli_network.h"
 #include "Cli_update.h"
 #include "Cli_voice.h"
-#include "Console_text.h"
+#include "Console.h"
 #include "Guide.h"
+#include "Places.h"
 #include "Translations.h"
 
 #include <QCoreApplication>
@@ -19,17 +20,6 @@
 #include <map>
 
 namespace {
-
-// Where the settings file is looked for after the program's own folder.
-QString SettingsPlaces()
-{
-#ifdef Q_OS_WIN
-    return Cli::tr("norvane\\norvane-service.INI in %APPDATA%");
-#else
-    return Cli::tr("norvane/norvane-service.INI in\n"
-                   "                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg");
-#endif
-}
 
 // A function, not a constant: the translation is installed only in main.
 QString Usage()
@@ -63,14 +53,14 @@ QString Usage()
         "  -h, --help        show this help; COMMAND --help shows a command's options\n"
         "\n"
         "--interface and --verbose may also follow the command.\n")
-        .arg(SettingsPlaces());
+        .arg(Places::SharedSettingsPlaces());
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    WriteUtf8ToConsole();
+    Console::WriteUtf8();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("norvane-cli"));
     InstallTranslations(Program::Cli);

@@ -396,7 +396,7 @@ private Q_SLOTS:
         ListaUrzadzen& list = road.globals.listaUrzadzen;
         w.Flow().Check().answerWaitMs = 400;
         if (kind == 2)
-            w.Flow().Check().lookUp = [](std::uint32_t, int) { return NeighbourEntry{true, "02:00:00:00:00:99"}; };
+            w.Flow().Check().lookUp = [](std::uint32_t, int) { return NeighbourTable::Entry{true, "02:00:00:00:00:99"}; };
         QVERIFY(road.ToRestartPage());
         QTRY_COMPARE_WITH_TIMEOUT(list.Count(), kind == 0 ? 2 : 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
