@@ -1,6 +1,6 @@
 #include "Cli_common.h"
 
-#include "Cli_console.h"
+#include "Console.h"
 
 #include "Firmware_image.h"
 #include "Translations.h"
@@ -81,7 +81,7 @@ QStringList& UndecodableList()
 
 void NoteRawArguments(int argc, char** argv)
 {
-    UndecodableList() = UndecodableArguments(argc, argv);
+    UndecodableList() = Console::UndecodableArguments(argc, argv);
 }
 
 bool Undecodable(const QString& argument)
@@ -91,7 +91,7 @@ bool Undecodable(const QString& argument)
 
 void QuitOnInterrupt()
 {
-    CatchInterrupts(NoteInterrupt, [] {
+    Console::CatchInterrupts(NoteInterrupt, [] {
         for (const auto& action : InterruptActions())
             action();
         QCoreApplication::quit();

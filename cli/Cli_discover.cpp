@@ -1,5 +1,5 @@
-#include "Cli_common.h"
-#include "Cli_console.h"
+#include "Cli_discover.h"
+#include "Console.h"
 #include "Csv_cell.h"
 #include "Cli_network.h"
 
@@ -124,7 +124,7 @@ int CommandDiscover(const CliContext& context)
     QuitOnInterrupt();
 
     if (line.IsSet(watch)) {
-        const bool terminal = IsTerminal(stdout);
+        const bool terminal = Console::IsTerminal(stdout);
         // Replies that only confirm the rows change nothing on screen.
         std::uint64_t shown = list.Revision();
         auto show = [&] {

@@ -1,5 +1,7 @@
-#include "Cli_common.h"
+#include "Cli_firmware.h"
+
 #include "Cli_flow.h"
+#include "Cli_history.h"
 
 #include "Firmware_image.h"
 #include "Service_record.h"
@@ -8,6 +10,22 @@
 #include <QFileInfo>
 
 namespace {
+
+// How long ProgramLoader waits, and what it adds when the run command's
+// acknowledgement does not come.
+struct LoaderTimes final
+{
+    int chunkTimeout = 5000;
+    int waitLoader = 60000;  // for a boot loader to answer
+    int runTimeout = 5000;   // for the run command's acknowledgement
+    QString runLostHint;
+};
+
+// Finds a boot loader (querying for up to `waitLoader`), programs the open
+// firmware's program part and starts the new program. Prints progress;
+// returns 0, or the exit code after printing the reason.
+int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times,
+                  ServiceAttempt* attempt = nullptr, QString* text = nullptr);
 
 // info and program take one firmware file.
 void TakesFirmwareFile(CommandLine& line)
@@ -90,6 +108,8 @@ QCommandLineOption RunTimeoutOption()
             QStringLiteral("ms"), QStringLiteral("5000")};
 }
 
+namespace {
+
 int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times, ServiceAttempt* attempt,
                   QString* text)
 {
@@ -107,3 +127,5 @@ int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTi
         *text = run.text;
     return code;
 }
+
+} // namespace

@@ -1,7 +1,7 @@
 #include "Cli_flow.h"
 
 #include "Cli_common.h"
-#include "Cli_console.h"
+#include "Console.h"
 #include "Cli_network.h"
 
 #include "Firmware_image.h"
@@ -27,7 +27,7 @@ namespace {
 class ProgressLine final
 {
 public:
-    ProgressLine() : terminal_(IsTerminal(stderr)) { clock_.start(); }
+    ProgressLine() : terminal_(Console::IsTerminal(stderr)) { clock_.start(); }
 
     void Show(qint64 done, qint64 total, int resends, bool force = false)
     {

@@ -1,5 +1,5 @@
 // norvane-cli history: the last entries of the service record.
-#include "Cli_common.h"
+#include "Cli_history.h"
 #include "Service_record.h"
 #include "Firmware_image.h"
 #include "Tick_clock.h"

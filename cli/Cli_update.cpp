@@ -1,6 +1,9 @@
-#include "Cli_common.h"
-#include "Cli_console.h"
+#include "Cli_update.h"
+
+#include "Console.h"
+#include "Cli_firmware.h"
 #include "Cli_flow.h"
+#include "Cli_history.h"
 #include "Cli_network.h"
 
 #include "Discovery_reply.h"
@@ -451,7 +454,7 @@ int CommandUpdate(const CliContext& context)
         return Fail(Cli::tr("--all and --exchange do not go together"), 2);
     if (!everyOne && names.isEmpty())
         return Fail(Cli::tr("--exchange NAME (or --all) is required"), 2);
-    const bool terminal = IsTerminal(stdin) && IsTerminal(stdout);
+    const bool terminal = Console::IsTerminal(stdin) && Console::IsTerminal(stdout);
     if (everyOne && !line.IsSet(yes) && !terminal)
         return Fail(Cli::tr("--all asks before updating and there is no terminal to ask on; "
                             "add --yes to update every exchange found"),

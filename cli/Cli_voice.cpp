@@ -1,8 +1,8 @@
 // norvane-cli voice: the voice wizard's job from a terminal. Opens a WAV
 // or MP3 file, keeps the part between two marks, applies the gain and writes
 // the 8000 Hz, 8-bit, mono WAV file the exchange takes.
-#include "Cli_common.h"
-#include "Cli_console.h"
+#include "Cli_voice.h"
+#include "Console.h"
 
 #include "Mci_wave.h"
 #include "Tick_clock.h"
@@ -109,7 +109,7 @@ int InterruptedExit()
 
 QString SignalName()
 {
-    return QLatin1String(::SignalName(InterruptSignal() != 0 ? InterruptSignal() : SIGINT));
+    return QLatin1String(Console::SignalName(InterruptSignal() != 0 ? InterruptSignal() : SIGINT));
 }
 
 // One message: IN to OUT with the marks. Returns 0 or the exit code after
@@ -300,7 +300,7 @@ int CommandVoice(const CliContext& context)
     // The messages are the work, the lines about them only a report: a
     // reader that stops early ("| head -1") ends neither the batch nor its
     // clean-up.
-    SurviveBrokenPipe();
+    Console::SurviveBrokenPipe();
     Session session(context.settings);
     QPointer<VoiceChain> chain(&session.chain);
     OnInterrupt([chain] {

@@ -1,9 +1,15 @@
 // norvane-cli: discovery and, later, firmware and voice-message work from a
 // terminal, over the same libraries as the window.
 #include "Cli_common.h"
+#include "Cli_discover.h"
+#include "Cli_firmware.h"
+#include "Cli_history.h"
 #include "Cli_network.h"
-#include "Console_text.h"
+#include "Cli_update.h"
+#include "Cli_voice.h"
+#include "Console.h"
 #include "Guide.h"
+#include "Places.h"
 #include "Translations.h"
 
 #include <QCoreApplication>
@@ -14,17 +20,6 @@
 #include <map>
 
 namespace {
-
-// Where the settings file is looked for after the program's own folder.
-QString SettingsPlaces()
-{
-#ifdef Q_OS_WIN
-    return Cli::tr("norvane\\norvane-service.INI in %APPDATA%");
-#else
-    return Cli::tr("norvane/norvane-service.INI in\n"
-                   "                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg");
-#endif
-}
 
 // A function, not a constant: the translation is installed only in main.
 QString Usage()
@@ -58,14 +53,14 @@ QString Usage()
         "  -h, --help        show this help; COMMAND --help shows a command's options\n"
         "\n"
         "--interface and --verbose may also follow the command.\n")
-        .arg(SettingsPlaces());
+        .arg(Places::SharedSettingsPlaces());
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    WriteUtf8ToConsole();
+    Console::WriteUtf8();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("norvane-cli"));
     InstallTranslations(Program::Cli);

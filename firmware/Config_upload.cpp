@@ -1,6 +1,7 @@
 #include "Config_upload.h"
 
 #include "Places.h"
+#include "Process_group.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ ConfigUpload::~ConfigUpload()
 {
     if (process_) {
         process_->disconnect(this);
-        process_->kill();
+        group_->KillAll();
         process_->waitForFinished(2000);
     }
     Cleanup();
@@ -107,6 +108,7 @@ void ConfigUpload::Run(const QString& host, const Client& client)
     }
 
     process_ = std::make_unique<QProcess>();
+    group_ = std::make_unique<ProcessGroup>(*process_);
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->setProgram(ResolveProgram(client.program));
     QStringList arguments{QStringLiteral("-s:") + scriptPath_, host};
@@ -180,7 +182,7 @@ void ConfigUpload::RequestStop()
         return;
     if (process_ && process_->state() != QProcess::NotRunning) {
         process_->disconnect(this);
-        process_->kill();
+        group_->KillAll();
         process_->waitForFinished(2000);
     }
     Finish(UploadStoppedText(), false);
@@ -208,6 +210,7 @@ void ConfigUpload::Finish(const QString& label, bool succeeded)
 void ConfigUpload::Cleanup()
 {
     if (process_ && process_->state() == QProcess::NotRunning) {
+        group_.reset();
         process_->disconnect(this);
         process_.release()->deleteLater();
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class ProcessGroup;
 class QTemporaryDir;
 
 // The outcomes as the page and the command line show them. Functions, not
@@ -122,6 +123,9 @@ private:
     const TickClock& clock_;
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<QProcess> process_;
+    // The client and whatever it starts, ended as one and with us; goes
+    // before the process does.
+    std::unique_ptr<ProcessGroup> group_;
     QString imagePath_;
     QString scriptPath_;
     QByteArray pending_;  // output after the last complete line

@@ -398,7 +398,7 @@ ProgrammingSession::Identity UpdateFlow::IdentifyLoader(const LoaderHeard& heard
     if (!watchingExchange_ || exchangeMac.isEmpty())
         return Identity::Same;
     const std::uint32_t address = qFromBigEndian(heard.sender);
-    const NeighbourEntry entry = loaderLookUp ? loaderLookUp(address, heard.interfaceIndex) : NeighbourEntry{};
+    const NeighbourTable::Entry entry = loaderLookUp ? loaderLookUp(address, heard.interfaceIndex) : NeighbourTable::Entry{};
     if (!entry.found && loaderOnThisPc && loaderOnThisPc(address))
         return Identity::Same;
     if (entry.found) {

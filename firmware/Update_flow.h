@@ -175,7 +175,7 @@ public:
     const QByteArray& OtherLoaderMac() const { return otherLoaderMac_; }
     const std::optional<LoaderHeard>& UnresolvedLoader() const { return unresolvedLoader_; }
     // This PC's neighbour table, for the loader's address; tests put another in.
-    std::function<NeighbourEntry(std::uint32_t ipv4, int interfaceIndex)> loaderLookUp = LookUpNeighbour;
+    std::function<NeighbourTable::Entry(std::uint32_t ipv4, int interfaceIndex)> loaderLookUp = NeighbourTable::LookUp;
     // A loader answering from this PC itself (loopback: no neighbour entry,
     // and no other host can send from there) needs no table; tests put
     // another in.

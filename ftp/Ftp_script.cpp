@@ -136,7 +136,7 @@ bool ParseFtpScript(const std::string& text, FtpScript& script, std::string& rea
 
 bool LoadFtpScript(const std::string& path, FtpScript& script, std::string& reason)
 {
-    std::FILE* file = OpenForReading(path);
+    std::FILE* file = FtpSystem::OpenForReading(path);
     if (file == nullptr) {
         reason = Filled(FtpText::tr("cannot read script %1"), {path});
         return false;

@@ -90,7 +90,7 @@ int OnSocket(void* user, curl_socket_t socket, curlsocktype purpose)
     auto& check = *static_cast<DataPeer*>(user);
     char* exchange = nullptr;
     curl_easy_getinfo(check.curl, CURLINFO_PRIMARY_IP, &exchange);
-    const std::string peer = PeerAddress(static_cast<std::uintptr_t>(socket));
+    const std::string peer = FtpSystem::PeerAddress(static_cast<std::uintptr_t>(socket));
     if (exchange != nullptr && !peer.empty() && peer == exchange)
         return CURL_SOCKOPT_OK;
     check.stranger = peer.empty() ? std::string("?") : peer;
@@ -148,14 +148,14 @@ bool OpenLocalFiles(const FtpScript& script, std::vector<LocalFile>& files, std:
     for (const std::string& path : script.puts) {
         LocalFile local;
         local.path = path;
-        local.file.reset(OpenForReading(path));
+        local.file.reset(FtpSystem::OpenForReading(path));
         std::int64_t size = 0;
-        if (!local.file || !RegularFileSize(local.file.get(), &size)) {
+        if (!local.file || !FtpSystem::RegularFileSize(local.file.get(), &size)) {
             reason = Filled(FtpText::tr("cannot read %1"), {path});
             return false;
         }
         local.size = static_cast<curl_off_t>(size);
-        local.remote = path.substr(NameStart(path));
+        local.remote = path.substr(FtpSystem::NameStart(path));
         files.push_back(std::move(local));
     }
     return true;

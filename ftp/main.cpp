@@ -1,4 +1,4 @@
-#include "Console_text.h"
+#include "Console.h"
 #include "Ftp_arguments.h"
 #include "Ftp_script.h"
 #include "Ftp_session.h"
@@ -31,10 +31,10 @@ int Fail(int status, const std::string& reason)
 int main(int argc, char** argv)
 {
     // A server that drops the connection must give an error, not kill us.
-    IgnoreBrokenPipes();
-    WriteUtf8ToConsole();
+    FtpSystem::IgnoreBrokenPipes();
+    Console::WriteUtf8();
     // Taken before Qt sees them, byte for byte.
-    const std::vector<std::string> commandLine = CommandLineArguments(argc, argv);
+    const std::vector<std::string> commandLine = FtpSystem::CommandLineArguments(argc, argv);
     // Only for the translations: the client runs no event loop.
     QCoreApplication application(argc, argv);
     InstallTranslations(Program::Ftp);

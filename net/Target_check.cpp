@@ -159,7 +159,7 @@ void TargetCheck::OnReadable()
             Finish(Verdict::OtherInterface);
             return;
         }
-        const NeighbourEntry neighbour = lookUp ? lookUp(address_, arrivedOn) : NeighbourEntry{};
+        const NeighbourTable::Entry neighbour = lookUp ? lookUp(address_, arrivedOn) : NeighbourTable::Entry{};
         if (neighbour.found) {
             const QByteArray claimed = HardwareAddress(reply.mac);
             if (claimed.isEmpty() || claimed != HardwareAddress(neighbour.mac)) {

@@ -74,7 +74,7 @@ public:
     int probeMs = 40;
     int goneAfterProbes = 3;
     // The neighbour table; tests put another in.
-    std::function<NeighbourEntry(std::uint32_t ipv4, int interfaceIndex)> lookUp = LookUpNeighbour;
+    std::function<NeighbourTable::Entry(std::uint32_t ipv4, int interfaceIndex)> lookUp = NeighbourTable::LookUp;
 
 Q_SIGNALS:
     void checked(const TargetCheck::Result& result);

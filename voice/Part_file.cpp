@@ -71,7 +71,7 @@ PartFile::PartFile(const QString& destination) : destination_(destination)
             folder.filePath(QStringLiteral(".%1.%2%3").arg(info.fileName(), RandomTag(), kPartEnding));
         QString record;
         if (recorded) {
-            record = QDir(records).filePath(QStringLiteral("%1.%2").arg(OwnProcessId()).arg(RandomTag()));
+            record = QDir(records).filePath(QStringLiteral("%1.%2").arg(Processes::OwnId()).arg(RandomTag()));
             QFile note(record);
             if (note.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 note.write(candidate.toUtf8());
@@ -130,10 +130,10 @@ void PartFile::CleanStale()
     if (folder.isEmpty())
         return;
     const QDir records(folder);
-    const qint64 self = OwnProcessId();
+    const qint64 self = Processes::OwnId();
     for (const QFileInfo& record : records.entryInfoList(QDir::Files | QDir::Hidden)) {
         qint64 pid = 0;
-        if (!IsOurRecordName(record.fileName(), &pid) || pid == self || ProcessRuns(pid))
+        if (!IsOurRecordName(record.fileName(), &pid) || pid == self || Processes::Runs(pid))
             continue;
         QFile note(record.filePath());
         if (note.open(QIODevice::ReadOnly)) {

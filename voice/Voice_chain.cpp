@@ -72,7 +72,7 @@ QString VoiceChain::TempFolder()
         // mkdtemp: a fresh folder of mode 0700 that no other user can have
         // prepared or can look into.
         auto dir = std::make_unique<QTemporaryDir>(
-            QDir::temp().filePath(QStringLiteral("norvane-voice-%1-XXXXXX").arg(OwnProcessId())));
+            QDir::temp().filePath(QStringLiteral("norvane-voice-%1-XXXXXX").arg(Processes::OwnId())));
         if (!dir->isValid())
             return QString();
         folder_ = std::move(dir);
@@ -478,7 +478,7 @@ void VoiceChain::CleanStaleFiles()
         if (!match.hasMatch() || folder.isSymLink() || folder.isJunction() || !FileSystem::OwnedByUs(folder.filePath()))
             continue;
         const qint64 pid = match.captured(1).toLongLong();
-        if (pid == OwnProcessId() || ProcessRuns(pid))
+        if (pid == Processes::OwnId() || Processes::Runs(pid))
             continue;
         const QDir dir(folder.filePath());
         const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

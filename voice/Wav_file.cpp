@@ -1,12 +1,9 @@
 #include "Wav_file.h"
 
-#include <QFile>
+#include "Sound_file.h"
+
 #include <QFileInfo>
 
-#ifdef _WIN32
-// sf_wchar_open: any name, not only those of the ANSI code page.
-#define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
-#endif
 #include <sndfile.h>
 
 #include <algorithm>
@@ -24,15 +21,6 @@ struct SndFileCloser final
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
-
-SNDFILE* OpenSoundFile(const QString& path, int mode, SF_INFO* info)
-{
-#ifdef _WIN32
-    return sf_wchar_open(path.toStdWString().c_str(), mode, info);
-#else
-    return sf_open(QFile::encodeName(path).constData(), mode, info);
-#endif
-}
 
 SampleType TypeOf(int subformat)
 {
@@ -166,7 +154,7 @@ qint64 Waveform::FrameAt(std::uint32_t ms) const
 qint64 WavFileFrames(const QString& path)
 {
     SF_INFO info{};
-    SndFilePtr file(OpenSoundFile(path, SFM_READ, &info));
+    SndFilePtr file(SoundFile::Open(path, SFM_READ, &info));
     if (!file)
         return -1;
     const int container = info.format & SF_FORMAT_TYPEMASK;
@@ -178,7 +166,7 @@ qint64 WavFileFrames(const QString& path)
 bool ReadWavFile(const QString& path, Waveform& out)
 {
     SF_INFO info{};
-    SndFilePtr file(OpenSoundFile(path, SFM_READ, &info));
+    SndFilePtr file(SoundFile::Open(path, SFM_READ, &info));
     if (!file)
         return false;
     const int container = info.format & SF_FORMAT_TYPEMASK;
@@ -219,7 +207,7 @@ bool WriteWavFile(const QString& path, const Waveform& wave)
     info.samplerate = wave.format.sampleRate;
     info.channels = wave.format.channels;
     info.format = SF_FORMAT_WAV | SubformatOf(wave.format.sampleType);
-    SNDFILE* raw = OpenSoundFile(path, SFM_WRITE, &info);
+    SNDFILE* raw = SoundFile::Open(path, SFM_WRITE, &info);
     if (!raw)
         return false;
     const qint64 frameBytes = wave.format.BytesPerFrame();
@@ -238,7 +226,7 @@ bool WriteWavFile(const QString& path, const Waveform& wave)
 double WavFileSeconds(const QString& path)
 {
     SF_INFO info{};
-    SndFilePtr file(OpenSoundFile(path, SFM_READ, &info));
+    SndFilePtr file(SoundFile::Open(path, SFM_READ, &info));
     if (!file || info.samplerate <= 0)
         return -1;
     const int container = info.format & SF_FORMAT_TYPEMASK;
@@ -250,7 +238,7 @@ double WavFileSeconds(const QString& path)
 MonoFloatReader::MonoFloatReader(const QString& path)
 {
     SF_INFO info{};
-    SNDFILE* file = OpenSoundFile(path, SFM_READ, &info);
+    SNDFILE* file = SoundFile::Open(path, SFM_READ, &info);
     if (!file)
         return;
     if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1 || info.samplerate > kMaxSampleRate) {
@@ -297,7 +285,7 @@ FloatWavWriter::FloatWavWriter(const QString& path, int sampleRate)
     info.samplerate = sampleRate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    file_ = OpenSoundFile(path, SFM_WRITE, &info);
+    file_ = SoundFile::Open(path, SFM_WRITE, &info);
     if (!file_)
         error_ = QString::fromLocal8Bit(sf_strerror(nullptr));
 }

@@ -391,7 +391,7 @@ private Q_SLOTS:
         rig.plan.restartUnconfirmed = unconfirmed;
         rig.flow.Check().answerWaitMs = 400;
         if (!neighbourMac.isEmpty())
-            rig.flow.Check().lookUp = [neighbourMac](std::uint32_t, int) { return NeighbourEntry{true, neighbourMac}; };
+            rig.flow.Check().lookUp = [neighbourMac](std::uint32_t, int) { return NeighbourTable::Entry{true, neighbourMac}; };
         const Failure ended = rig.GoToEnd();
         QCOMPARE(int(rig.flow.LastCheck().verdict), verdict);
         QByteArrayList connections = rig.sim.Query("connections");
@@ -430,9 +430,9 @@ private Q_SLOTS:
         QVERIFY(rig.started);
         rig.plan.restartUnconfirmed = unconfirmed;
         rig.flow.Check().answerWaitMs = 400;
-        rig.flow.Check().lookUp = [](std::uint32_t, int) { return NeighbourEntry{true, "00-1a-2b-3c-4d-01"}; };
+        rig.flow.Check().lookUp = [](std::uint32_t, int) { return NeighbourTable::Entry{true, "00-1a-2b-3c-4d-01"}; };
         QObject::connect(&rig.flow, &UpdateFlow::restartSent, [&rig] {
-            rig.flow.Check().lookUp = [](std::uint32_t, int) { return NeighbourEntry{true, "02:00:00:00:00:99"}; };
+            rig.flow.Check().lookUp = [](std::uint32_t, int) { return NeighbourTable::Entry{true, "02:00:00:00:00:99"}; };
         });
         const Failure ended = paced ? (rig.Paced() == QLatin1String("stalled UploadUnconfirmed") ? Failure::UploadUnconfirmed
                                                                                                  : Failure::Stopped)
@@ -504,7 +504,7 @@ private Q_SLOTS:
         rig.flow.loaderOnThisPc = [](std::uint32_t) { return false; };
         rig.flow.loaderLookUp = [&asked, loaderMac](std::uint32_t ipv4, int) {
             asked << ipv4;
-            return NeighbourEntry{!loaderMac.isEmpty(), loaderMac};
+            return NeighbourTable::Entry{!loaderMac.isEmpty(), loaderMac};
         };
         const QMetaEnum failures = QMetaEnum::fromType<Failure>();
         const QString came =

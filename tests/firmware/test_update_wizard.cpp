@@ -400,7 +400,7 @@ private Q_SLOTS:
         ListaUrzadzen& list = road.globals.listaUrzadzen;
         w.Flow().Check().answerWaitMs = 400;
         if (kind == 2)
-            w.Flow().Check().lookUp = [](std::uint32_t, int) { return NeighbourEntry{true, "02:00:00:00:00:99"}; };
+            w.Flow().Check().lookUp = [](std::uint32_t, int) { return NeighbourTable::Entry{true, "02:00:00:00:00:99"}; };
         QVERIFY(road.ToRestartPage());
         QTRY_COMPARE_WITH_TIMEOUT(list.Count(), kind == 0 ? 2 : 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
@@ -587,7 +587,7 @@ private Q_SLOTS:
         QVERIFY(road.sim.Command("stop " + copy));
         TUpdateWizardPage& w = *road.page;
         w.Flow().Check().lookUp = [](std::uint32_t ipv4, int) {
-            return NeighbourEntry{true, ipv4 == 0x7F000006 ? "02:00:00:00:00:99" : "00:1a:2b:3c:4d:01"};
+            return NeighbourTable::Entry{true, ipv4 == 0x7F000006 ? "02:00:00:00:00:99" : "00:1a:2b:3c:4d:01"};
         };
         QVERIFY(QTest::qWaitFor([&] { return road.globals.listaUrzadzen.Count() == 1; }, 10000));
         QObject::connect(&w.Flow(), &UpdateFlow::stepChanged, &w, [&road, copy](UpdateFlow::Step step) {

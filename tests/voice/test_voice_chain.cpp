@@ -831,7 +831,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const qint64 grandchild = file.readAll().trimmed().toLongLong();
         QVERIFY(grandchild > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcessRuns(grandchild), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Processes::Runs(grandchild), 5000);
     }
 };
 

@@ -9,6 +9,9 @@ namespace Places {
 // norvane/norvane-service.INI in the user's configuration folder, else in
 // the system's; empty when there is none.
 QString SharedSettingsFile();
+// Where SharedSettingsFile looks, as norvane-cli's help page says it (in
+// the command-line tool's language).
+QString SharedSettingsPlaces();
 // The folder of the user's own records (the service record).
 QString StateFolder();
 // Where the folders holding the FTP upload's script and image are made:

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+namespace FtpSystem {
 namespace {
 
 std::string Utf8(const wchar_t* text)
@@ -89,3 +90,5 @@ std::string PeerAddress(std::uintptr_t socket)
         return std::string();
     return host;
 }
+
+} // namespace FtpSystem

@@ -66,12 +66,14 @@ void ProcessGroup::KillAll()
         process_.kill();
 }
 
-qint64 OwnProcessId()
+namespace Processes {
+
+qint64 OwnId()
 {
     return static_cast<qint64>(::GetCurrentProcessId());
 }
 
-bool ProcessRuns(qint64 pid)
+bool Runs(qint64 pid)
 {
     if (pid <= 0 || pid > 0xFFFFFFFFll)
         return false;
@@ -84,3 +86,5 @@ bool ProcessRuns(qint64 pid)
     ::CloseHandle(process);
     return runs;
 }
+
+} // namespace Processes

@@ -1,34 +1,17 @@
 #include "Socket_api.h"
+#include "Socket_address.h"
 
-#include <QByteArray>
-
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace sock {
-namespace {
 
-sockaddr_in ToSystem(const Endpoint& e)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(e.address);
-    a.sin_port = htons(e.port);
-    return a;
-}
-
-Endpoint FromSystem(const sockaddr_in& a)
-{
-    return {ntohl(a.sin_addr.s_addr), ntohs(a.sin_port)};
-}
-
-} // namespace
-
+using bsd::FromSystem;
+using bsd::ToSystem;
 
 namespace {
 
@@ -174,30 +157,12 @@ long ReceiveFrom(Handle socket, void* buffer, int capacity, Endpoint* from, int*
 
 bool ParseIpv4(const QString& text, std::uint32_t* address)
 {
-    in_addr parsed{};
-    if (::inet_pton(AF_INET, text.toLatin1().constData(), &parsed) != 1)
-        return false;
-    *address = ntohl(parsed.s_addr);
-    return true;
+    return bsd::ParseIpv4(text, address);
 }
 
 bool Resolve(const QString& host, std::uint16_t port, Endpoint* address)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    // A host ending in a digit is a dotted address; anything else is a name.
-    if (!host.isEmpty() && host.back().isDigit())
-        hints.ai_flags = AI_NUMERICHOST;
-    addrinfo* found = nullptr;
-    const QByteArray service = QByteArray::number(port);
-    if (::getaddrinfo(host.toLatin1().constData(), service.constData(), &hints, &found) != 0 || found == nullptr)
-        return false;
-    sockaddr_in resolved{};
-    std::memcpy(&resolved, found->ai_addr, sizeof resolved);
-    ::freeaddrinfo(found);
-    *address = FromSystem(resolved);
-    return true;
+    return bsd::Resolve(host, port, address);
 }
 
 int Connect(Handle socket, const Endpoint& to)

@@ -1,5 +1,6 @@
 #include "Places.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -10,6 +11,12 @@ QString SharedSettingsFile()
 {
     // Searches the user's folder first, then each of the system's in order.
     return QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("norvane/norvane-service.INI"));
+}
+
+QString SharedSettingsPlaces()
+{
+    return QCoreApplication::translate("Cli", "norvane/norvane-service.INI in\n"
+                                              "                    $XDG_CONFIG_HOME (~/.config), else in /etc/xdg");
 }
 
 QString StateFolder()

@@ -5,6 +5,14 @@
 #include <cstdio>
 #include <functional>
 
+// The terminal the command-line programs write to.
+namespace Console {
+
+// The command-line programs write their texts in UTF-8. A Windows console
+// shows bytes in its own code page, so there the console is switched to
+// UTF-8 for as long as the program runs; elsewhere nothing changes.
+void WriteUtf8();
+
 // Catches Ctrl-C and a request to end (SIGTERM, and SIGHUP when the terminal
 // goes away; on Windows also Ctrl-Break and the console window closing).
 // `noted` runs at once, wherever the interrupt lands, with the signal number
@@ -29,3 +37,5 @@ QStringList UndecodableArguments(int argc, char** argv);
 
 // True when `stream` is a terminal (a console window on Windows).
 bool IsTerminal(std::FILE* stream);
+
+} // namespace Console

@@ -5,14 +5,16 @@
 #include <iphlpapi.h>
 #include <netioapi.h>
 
+namespace NeighbourTable {
+
 // GetIpNetTable2 lists the neighbour table with each entry's state; an entry
 // still being resolved or found unreachable holds no address worth a look.
-NeighbourEntry LookUpNeighbour(std::uint32_t ipv4, int interfaceIndex)
+Entry LookUp(std::uint32_t ipv4, int interfaceIndex)
 {
     MIB_IPNET_TABLE2* table = nullptr;
     if (::GetIpNetTable2(AF_INET, &table) != NO_ERROR || table == nullptr)
         return {};
-    NeighbourEntry entry;
+    Entry entry;
     for (ULONG i = 0; i < table->NumEntries && !entry.found; ++i) {
         const MIB_IPNET_ROW2& row = table->Table[i];
         if (row.Address.si_family != AF_INET || ntohl(row.Address.Ipv4.sin_addr.s_addr) != ipv4)
@@ -32,3 +34,5 @@ NeighbourEntry LookUpNeighbour(std::uint32_t ipv4, int interfaceIndex)
     ::FreeMibTable(table);
     return entry;
 }
+
+} // namespace NeighbourTable

@@ -5,11 +5,13 @@
 
 #include <net/if.h>
 
+namespace NeighbourTable {
+
 // Linux lists the table in /proc/net/arp:
 //   IP address  HW type  Flags  HW address  Mask  Device
 // Flags 0x2 marks an entry that is complete. Elsewhere the file is missing
 // and nothing is found.
-NeighbourEntry LookUpNeighbour(std::uint32_t ipv4, int interfaceIndex)
+Entry LookUp(std::uint32_t ipv4, int interfaceIndex)
 {
     QFile table(QStringLiteral("/proc/net/arp"));
     if (!table.open(QIODevice::ReadOnly))
@@ -31,3 +33,5 @@ NeighbourEntry LookUpNeighbour(std::uint32_t ipv4, int interfaceIndex)
     }
     return {};
 }
+
+} // namespace NeighbourTable

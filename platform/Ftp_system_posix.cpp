@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+namespace FtpSystem {
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv)
 {
     return std::vector<std::string>(argv + 1, argv + argc);
@@ -48,3 +50,5 @@ std::string PeerAddress(std::uintptr_t socket)
         return std::string();
     return host;
 }
+
+} // namespace FtpSystem

@@ -9,6 +9,8 @@
 // UTF-8 throughout on Windows, as the scripts the service writes are; on
 // other systems they are bytes, as the file system has them.
 
+namespace FtpSystem {
+
 // The command line after the program's name, byte for byte (on Windows the
 // wide command line in UTF-8).
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
@@ -25,3 +27,5 @@ std::size_t NameStart(const std::string& path);
 // empty when it cannot be told. `socket` is the system's handle (a file
 // descriptor, or a SOCKET on Windows).
 std::string PeerAddress(std::uintptr_t socket);
+
+} // namespace FtpSystem

@@ -1,12 +1,31 @@
-#include "Cli_console.h"
+#include "Console.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <csignal>
+#include <cstdlib>
 
 #include <io.h>
 #include <windows.h>
+
+namespace Console {
+namespace {
+
+UINT codePageBefore = 0;
+
+} // namespace
+
+void WriteUtf8()
+{
+    codePageBefore = ::GetConsoleOutputCP();
+    // 0: no console (output to a pipe or a file takes the bytes as they are).
+    if (codePageBefore == 0 || codePageBefore == CP_UTF8)
+        return;
+    ::SetConsoleOutputCP(CP_UTF8);
+    // The console outlives us: leave it as we found it.
+    std::atexit([] { ::SetConsoleOutputCP(codePageBefore); });
+}
 
 namespace {
 
@@ -70,3 +89,5 @@ bool IsTerminal(std::FILE* stream)
 {
     return ::_isatty(::_fileno(stream)) != 0;
 }
+
+} // namespace Console

@@ -1,5 +1,6 @@
 #include "Places.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -28,6 +29,11 @@ QString SharedSettingsFile()
     const QString file =
         ProfileFolder("APPDATA", QStringLiteral("/AppData/Roaming")) + QStringLiteral("/norvane/norvane-service.INI");
     return QFileInfo(file).isFile() ? file : QString();
+}
+
+QString SharedSettingsPlaces()
+{
+    return QCoreApplication::translate("Cli", "norvane\\norvane-service.INI in %APPDATA%");
 }
 
 QString StateFolder()

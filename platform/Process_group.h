@@ -28,7 +28,11 @@ private:
     QMetaObject::Connection started_;
 };
 
+namespace Processes {
+
 // Our own process number, as the names of our temporary files carry it.
-qint64 OwnProcessId();
+qint64 OwnId();
 // True while process `pid` runs, also one of another user's.
-bool ProcessRuns(qint64 pid);
+bool Runs(qint64 pid);
+
+} // namespace Processes

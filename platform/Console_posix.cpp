@@ -1,4 +1,4 @@
-#include "Cli_console.h"
+#include "Console.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -9,6 +9,13 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace Console {
+
+void WriteUtf8()
+{
+    // Terminals take the bytes as the locale says; nothing to switch.
+}
 
 namespace {
 
@@ -90,3 +97,5 @@ bool IsTerminal(std::FILE* stream)
 {
     return ::isatty(::fileno(stream)) != 0;
 }
+
+} // namespace Console

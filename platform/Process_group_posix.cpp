@@ -31,14 +31,18 @@ void ProcessGroup::KillAll()
         ::kill(-static_cast<pid_t>(process_.processId()), SIGKILL);
 }
 
-qint64 OwnProcessId()
+namespace Processes {
+
+qint64 OwnId()
 {
     return ::getpid();
 }
 
-bool ProcessRuns(qint64 pid)
+bool Runs(qint64 pid)
 {
     if (pid <= 0)
         return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
+
+} // namespace Processes

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "Cli_common.h"
+
+// norvane-cli voice: a voice message made from a sound file.
+int CommandVoice(const CliContext& context);
