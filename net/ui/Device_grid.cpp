@@ -186,7 +186,11 @@ void ShowChosenRows(QLabel* label, const QTableView* grid, const ListaUrzadzen& 
         return;
     }
     const auto shown = [&](int row) {
-        return QStringLiteral("\"%1\" (%2)").arg(DecodeDeviceText(list.Name(row)), list.Ip(row));
+        // The blanks that pad a name to its field are not part of it.
+        QString name = DecodeDeviceText(list.Name(row));
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        return QStringLiteral("\"%1\" (%2)").arg(name, list.Ip(row));
     };
     QString text;
     if (rows.size() == 1) {

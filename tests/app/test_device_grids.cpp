@@ -309,7 +309,7 @@ private Q_SLOTS:
             h.globals.listaUrzadzen.AddOrUpdate(name, ip, "00:1A:2B:3C:4D:" + QByteArray::number(10 + macs++));
             f.RefreshDeviceGrids();
         };
-        add("MAGAZYN", QStringLiteral("192.168.1.22"));
+        add("MAGAZYN        ", QStringLiteral("192.168.1.22"));  // padded to its field
         add(longName, QStringLiteral("192.168.1.20"));
         auto* discoverer = Part<QLabel>(f, "LabelDiscovererChosen");
         auto* reset = Part<QLabel>(f.UpdatePage, "LabelWybrana");
