@@ -54,6 +54,14 @@
         <source>adres MAC</source>
         <translation>MAC address</translation>
     </message>
+    <message>
+        <source>Wybrana centrala: %1</source>
+        <translation>Chosen exchange: %1</translation>
+    </message>
+    <message>
+        <source>Wybrane centrale: %1</source>
+        <translation>Chosen exchanges: %1</translation>
+    </message>
 </context>
 <context>
     <name>DiscoveryService</name>

@@ -256,8 +256,15 @@ void TFormMain::BuildDiscovererPage()
     LabelNoNetwork->setObjectName(QStringLiteral("LabelNoNetwork"));
     LabelNoNetwork->hide();
     AddBanner(TabSheetDiscoverer, AlphaImageList, kSheetHeight, 36);
-    AddPicture(TabSheetDiscoverer, AlphaImageList, {kMargin, 228}, NorvaneIcons::kNetwork)
-        ->setObjectName(QStringLiteral("AlphaImage35"));
+    TAlphaImage* network = AddPicture(TabSheetDiscoverer, AlphaImageList, {kMargin, 228}, NorvaneIcons::kNetwork);
+    network->setObjectName(QStringLiteral("AlphaImage35"));
+    // Beside the picture: the exchange chosen in the grid, whole, which the
+    // name column may show cut short.
+    const int chosenLeft = network->geometry().right() + 1 + kMargin;
+    LabelDiscovererChosen = MakeLabel(QString(), TabSheetDiscoverer,
+                                      QRect(chosenLeft, 240, kMargin + kDiscovererWidth - chosenLeft, 42), true);
+    LabelDiscovererChosen->setObjectName(QStringLiteral("LabelDiscovererChosen"));
+    FollowChosenRows(LabelDiscovererChosen, DrawGridDiscoverer, globals_.listaUrzadzen);
 }
 
 void TFormMain::BuildAboutPage()

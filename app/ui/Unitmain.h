@@ -106,6 +106,7 @@ public:
     QLabel* LabelDiscoverer = nullptr;
     QTableView* DrawGridDiscoverer = nullptr;
     QLabel* LabelDiscovererHint = nullptr;
+    QLabel* LabelDiscovererChosen = nullptr;
     QLabel* LabelNoNetwork = nullptr;  // in the hint's place while no network is connected
     // The discoverer grid's right-click menu; it acts on the row it was opened on.
     QMenu* PopupMenuDiscoverer = nullptr;

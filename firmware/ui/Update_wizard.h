@@ -191,6 +191,7 @@ private:
     QTableView* DrawGridReset = nullptr;
     TAlphaButton* ButtonReset = nullptr;
     QLabel* LabelZnaleziono = nullptr;
+    QLabel* LabelWybrana = nullptr;
     QLabel* LabelWyszukiwanie = nullptr;
     TAlphaImage* AlphaImageCentralaReset = nullptr;
     // Page 3

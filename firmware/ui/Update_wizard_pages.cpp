@@ -174,6 +174,11 @@ void TUpdateWizardPage::BuildPages()
                                Qt::AlignLeft | Qt::AlignVCenter);
     LabelZnaleziono->setWordWrap(true);
     LabelZnaleziono->hide();
+    // In the same place until then: the exchange chosen in the grid, whole,
+    // which the grid's name column may show cut short.
+    LabelWybrana = WizardLabel(QString(), p, LabelZnaleziono->geometry());
+    LabelWybrana->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FollowChosenRows(LabelWybrana, DrawGridReset, context_.list);
     LabelWyszukiwanie = WizardLabel(tr("Wyszukiwanie centrali..."), p, kSearchingLabel);
     LabelWyszukiwanie->hide();
     AlphaImageCentralaReset = Picture(p, {kMargin, 190}, kSearchFirst, {32, 32});
@@ -273,7 +278,8 @@ void TUpdateWizardPage::BuildPages()
         {LabelRozmiarProgram, "LabelRozmiarProgram"}, {Label10, "Label10"},
         {LabelRozmiarInterjejsKonf, "LabelRozmiarInterjejsKonf"}, {LabelSha256, "LabelSha256"},
         {Label11, "Label11"}, {Label29, "Label29"}, {ButtonReset, "ButtonReset"},
-        {LabelZnaleziono, "LabelZnaleziono"}, {LabelWyszukiwanie, "LabelWyszukiwanie"},
+        {LabelZnaleziono, "LabelZnaleziono"}, {LabelWybrana, "LabelWybrana"},
+        {LabelWyszukiwanie, "LabelWyszukiwanie"},
         {AlphaImageCentralaReset, "AlphaImageCentralaReset"}, {Label12, "Label12"}, {Label13, "Label13"},
         {Label15, "Label15"}, {ProgressBarProgramming, "ProgressBarProgramming"},
         {LabelProgramming, "LabelProgramming"}, {LabelFigures, "LabelFigures"},
@@ -333,6 +339,7 @@ void TUpdateWizardPage::UpdateWizardPage()
             LabelWyszukiwanie->setText(tr("Wyszukiwanie centrali..."));
             LabelWyszukiwanie->hide();
             LabelZnaleziono->hide();
+            LabelWybrana->show();
             AlphaImageCentralaReset->hide();
             exchangePrepared = false;
         } else {
@@ -345,6 +352,7 @@ void TUpdateWizardPage::UpdateWizardPage()
             LabelZnaleziono->setText(
                 Chosen() ? tr("Centrala \"%1\" (%2) przygotowana do aktualizacji").arg(Restarted().Shown(), Restarted().ip)
                          : tr("Centrala %1 przygotowana do aktualizacji").arg(tr("BEZ NAZWY")));
+            LabelWybrana->hide();
             LabelZnaleziono->show();
             AlphaImageCentralaReset->hide();
             exchangePrepared = true;

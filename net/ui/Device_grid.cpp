@@ -22,6 +22,8 @@
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 // The column titles, translated when shown.
@@ -157,6 +159,76 @@ QString ConflictText(const ListaUrzadzen& list, int row)
         return {};
     return QCoreApplication::translate("DeviceGridModel", "Drugie urządzenie odpowiada pod tą nazwą (MAC %1)")
         .arg(others.join(QStringLiteral(", ")));
+}
+
+namespace {
+
+void ShowChosenRows(QLabel* label, const QTableView* grid, const ListaUrzadzen& list)
+{
+    QList<int> rows;
+    if (const QItemSelectionModel* selection = grid->selectionModel(); selection != nullptr) {
+        for (const QModelIndex& index : selection->selectedRows())
+            if (const int row = ListRowOf(index); row >= 0)
+                rows << row;
+        if (rows.size() < 2) {
+            rows.clear();
+            const QModelIndex current = grid->currentIndex();
+            // With no current row yet the first one is the one meant.
+            const int row = ListRowOf(current.isValid() ? current : grid->model()->index(0, 1));
+            if (row >= 0)
+                rows << row;
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() || rows.last() >= list.Count()) {
+        label->clear();
+        label->setToolTip(QString());
+        return;
+    }
+    const auto shown = [&](int row) {
+        // The blanks that pad a name to its field are not part of it.
+        QString name = DecodeDeviceText(list.Name(row));
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        return QStringLiteral("\"%1\" (%2)").arg(name, list.Ip(row));
+    };
+    QString text;
+    if (rows.size() == 1) {
+        text = QCoreApplication::translate("DeviceGridModel", "Wybrana centrala: %1").arg(shown(rows.first()));
+    } else {
+        QStringList all;
+        for (const int row : rows)
+            all << shown(row);
+        text = QCoreApplication::translate("DeviceGridModel", "Wybrane centrale: %1").arg(all.join(QStringLiteral(", ")));
+    }
+    const QFontMetrics metrics(label->font());
+    const QRect room = label->contentsRect();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    if (room.contains(metrics.boundingRect(room, flags, text))) {
+        label->setText(text);
+        label->setToolTip(QString());
+    } else {
+        label->setText(metrics.elidedText(text, Qt::ElideRight, room.width()));
+        // A tooltip reads markup: the name stays plain text there too.
+        label->setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
+    }
+}
+
+} // namespace
+
+void FollowChosenRows(QLabel* label, QTableView* grid, const ListaUrzadzen& list)
+{
+    label->setTextFormat(Qt::PlainText);
+    const auto show = [label, grid, &list] { ShowChosenRows(label, grid, list); };
+    QAbstractItemModel* model = grid->model();
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, label, show);
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, label, show);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, label, show);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, label, show);
+    QObject::connect(model, &QAbstractItemModel::modelReset, label, show);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, label, show);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, label, show);
+    show();
 }
 
 QVariant DeviceGridModel::data(const QModelIndex& index, int role) const

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QSize>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -68,6 +69,13 @@ int ListRowOf(const QModelIndex& index);
 // "Drugie urządzenie odpowiada pod tą nazwą (MAC ...)" with the MAC texts of
 // the other rows under row `row`'s name; empty when no other row has it.
 QString ConflictText(const ListaUrzadzen& list, int row);
+
+// Shows under or beside `grid` the exchange(s) chosen in it, whole: its
+// current row as "Wybrana centrala: "NAME" (IP)", or every selected row when
+// several are. A text too long for the label is cut short with an ellipsis
+// and the tooltip holds it whole; with no exchange it is empty. Follows the
+// grid's selection and the list from then on.
+void FollowChosenRows(QLabel* label, QTableView* grid, const ListaUrzadzen& list);
 
 // "Ostatnio widziana: 12:04:05 (3 s temu)" for an answer `ageMs` ago.
 QString LastSeenText(std::uint32_t ageMs);

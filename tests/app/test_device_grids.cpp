@@ -295,6 +295,63 @@ private Q_SLOTS:
         QCOMPARE(Part<QLineEdit>(w, "EditIp")->text(), QStringLiteral("10.0.0.2"));
     }
 
+    // The name column may cut a name short: beside the discoverer's grid
+    // and the update's Reset the chosen exchange shows whole, following the
+    // choice, the sorting and the list; several chosen show all, a text too
+    // long for its label ends in an ellipsis with the whole in the tooltip.
+    void chosenExchangeShownWhole()
+    {
+        Harness h;
+        TFormMain& f = *h.form;
+        const QByteArray longName = "CENTRALA BIURO GLOWNE";
+        int macs = 0;
+        const auto add = [&](const QByteArray& name, const QString& ip) {
+            h.globals.listaUrzadzen.AddOrUpdate(name, ip, "00:1A:2B:3C:4D:" + QByteArray::number(10 + macs++));
+            f.RefreshDeviceGrids();
+        };
+        add("MAGAZYN        ", QStringLiteral("192.168.1.22"));  // padded to its field
+        add(longName, QStringLiteral("192.168.1.20"));
+        auto* discoverer = Part<QLabel>(f, "LabelDiscovererChosen");
+        auto* reset = Part<QLabel>(f.UpdatePage, "LabelWybrana");
+        QTableView* resetGrid = Part<QTableView>(f.UpdatePage, "DrawGridReset");
+        const QString whole = QStringLiteral("Wybrana centrala: \"CENTRALA BIURO GLOWNE\" (192.168.1.20)");
+        const QString magazyn = QStringLiteral("Wybrana centrala: \"MAGAZYN\" (192.168.1.22)");
+        // The first row (the list keeps names in order) is the chosen one from the start.
+        QCOMPARE(discoverer->text(), whole);
+        QCOMPARE(reset->text(), whole);
+        QVERIFY(reset->toolTip().isEmpty());
+
+        resetGrid->setCurrentIndex(resetGrid->model()->index(1, 1));
+        QCOMPARE(reset->text(), magazyn);
+        QCOMPARE(discoverer->text(), whole);  // each grid its own choice
+        // Sorted the other way the discoverer's current row keeps its exchange.
+        f.DrawGridDiscoverer->sortByColumn(1, Qt::DescendingOrder);
+        QCOMPARE(discoverer->text(), whole);
+        f.DrawGridDiscoverer->setCurrentIndex(f.DrawGridDiscoverer->model()->index(0, 1));
+        QCOMPARE(discoverer->text(), magazyn);
+
+        // Both chosen for a walk, then more than the label holds.
+        resetGrid->selectAll();
+        QCOMPARE(reset->text(), QStringLiteral("Wybrane centrale: \"CENTRALA BIURO GLOWNE\" (192.168.1.20), "
+                                               "\"MAGAZYN\" (192.168.1.22)"));
+        for (int i = 0; i < 6; ++i)
+            add("CENTRALA " + QByteArray::number(i) + "<b>", QStringLiteral("192.168.1.%1").arg(30 + i));
+        resetGrid->selectAll();
+        QVERIFY(reset->text().endsWith(QChar(0x2026)));
+        const QString tip = AsShown(reset->toolTip());
+        QVERIFY2(tip.startsWith(QStringLiteral("Wybrane centrale: \"CENTRALA")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("\"CENTRALA 5<b>\" (192.168.1.35)")), qPrintable(tip));
+
+        // The list empties: nothing is named.
+        for (int i = 0; i < h.globals.listaUrzadzen.Count(); ++i)
+            h.globals.listaUrzadzen.MarkExpired(i);
+        h.clock.Advance(1);
+        QVERIFY(h.globals.listaUrzadzen.ExpireOld());
+        f.RefreshDeviceGrids();
+        QVERIFY(discoverer->text().isEmpty());
+        QVERIFY(reset->text().isEmpty());
+    }
+
     void namesArePlainText()
     {
         // An exchange whose name reads as markup, through the whole road.

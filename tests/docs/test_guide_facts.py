@@ -10,8 +10,9 @@ For docs/guide/<lang>.md (pl, en):
   lists;
 - the settings table names every key of core/Settings.h with its default,
   and no key the program does not read;
-- the Polish guide's pictures come from docs/screenshots/, the English
-  guide's from docs/screenshots/en/.
+- the Polish guide's pictures come from docs/screenshots/ (the Windows
+  build's from docs/screenshots/windows/), the English guide's from
+  docs/screenshots/en/ (docs/screenshots/windows/en/).
 """
 
 import os
@@ -176,14 +177,16 @@ def check_settings(markdown, where, defaults, failures):
 
 
 def check_pictures(markdown, where, language, failures):
-    folder = "../screenshots/en/" if language == "en" else "../screenshots/"
+    # The window's pictures, and the Windows build's beside them in windows/.
+    folders = (["../screenshots/en/", "../screenshots/windows/en/"] if language == "en"
+               else ["../screenshots/", "../screenshots/windows/"])
     checked = 0
     for number, line in enumerate(markdown.split("\n"), 1):
         for found in re.finditer(r"!\[[^\]]*\]\(([^)\s]+)", line):
             checked += 1
             picture = found.group(1)
-            if not picture.startswith(folder) or "/" in picture[len(folder):]:
-                failures.append(f"{where}:{number}: a {language} picture comes from {folder}: {picture}")
+            if not any(picture.startswith(f) and "/" not in picture[len(f):] for f in folders):
+                failures.append(f"{where}:{number}: a {language} picture comes from {' or '.join(folders)}: {picture}")
     return checked
 
 

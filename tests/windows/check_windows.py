@@ -519,21 +519,36 @@ def check_pace(stage, sim_binary, out, repo):
               "(%.0f us a chunk)" % (x_seconds, 1e6 * x_seconds / chunks)))
 
 
-def check_screenshots(build, stage, linux_bin, out):
+# Where the pictures show the exchanges: a site's network, which the private
+# namespace's loopback holds (see norvane-screenshots' NORVANE_SCREENSHOT_NET).
+SITE_NET = "192.168.1"
+
+
+def check_screenshots(build, stage, linux_bin, out, language):
     """The real window under wine, with Windows' own platform plugin on the X
     display, through every tab and page, against the Linux simulator (wine cannot read a Linux program's output,
-    so the simulator is started here and its ports handed over)."""
+    so the simulator is started here and its ports handed over). As on a
+    site: the exchanges on 192.168.1.x, the settings in a user's %APPDATA%,
+    Windows' language (LC_ALL; LANGUAGE is not read there). The guide's
+    Windows pictures are taken from here (scripts/guide-pictures)."""
     folder = os.path.join(out, "screenshots-run")
-    shutil.copytree(stage, folder)
-    shutil.copy(os.path.join(build, "bin", "norvane-screenshots.exe"), folder)
-    pictures = os.path.join(out, "screenshots")
+    if not os.path.isdir(folder):
+        shutil.copytree(stage, folder)
+        shutil.copy(os.path.join(build, "bin", "norvane-screenshots.exe"), folder)
+    pictures = os.path.join(out, "screenshots" if language == "pl" else "screenshots-" + language)
+    subprocess.run(["ip", "addr", "add", SITE_NET + ".1/24", "dev", "lo"], capture_output=True)
+    exchanges = []
+    for n, (name, mac) in enumerate((("CENTRALA BIURO", "00:1A:2B:3C:4D:01"), ("CENTRALA HALA", "00:1A:2B:3C:4D:02"),
+                                     ("MAGAZYN", "00:1A:2B:3C:4D:03"))):
+        exchanges += ["--exchange", "%s,%s,%s.%d" % (name, mac, SITE_NET, 20 + n)]
     sim = Simulator(os.path.join(linux_bin, "norvane-exchange-sim"),
                     ["--loader-port", "0", "--restart-port", "0", "--ftp-port", "0", "--back-after", "300",
-                     "--program-size", str(24 * 2000), "--exchange", "CENTRALA BIURO,00:1A:2B:3C:4D:01,127.0.0.2",
-                     "--exchange", "CENTRALA HALA,00:1A:2B:3C:4D:02,127.0.0.3",
-                     "--exchange", "MAGAZYN,00:1A:2B:3C:4D:03,127.0.0.4"])
+                     "--program-size", str(24 * 2000)] + exchanges)
+    user = "serwis" if language == "pl" else "service"
     try:
-        env = {"LANGUAGE": "pl", "LC_ALL": "pl_PL.UTF-8",
+        env = {"LANGUAGE": "", "LC_ALL": "pl_PL.UTF-8" if language == "pl" else "en_US.UTF-8",
+               "NORVANE_SCREENSHOT_NET": SITE_NET,
+               "NORVANE_SCREENSHOT_SETTINGS": "C:/Users/%s/AppData/Roaming/norvane/norvane-service.INI" % user,
                "NORVANE_SIM_PORTS": ",".join("%s=%d" % (k, sim.ports[k])
                                              for k in ("discovery", "loader", "restart", "ftp"))}
         run = wine(os.path.join(folder, "norvane-screenshots.exe"), ["-platform", "windows", win_path(pictures)],
@@ -541,7 +556,8 @@ def check_screenshots(build, stage, linux_bin, out):
     finally:
         sim.stop()
     made = sorted(os.listdir(pictures)) if os.path.isdir(pictures) else []
-    report("the window's pages under wine (Windows platform plugin)", run.returncode == 0 and len(made) >= 10,
+    report("the window's pages under wine (Windows platform plugin, %s)" % language,
+           run.returncode == 0 and len(made) >= 10,
            "%d pictures in %s%s" % (len(made), pictures,
                                     "" if run.returncode == 0 else ": " + text(run.stderr)[-600:]))
 
@@ -744,7 +760,8 @@ def main():
         repo = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir))
         check_pace(a.stage, os.path.join(linux_bin, "norvane-exchange-sim"), a.out, repo)
     if wanted("screenshots"):
-        check_screenshots(a.build, a.stage, linux_bin, a.out)
+        for language in ("pl", "en"):
+            check_screenshots(a.build, a.stage, linux_bin, a.out, language)
     if wanted("window"):
         for dpi in (96, 120, 144):
             check_window_on_display(a.stage, a.out, dpi)

@@ -207,7 +207,8 @@ int main(int argc, char* argv[])
         sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         sim.start(QDir(bin).filePath(QStringLiteral("norvane-exchange-sim")), SimulatorArguments(programSize));
     }
-    while (!ready && sim.waitForReadyRead(5000)) {
+    // Each exchange starts an FTP server of its own: slow on a busy machine.
+    while (!ready && sim.waitForReadyRead(30000)) {
         while (sim.canReadLine()) {
             const QList<QByteArray> words = sim.readLine().trimmed().split(' ');
             if (words.size() == 2)
