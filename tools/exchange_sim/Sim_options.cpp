@@ -169,6 +169,10 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
     const QCommandLineOption backAfter(QStringLiteral("back-after"),
                                        QStringLiteral("How long after Run the exchange answers discovery again."),
                                        QStringLiteral("ms"), QStringLiteral("2000"));
+    const QCommandLineOption loaderAfter(QStringLiteral("loader-after"),
+                                         QStringLiteral("How long after the restart command the boot loader "
+                                                        "answers (the exchange is silent meanwhile)."),
+                                         QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption ftpPort(QStringLiteral("ftp-port"),
                                      QStringLiteral("Serve FTP on this port at the first exchange's address (0 picks "
                                                     "a free one)."),
@@ -194,7 +198,7 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
     parser.addOptions({listen, discoveryPort, answerDelay, exchangeOption, count, loaderOption, loaderAddress, loaderPort, group,
                        loaderId, secondLoaderId, secondLoaderAddress, programSize, record, seed, dropRequests, dropReplies,
                        duplicateReplies, lateReplies, lateMs, resendAfter, errorOnChunk, errorStatus, notInLoaderMode,
-                       neverComplete, loseRunReply, loseRuns, stopAfterChunks, restartPort, noRestart, backAfter, ftpPort, ftpUser,
+                       neverComplete, loseRunReply, loseRuns, stopAfterChunks, restartPort, noRestart, backAfter, loaderAfter, ftpPort, ftpUser,
                        ftpPassword, ftpDir, ftpRefuseLogin, ftpFailTransfer, ftpPython, ftpEach});
     parser.process(app);
     const auto bad = [&parser](const QCommandLineOption& option) {
@@ -260,6 +264,9 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
     if (!ParseCount(parser.value(backAfter), 0, &number) || number > 24 * 3600 * 1000)
         return bad(backAfter);
     options->backAfterMs = static_cast<int>(number);
+    if (!ParseCount(parser.value(loaderAfter), 0, &number) || number > 24 * 3600 * 1000)
+        return bad(loaderAfter);
+    options->loaderAfterMs = static_cast<int>(number);
     if (!ParseCount(parser.value(answerDelay), 0, &number) || number > 60 * 1000)
         return bad(answerDelay);
     options->answerDelayMs = static_cast<int>(number);

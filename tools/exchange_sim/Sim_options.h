@@ -38,6 +38,7 @@ struct SimOptions final
     quint16 restartPort = 0;
     bool restarting = true;  // false: the command is taken, the program stays
     int backAfterMs = 0;
+    int loaderAfterMs = 0;  // the loader answers this long after the restart command
     bool ftpWanted = false;
     bool ftpEach = false;
     SimFtpSetup ftp;

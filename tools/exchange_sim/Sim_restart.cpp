@@ -147,7 +147,13 @@ void SimRestart::TakeCommand(size_t listener)
             // Every exchange has a loader of its own: one that another
             // exchange left behind starts afresh for this one.
             loader_.SetOn(false);
-            loader_.SetOn(true);
+            if (loaderAfterMs_ > 0)
+                QTimer::singleShot(loaderAfterMs_, this, [this, i] {
+                    if (exchanges_[i].running == SimExchange::Running::Loader)
+                        loader_.SetOn(true);
+                });
+            else
+                loader_.SetOn(true);
         }
         Q_EMIT commandTaken(exchange.name, Command());
     }

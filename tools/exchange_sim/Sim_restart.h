@@ -46,6 +46,7 @@ public:
 
     void SetRestarting(bool restarting) { restarting_ = restarting; }  // off: --no-restart
     void SetBackAfter(int ms) { backAfterMs_ = ms; }
+    void SetLoaderAfter(int ms) { loaderAfterMs_ = ms; }  // the restart's own time
 
     const std::vector<Connection>& Connections() const { return connections_; }
 
@@ -77,4 +78,5 @@ private:
     quint16 port_ = 0;
     bool restarting_ = true;
     int backAfterMs_ = 2000;
+    int loaderAfterMs_ = 0;
 };

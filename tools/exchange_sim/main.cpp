@@ -251,6 +251,7 @@ std::unique_ptr<SimRestart> StartRestart(const SimOptions& options, std::vector<
     auto restart = std::make_unique<SimRestart>(exchanges, loader);
     restart->SetRestarting(options.restarting);
     restart->SetBackAfter(options.backAfterMs);
+    restart->SetLoaderAfter(options.loaderAfterMs);
     QString error;
     if (!restart->Listen(options.listen, options.restartPort, &error)) {
         Failed(error);
