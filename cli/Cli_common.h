@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Settings.h"
+#include "Update_limits.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -127,9 +128,9 @@ class FirmwareImage;
 // acknowledgement does not come.
 struct LoaderTimes final
 {
-    int chunkTimeout = 5000;
-    int waitLoader = 60000;  // for a boot loader to answer
-    int runTimeout = 5000;   // for the run command's acknowledgement
+    int chunkTimeout = UpdateLimits::kChunkTimeoutMs;
+    int waitLoader = UpdateLimits::kLoaderWaitMs;  // for a boot loader to answer
+    int runTimeout = UpdateLimits::kRunWaitMs;     // for the run command's acknowledgement
     QString runLostHint;
 };
 

@@ -50,8 +50,9 @@ int CommandProgram(const CliContext& context)
                              "starts the new program. The exchange must already be in its boot loader."));
     const QCommandLineOption chunkTimeout = ChunkTimeoutOption();
     const QCommandLineOption waitLoader(QStringLiteral("wait-loader"),
-                                        Cli::tr("How long to look for a boot loader (default 60000)."),
-                                        QStringLiteral("ms"), QStringLiteral("60000"));
+                                        Cli::tr("How long to look for a boot loader (default %1).")
+                                            .arg(UpdateLimits::kLoaderWaitMs),
+                                        QStringLiteral("ms"), QString::number(UpdateLimits::kLoaderWaitMs));
     const QCommandLineOption runTimeout = RunTimeoutOption();
     line.AddOptions({chunkTimeout, waitLoader, runTimeout});
     TakesFirmwareFile(line);
@@ -79,15 +80,17 @@ int CommandProgram(const CliContext& context)
 
 QCommandLineOption ChunkTimeoutOption()
 {
-    return {QStringLiteral("chunk-timeout"), Cli::tr("Time-out for one chunk's acknowledgement (default 5000)."),
-            QStringLiteral("ms"), QString::number(ProgrammingSession::kChunkTimeoutMs)};
+    return {QStringLiteral("chunk-timeout"),
+            Cli::tr("Time-out for one chunk's acknowledgement (default %1).").arg(UpdateLimits::kChunkTimeoutMs),
+            QStringLiteral("ms"), QString::number(UpdateLimits::kChunkTimeoutMs)};
 }
 
 QCommandLineOption RunTimeoutOption()
 {
     return {QStringLiteral("run-timeout"),
-            Cli::tr("How long to wait for the loader to acknowledge the run command (default 5000)."),
-            QStringLiteral("ms"), QStringLiteral("5000")};
+            Cli::tr("How long to wait for the loader to acknowledge the run command (default %1).")
+                .arg(UpdateLimits::kRunWaitMs),
+            QStringLiteral("ms"), QString::number(UpdateLimits::kRunWaitMs)};
 }
 
 int ProgramLoader(const Settings& settings, FirmwareImage& image, const LoaderTimes& times, ServiceAttempt* attempt,

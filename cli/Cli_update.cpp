@@ -202,9 +202,9 @@ struct UpdateRun final
     const CliContext& context;
     FirmwareImage& image;
     QString file;
-    int chunkTimeout = 5000;
-    int waitMs = 60000;
-    int runMs = 5000;
+    int chunkTimeout = UpdateLimits::kChunkTimeoutMs;
+    int waitMs = UpdateLimits::kLoaderWaitMs;
+    int runMs = UpdateLimits::kRunWaitMs;
     bool restartUnconfirmed = false;
 };
 
@@ -413,8 +413,9 @@ int CommandUpdate(const CliContext& context)
                                           QStringLiteral("ms"), QStringLiteral("3000"));
     const QCommandLineOption chunkTimeout = ChunkTimeoutOption();
     const QCommandLineOption wait(QStringLiteral("wait"),
-                                  Cli::tr("How long to wait for the exchange or its loader (default 60000)."),
-                                  QStringLiteral("ms"), QStringLiteral("60000"));
+                                  Cli::tr("How long to wait for the exchange or its loader (default %1).")
+                                      .arg(UpdateLimits::kLoaderWaitMs),
+                                  QStringLiteral("ms"), QString::number(UpdateLimits::kLoaderWaitMs));
     const QCommandLineOption runTimeout = RunTimeoutOption();
     const QCommandLineOption unconfirmed(
         QStringLiteral("restart-unconfirmed"),

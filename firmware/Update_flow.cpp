@@ -170,7 +170,7 @@ void UpdateFlow::OnChecked(const TargetCheck::Result& result)
     case TargetCheck::Verdict::NoAnswer:
     case TargetCheck::Verdict::NeighbourDisagrees:
         if (checkUnconfirmed_) {
-            unconfirmedNote_ = UnconfirmedRestartNote(*this);
+            unconfirmedNote_ = UnconfirmedRestartNote(lastCheck_);
             GoAhead(checking_);
         } else {
             Refuse(Failure::Unconfirmed, true);
@@ -197,7 +197,7 @@ void UpdateFlow::GoAhead(const ChosenExchange& exchange)
         // One line per exchange restarted: another choice ends the one before.
         if (attempt_ != nullptr && attempt_->IsOpen()) {
             unconfirmedNote_.clear();
-            EndAttempt(false, UpdateFailureText(Failure::Stopped, *this));
+            EndAttempt(false, UpdateOutcomeText(Outcome(Failure::Stopped)));
             unconfirmedNote_ = note;
         }
         plan_.exchange = exchange;
@@ -222,7 +222,7 @@ void UpdateFlow::Refuse(Failure why, bool overridable)
     }
     if (attempt_ != nullptr && !attempt_->IsOpen()) {
         BeginAttempt(checking_.Shown(), checking_.ip, checking_.mac);
-        EndAttempt(false, UpdateFailureText(why, *this));
+        EndAttempt(false, UpdateOutcomeText(Outcome(why)));
     }
     SetStep(Step::WaitingForLoader);
     Q_EMIT restartRefused(why, overridable);
@@ -558,7 +558,7 @@ void UpdateFlow::OnUploadChecked(const TargetCheck::Result& result)
         && (result.verdict == TargetCheck::Verdict::NoAnswer
             || result.verdict == TargetCheck::Verdict::NeighbourDisagrees)) {
         go = true;
-        const QString note = UnconfirmedUploadNote(*this);
+        const QString note = UnconfirmedUploadNote(lastCheck_);
         if (unconfirmedNote_.isEmpty())
             unconfirmedNote_ = note;
         else if (!unconfirmedNote_.contains(note))
@@ -666,7 +666,7 @@ void UpdateFlow::OnUploadFinished()
         return;
     }
     // The person may go back and try again: the line of this try is written.
-    EndAttempt(false, UpdateFailureText(Failure::Upload, *this));
+    EndAttempt(false, UpdateOutcomeText(Outcome(Failure::Upload)));
     SetStep(Step::FindingAgain);
     gate_ = Gate::Upload;
 }
@@ -729,7 +729,7 @@ void UpdateFlow::OnDeadline()
 // exchange's reset button, or choose again).
 void UpdateFlow::Stall(Failure why)
 {
-    EndAttempt(false, UpdateFailureText(why, *this));
+    EndAttempt(false, UpdateOutcomeText(Outcome(why)));
     if (why == Failure::RestartNotTaken || why == Failure::NoLoader || why == Failure::ExchangeStillAnswers) {
         SetStep(Step::WaitingForLoader);
         if (!repeatTimer_.isActive())
@@ -753,16 +753,10 @@ void UpdateFlow::End(Failure why, const QString& text)
     deadline_.stop();
     check_.Stop();
     AwaitInList(false);
-    if (why == Failure::None) {
-        QString done = UploadSucceededText();
-        if (plan_.last == Step::Restarting)
-            done = RestartSentText(plan_.exchange.ip);
-        else if (plan_.last == Step::Starting)
-            done = ProgramStartedText(firmware_);
-        EndAttempt(true, done);
-    } else {
-        EndAttempt(false, text.isEmpty() ? UpdateFailureText(why, *this) : text);
-    }
+    // The words the face gave (the person going back, the window closing)
+    // stand for a road that did not go through.
+    EndAttempt(why == Failure::None,
+               why == Failure::None || text.isEmpty() ? UpdateOutcomeText(Outcome(why)) : text);
     SetStep(why == Failure::None ? Step::Done : Step::Failed);
     Q_EMIT finished(why);
 }
@@ -780,6 +774,37 @@ void UpdateFlow::EndAttempt(bool ok, const QString& text)
     const QString said = unconfirmedNote_.isEmpty() ? text : text + QStringLiteral(" (") + unconfirmedNote_ + QLatin1Char(')');
     if (attempt_ != nullptr && !attempt_->End(ok, said, &error))
         Q_EMIT recordNotWritten(error);
+}
+
+UpdateOutcome UpdateFlow::Outcome(Failure why) const
+{
+    UpdateOutcome outcome;
+    outcome.failure = why;
+    outcome.step = step_;
+    outcome.first = plan_.first;
+    outcome.last = plan_.last;
+    outcome.exchangeKey = plan_.exchange.key;
+    outcome.exchangeIp = plan_.exchange.ip;
+    outcome.restartPort = plan_.restartPort;
+    outcome.foundIp = foundIp_;
+    outcome.wentAway = wentAway_;
+    outcome.check = lastCheck_;
+    outcome.conflictPlaces = conflictPlaces_;
+    if (const std::optional<LoaderHeard>& heldBack = session_.HeldBack())
+        outcome.heldBackLoader = heldBack->Describe();
+    for (const LoaderHeard& loader : session_.Contenders())
+        outcome.contendingLoaders << loader.Describe();
+    outcome.programmingWhy = session_.Why();
+    outcome.uploadLabel = upload_.labelKonf;
+    outcome.uploadReason = upload_.failureReason;
+    outcome.firmwareVersion = firmware_.VersionText();
+    outcome.unconfirmedNote = unconfirmedNote_;
+    return outcome;
+}
+
+QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
+{
+    return why == UpdateFlow::Failure::None ? QString() : UpdateOutcomeText(flow.Outcome(why));
 }
 
 ConfigUpload::Client UploadClient(const Settings& settings)

@@ -89,9 +89,10 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
         LabelWyszukiwanie->hide();
         AlphaImageCentralaReset->hide();
         UpdateWizardPage();
-        context_.prompter().AskWithHelp(UpdateFailureText(why, flow_), tr("Aktualizacja oprogramowania"),
+        const UpdateOutcome outcome = flow_.Outcome(why);
+        context_.prompter().AskWithHelp(UpdateOutcomeText(outcome), tr("Aktualizacja oprogramowania"),
                                         Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok,
-                                        GuideTopic::kLoaderNotFound);
+                                        UpdateOutcomeTopic(outcome));
     });
     connect(&flow_, &UpdateFlow::recordNotWritten, this, [this](const QString& error) {
         Q_EMIT statusTextRequested(tr("Nie zapisano historii serwisowej: %1").arg(error));
@@ -466,7 +467,7 @@ void TUpdateWizardPage::OnRestartRefused(UpdateFlow::Failure why, bool overridab
     LabelWyszukiwanie->hide();
     AlphaImageCentralaReset->hide();
     ButtonReset->setEnabled(ResetAllowed());
-    const QString text = UpdateFailureText(why, flow_);
+    const QString text = UpdateOutcomeText(flow_.Outcome(why));
     if (!overridable) {
         context_.prompter().Ask(text, tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
         return;
@@ -556,18 +557,14 @@ void TUpdateWizardPage::OnExchangeFound(const QString& ip)
 void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
 {
     using Failure = UpdateFlow::Failure;
-    QString text = UpdateFailureText(why, flow_);
-    QString topic;
+    const UpdateOutcome outcome = flow_.Outcome(why);
+    QString text = UpdateOutcomeText(outcome);
+    const QString topic = UpdateOutcomeTopic(outcome);
     switch (why) {
     case Failure::RestartNotTaken:
-        topic = GuideTopic::kLoaderNotFound;
         LabelWyszukiwanie->hide();
         AlphaImageCentralaReset->hide();
         ButtonReset->setEnabled(context_.list.Count() > 0 && !context_.state.LoaderLocked());
-        break;
-    case Failure::NoLoader:
-    case Failure::ExchangeStillAnswers:
-        topic = GuideTopic::kLoaderNotFound;
         break;
     case Failure::RunUnanswered:
         runUnanswered_ = true;  // page 5's help is about the lost answer
@@ -575,7 +572,6 @@ void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
     case Failure::Conflict:
     case Failure::UploadUnconfirmed:
     case Failure::NotFoundAgain:
-        topic = GuideTopic::kNotFoundAgain;
         text += QStringLiteral("\r\n\r\n") + NotFoundAgainHint();
         // The choice by hand, as for an exchange reset by its own button.
         handChoice_ = true;
@@ -586,9 +582,6 @@ void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
         LabelWyszInterfejsHint->hide();
         AlphaImageCentralaWyszukiwanie->hide();
         UpdateWizardPage();
-        break;
-    case Failure::ImageNotWritten:
-        topic = GuideTopic::kUploadFailed;
         break;
     default:
         break;
