@@ -111,7 +111,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     // Discovery runs only while the flow looks, into the flow's own device
     // list: while the restarted exchange's loader is looked for (it must have
     // stopped answering first) and while the exchange is found again.
-    constexpr int discoveryIntervalMs = 1000;
+    constexpr int discoveryIntervalMs = CliLookIntervalMs;
     UpdateFlow::Plan road = plan;
     // Gone: a query and a half without an answer from it.
     road.loaderQuietMs = discoveryIntervalMs * 3 / 2;
@@ -122,7 +122,6 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         if (discovery)
             return;
         auto opened = std::make_unique<CliDiscovery>(settings, list, clock);
-        // Asks again every second while looking.
         if (const QString error = opened->Open(discoveryIntervalMs); !error.isEmpty()) {
             discoveryError = error;
             flow.Stop(flow.CurrentStep() == Step::FindingAgain ? Failure::NotFoundAgain : Failure::Stopped);
