@@ -79,6 +79,104 @@ void UpdateFlow::WaitAt(Gate gate)
 // ---------------------------------------------------------------------------
 // The road
 
+namespace {
+
+// The road's order: the step that follows each one once it went through,
+// and the gate where a paced road waits for the person's word before it.
+// A step's own time limit and failures are Setback()s (OnDeadline).
+struct Leg final
+{
+    UpdateFlow::Step done;
+    UpdateFlow::Step next;
+    UpdateFlow::Gate gate;
+};
+
+using Step = UpdateFlow::Step;
+using Gate = UpdateFlow::Gate;
+constexpr Leg kRoad[] = {
+    {Step::Checking, Step::Restarting, Gate::None},
+    {Step::Restarting, Step::WaitingForLoader, Gate::None},
+    {Step::WaitingForLoader, Step::Programming, Gate::Programming},
+    {Step::Programming, Step::Starting, Gate::Run},
+    {Step::Starting, Step::FindingAgain, Gate::None},
+    {Step::FindingAgain, Step::Uploading, Gate::Upload},
+};
+
+} // namespace
+
+UpdateFlow::Step UpdateFlow::NextStep(Gate gate)
+{
+    for (const Leg& leg : kRoad) {
+        if (leg.gate == gate)
+            return leg.next;
+    }
+    return Step::Idle;
+}
+
+// `done` went through: the road ends there when its plan ends there; a
+// paced road waits at the gate before the next step; otherwise the next
+// step starts.
+void UpdateFlow::Advance(Step done)
+{
+    if (done == plan_.last) {
+        End(Failure::None);
+        return;
+    }
+    for (const Leg& leg : kRoad) {
+        if (leg.done != done)
+            continue;
+        if (plan_.paced && leg.gate != Gate::None)
+            WaitAt(leg.gate);
+        else
+            Enter(leg.next);
+        return;
+    }
+}
+
+// How each step starts once the one before it went through.
+void UpdateFlow::Enter(Step step)
+{
+    switch (step) {
+    case Step::Restarting:
+        GoAhead(checking_);  // the exchange just checked
+        break;
+    case Step::WaitingForLoader:
+        if (plan_.paced) {
+            // The window's search for a loader runs from before the restart;
+            // from now it has its time.
+            SetStep(Step::WaitingForLoader);
+            Arm(plan_.loaderWaitMs);
+        } else {
+            LookForLoader();
+        }
+        break;
+    case Step::Programming:
+        StartProgramming();
+        break;
+    case Step::Starting:
+        SendRun();
+        break;
+    case Step::FindingAgain:
+        FindAgain();
+        break;
+    case Step::Uploading:
+        CheckThenUpload(foundIp_, foundOn_);
+        break;
+    default:
+        break;
+    }
+}
+
+// A step's time limit passed, or something on the road refused: the window's
+// paced road recovers where it can (Stall), the command line's ends.
+void UpdateFlow::Setback(Failure why)
+{
+    if (plan_.paced)
+        Stall(why);
+    else
+        End(why);
+}
+
 void UpdateFlow::Go(const Plan& plan)
 {
     if (going_)
@@ -165,13 +263,13 @@ void UpdateFlow::OnChecked(const TargetCheck::Result& result)
     }
     switch (result.verdict) {
     case TargetCheck::Verdict::Confirmed:
-        GoAhead(checking_);
+        Advance(Step::Checking);
         return;
     case TargetCheck::Verdict::NoAnswer:
     case TargetCheck::Verdict::NeighbourDisagrees:
         if (checkUnconfirmed_) {
             unconfirmedNote_ = UnconfirmedRestartNote(lastCheck_);
-            GoAhead(checking_);
+            Advance(Step::Checking);
         } else {
             Refuse(Failure::Unconfirmed, true);
         }
@@ -186,10 +284,7 @@ void UpdateFlow::OnChecked(const TargetCheck::Result& result)
 void UpdateFlow::GoAhead(const ChosenExchange& exchange)
 {
     if (!SendRestart(exchange, plan_.restartPort)) {
-        if (plan_.paced)
-            Stall(Failure::RestartNotTaken);
-        else
-            End(Failure::RestartNotTaken);
+        Setback(Failure::RestartNotTaken);
         return;
     }
     if (plan_.paced) {
@@ -267,12 +362,9 @@ void UpdateFlow::Proceed(const QString& host)
     const Gate gate = gate_;
     switch (gate) {
     case Gate::Programming:
-        gate_ = Gate::None;
-        StartProgramming();
-        break;
     case Gate::Run:
         gate_ = Gate::None;
-        SendRun();
+        Enter(NextStep(gate));
         break;
     case Gate::Upload: {
         const QString to = !foundIp_.isEmpty() ? foundIp_ : host;
@@ -368,20 +460,10 @@ void UpdateFlow::PollRestart()
         Q_EMIT restartHandedOver(delivered);
         if (going_ && step_ == Step::Restarting) {
             deadline_.stop();
-            if (!delivered) {
-                if (plan_.paced)
-                    Stall(Failure::RestartNotTaken);
-                else
-                    End(Failure::RestartNotTaken);
-            } else if (plan_.last == Step::Restarting) {
-                End(Failure::None);
-            } else if (plan_.paced) {
-                // The loader's search goes on; from now it has its time.
-                SetStep(Step::WaitingForLoader);
-                Arm(plan_.loaderWaitMs);
-            } else {
-                LookForLoader();
-            }
+            if (!delivered)
+                Setback(Failure::RestartNotTaken);
+            else
+                Advance(Step::Restarting);
         }
     }
     tcp_.Poll();
@@ -495,10 +577,7 @@ bool UpdateFlow::CheckFound()
         conflictPlaces_ = Places(identity);
         repeatTimer_.stop();
         deadline_.stop();
-        if (plan_.paced)
-            Stall(Failure::Conflict);
-        else
-            End(Failure::Conflict);
+        Setback(Failure::Conflict);
         return false;
     }
     if (row < 0) {
@@ -523,12 +602,7 @@ bool UpdateFlow::CheckFound()
     if (attempt_ != nullptr && attempt_->IsOpen())
         attempt_->Entry().ip = foundIp_;
     Q_EMIT exchangeFound(foundIp_);
-    if (plan_.last == Step::FindingAgain)
-        End(Failure::None);
-    else if (plan_.paced)
-        WaitAt(Gate::Upload);
-    else
-        CheckThenUpload(foundIp_, foundOn_);
+    Advance(Step::FindingAgain);
     return true;
 }
 
@@ -569,10 +643,7 @@ void UpdateFlow::OnUploadChecked(const TargetCheck::Result& result)
         return;
     }
     foundIp_.clear();
-    if (plan_.paced)
-        Stall(Failure::UploadUnconfirmed);
-    else
-        End(Failure::UploadUnconfirmed);
+    Setback(Failure::UploadUnconfirmed);
 }
 
 void UpdateFlow::UploadTo(const QString& host)
@@ -585,10 +656,7 @@ void UpdateFlow::UploadTo(const QString& host)
     if (attempt_ != nullptr)
         attempt_->Entry().ip = host;
     if (!upload_.PrepareImage(firmware_)) {
-        if (plan_.paced)
-            Stall(Failure::ImageNotWritten);
-        else
-            End(Failure::ImageNotWritten);
+        Setback(Failure::ImageNotWritten);
         return;
     }
     upload_.uploadSucceeded = false;
@@ -608,7 +676,7 @@ void UpdateFlow::OnSessionRefresh()
             repeatTimer_.stop();
             deadline_.stop();
             if (plan_.paced) {
-                WaitAt(Gate::Programming);
+                Advance(Step::WaitingForLoader);
                 return;
             }
             // Start once the reply handler has returned: it still answers the
@@ -616,7 +684,7 @@ void UpdateFlow::OnSessionRefresh()
             // have its first chunk's answer overtaken by that query.
             QTimer::singleShot(0, this, [this] {
                 if (going_ && step_ == Step::WaitingForLoader)
-                    StartProgramming();
+                    Advance(Step::WaitingForLoader);
             });
         }
         return;
@@ -626,10 +694,8 @@ void UpdateFlow::OnSessionRefresh()
         return;
     if (!session_.Succeeded())
         End(Failure::Programming);
-    else if (plan_.paced)
-        WaitAt(Gate::Run);
     else
-        SendRun();
+        Advance(Step::Programming);
 }
 
 void UpdateFlow::OnRunAcknowledged()
@@ -639,10 +705,7 @@ void UpdateFlow::OnRunAcknowledged()
         return;
     repeatTimer_.stop();
     deadline_.stop();
-    if (plan_.last == Step::Starting)
-        End(Failure::None);
-    else
-        FindAgain();
+    Advance(Step::Starting);
 }
 
 void UpdateFlow::OnUploadFinished()
@@ -684,18 +747,12 @@ void UpdateFlow::OnDeadline()
     case Step::Restarting:
         restartTimer_.stop();
         tcp_.Drop();
-        if (plan_.paced)
-            Stall(Failure::RestartNotTaken);
-        else
-            End(Failure::RestartNotTaken);
+        Setback(Failure::RestartNotTaken);
         break;
     case Step::WaitingForLoader: {
         // A loader answered, but only while the exchange still answered.
         const Failure why = session_.HeldBack() ? Failure::ExchangeStillAnswers : Failure::NoLoader;
-        if (plan_.paced)
-            Stall(why);
-        else
-            End(why);
+        Setback(why);
         break;
     }
     case Step::Starting:

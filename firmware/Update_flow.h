@@ -187,6 +187,10 @@ Q_SIGNALS:
 private:
     void SetStep(Step step);
     void WaitAt(Gate gate);
+    static Step NextStep(Gate gate);
+    void Advance(Step done);
+    void Enter(Step step);
+    void Setback(Failure why);
     bool SendRestart(const ChosenExchange& exchange, std::uint16_t port);
     bool ExchangeGone();
     void CheckThenRestart(const ChosenExchange& exchange, bool unconfirmed);
