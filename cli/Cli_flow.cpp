@@ -285,7 +285,12 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     }
     case Failure::Conflict:
     case Failure::UploadUnconfirmed:
+    case Failure::LoaderOtherDevice:
         return failed(Printable(UpdateOutcomeText(outcome)));
+    case Failure::LoaderUnconfirmed:
+        return failed(Printable(UpdateOutcomeText(outcome))
+                      + Cli::tr(" If you know that it is the exchange's boot loader, run the update again with "
+                                "--restart-unconfirmed."));
     case Failure::NotFoundAgain:
         if (!discoveryError.isEmpty())
             Fail(discoveryError);

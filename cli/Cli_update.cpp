@@ -423,7 +423,9 @@ int CommandUpdate(const CliContext& context)
         Cli::tr("Restart the exchange even when the check just before the restart cannot confirm it (no answer "
                 "at its address, or this PC's ARP table gives the address another MAC). Only when you know the "
                 "device at that address is the exchange; the service record says so. Never when another device "
-                "answers there or under the same name and MAC."));
+                "answers there or under the same name and MAC. It also goes on past the same doubt when the exchange "
+                "found again is checked before the upload, and takes a boot loader whose address this PC's ARP "
+                "table holds no entry for (never one the table gives another MAC)."));
     line.AddOptions({exchange, all, yes, stopOnError, discoverTime, chunkTimeout, wait, runTimeout, unconfirmed});
     line.AddArgument(Cli::tr("FILE.nvf"));
     line.Expect(1);

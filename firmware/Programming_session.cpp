@@ -183,6 +183,10 @@ void ProgrammingSession::Consider(const LoaderHeard& heard)
         heldBack_ = heard;
         return;
     }
+    // Another device answering as the loader is left to itself: the real
+    // loader may still come, and its answers alone decide the lock.
+    if (loaderIdentity && loaderIdentity(heard) != Identity::Same)
+        return;
     const std::uint32_t now = clock_.Now();
     if (!heard_) {
         heard_ = true;

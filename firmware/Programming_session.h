@@ -114,6 +114,11 @@ public:
     // restarted has gone quiet); unset: always. A loader that answers while
     // it says no is held back, never counted.
     std::function<bool()> loaderMayBeTaken;
+    // Whether a loader that answered is the device that was restarted into
+    // it (unset: any loader may be). `Other` is never taken nor counted as a
+    // contender; `Unknown` is asked again at its next answer.
+    enum class Identity { Same, Other, Unknown };
+    std::function<Identity(const LoaderHeard&)> loaderIdentity;
     // Two loaders answered the search: they are Contenders(), and nothing
     // is locked until ClearLoader.
     bool Contended() const { return contended_; }

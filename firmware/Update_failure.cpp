@@ -71,6 +71,16 @@ QString UpdateOutcomeText(const UpdateOutcome& outcome)
                                       "Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do "
                                       "żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację."))
             .arg(outcome.contendingLoaders.value(0), outcome.contendingLoaders.value(1));
+    case Failure::LoaderOtherDevice:
+        return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                      "Jako program ładujący odpowiadało tylko urządzenie %1 o adresie MAC %2, a "
+                                      "ponownie uruchomiona centrala %3 ma MAC %4. Nie zostało przyjęte i nic do "
+                                      "niego nie wysłano; program ładujący centrali nie odpowiedział."))
+            .arg(outcome.otherLoader, QString::fromLatin1(outcome.otherLoaderMac), outcome.exchangeIp,
+                 QString::fromLatin1(outcome.exchangeMac));
+    case Failure::LoaderUnconfirmed:
+        return LoaderUnconfirmedText(outcome) + QLatin1Char(' ')
+               + Text(QT_TRANSLATE_NOOP("UpdateFailure", "Nie wysłano do niego programu."));
     case Failure::Programming:
         return OneLine(outcome.programmingWhy);
     case Failure::RunUnanswered:
@@ -107,6 +117,8 @@ QString UpdateOutcomeTopic(const UpdateOutcome& outcome)
     case Failure::NoLoader:
     case Failure::ExchangeStillAnswers:
     case Failure::LoadersContend:
+    case Failure::LoaderOtherDevice:
+    case Failure::LoaderUnconfirmed:
         return GuideTopic::kLoaderNotFound;
     case Failure::Conflict:
     case Failure::UploadUnconfirmed:
@@ -186,6 +198,20 @@ QString UnconfirmedUploadNote(const TargetCheck::Result& check)
     return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                   "konfigurację wysłano na decyzję technika, bez potwierdzenia centrali: %1"))
         .arg(UploadCheckFindingText(check));
+}
+
+QString LoaderUnconfirmedText(const UpdateOutcome& outcome)
+{
+    return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                  "Program ładujący %1 odpowiedział, ale tablica ARP tego komputera nie podaje "
+                                  "adresu MAC jego nadawcy, więc nie wiadomo, czy działa w centrali %2 (MAC %3)."))
+        .arg(outcome.unresolvedLoader, outcome.exchangeIp, QString::fromLatin1(outcome.exchangeMac));
+}
+
+QString UnconfirmedLoaderNote(const UpdateOutcome& outcome)
+{
+    return Text(QT_TRANSLATE_NOOP("UpdateFailure", "program ładujący przyjęto na decyzję technika: %1"))
+        .arg(LoaderUnconfirmedText(outcome));
 }
 
 QString UnconfirmedRestartNote(const TargetCheck::Result& check)

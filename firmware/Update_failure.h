@@ -30,6 +30,10 @@ QString UnconfirmedRestartNote(const TargetCheck::Result& check);
 // The check of the exchange found again, before the upload, in words.
 QString UploadCheckFindingText(const TargetCheck::Result& result);
 QString UnconfirmedUploadNote(const TargetCheck::Result& check);
+// A loader whose address this PC's neighbour table does not hold, in words.
+QString LoaderUnconfirmedText(const UpdateOutcome& outcome);
+// Why a loader was taken on the technician's word.
+QString UnconfirmedLoaderNote(const UpdateOutcome& outcome);
 
 // A road that ended well before the upload.
 QString RestartSentText(const QString& ip);

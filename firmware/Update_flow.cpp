@@ -2,6 +2,8 @@
 
 #include "Update_failure.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 
 UpdateFlow::UpdateFlow(const UpdateFlowParts& parts, QObject* parent)
@@ -27,6 +29,7 @@ UpdateFlow::UpdateFlow(const UpdateFlowParts& parts, QObject* parent)
             End(Failure::LoadersContend);
     });
     session_.loaderMayBeTaken = [this] { return ExchangeGone(); };
+    session_.loaderIdentity = [this](const LoaderHeard& heard) { return IdentifyLoader(heard); };
     connect(&upload_, &ConfigUpload::finished, this, &UpdateFlow::OnUploadFinished);
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, &UpdateFlow::OnDeadline);
@@ -233,6 +236,7 @@ void UpdateFlow::CheckThenRestart(const ChosenExchange& exchange, bool unconfirm
 {
     checking_ = exchange;
     checkUnconfirmed_ = unconfirmed;
+    restartedHardware_.clear();
     unconfirmedNote_.clear();
     conflictPlaces_.clear();
     if (exchange.key.isEmpty()) {
@@ -269,6 +273,9 @@ void UpdateFlow::OnChecked(const TargetCheck::Result& result)
     case TargetCheck::Verdict::NeighbourDisagrees:
         if (checkUnconfirmed_) {
             unconfirmedNote_ = UnconfirmedRestartNote(lastCheck_);
+            // The technician vouched for the device the table names: its
+            // loader answers from that hardware.
+            restartedHardware_ = result.neighbourMac;
             Advance(Step::Checking);
         } else {
             Refuse(Failure::Unconfirmed, true);
@@ -382,7 +389,12 @@ void UpdateFlow::Proceed(const QString& host)
         gate_ = Gate::None;
         repeatTimer_.stop();
         deadline_.stop();
-        UploadTo(to);
+        // The exchange found again is asked at its address once more; an
+        // address the person gave by hand is the person's word.
+        if (!foundIp_.isEmpty())
+            CheckThenUpload(to, foundOn_);
+        else
+            UploadTo(to);
         break;
     }
     case Gate::None:
@@ -391,6 +403,12 @@ void UpdateFlow::Proceed(const QString& host)
             session_.SendRun();
         break;
     }
+}
+
+void UpdateFlow::TakeUnconfirmedLoader()
+{
+    if (going_ && plan_.paced && step_ == Step::WaitingForLoader && !state_.LoaderLocked())
+        checkUnconfirmed_ = true;
 }
 
 void UpdateFlow::Stop(Failure why, const QString& text)
@@ -417,6 +435,10 @@ bool UpdateFlow::SendRestart(const ChosenExchange& exchange, std::uint16_t port)
     // heard before the restart is not this exchange's).
     bootLoader_.KeepTo(exchange.interfaceIndex, exchange.ip);
     session_.ClearLoader();
+    otherLoader_.reset();
+    otherLoaderMac_.clear();
+    unresolvedLoader_.reset();
+    loaderAsked_.clear();
     lockReported_ = false;
     watchingExchange_ = exchange.IsValid();
     exchangeHeard_ = clock_.Now();
@@ -449,6 +471,52 @@ bool UpdateFlow::ExchangeGone()
     const auto quiet = static_cast<std::uint32_t>(std::max(0, plan_.loaderQuietMs));
     exchangeWentAway_ = TickSince(clock_.Now(), exchangeHeard_) >= quiet;
     return exchangeWentAway_;
+}
+
+// Whether a loader that answered runs on the exchange this road restarted:
+// the loader answers from the same hardware, so this PC's neighbour table
+// must give its address the exchange's MAC. Nothing is sent to find out:
+// a loader that answers this PC has asked for this PC's address first (the
+// system keeps the asker in its table), and one answering from the
+// exchange's own address is in the table since the restart command. An
+// address the table never gets is unconfirmed: taken only on the
+// technician's word. Without a restarted exchange there is nothing to
+// compare with.
+ProgrammingSession::Identity UpdateFlow::IdentifyLoader(const LoaderHeard& heard)
+{
+    using Identity = ProgrammingSession::Identity;
+    const QByteArray exchangeMac =
+        HardwareAddress(restartedHardware_.isEmpty() ? plan_.exchange.mac : restartedHardware_);
+    if (!watchingExchange_ || exchangeMac.isEmpty())
+        return Identity::Same;
+    const std::uint32_t address = qFromBigEndian(heard.sender);
+    const NeighbourEntry entry = loaderLookUp ? loaderLookUp(address, heard.interfaceIndex) : NeighbourEntry{};
+    if (!entry.found && loaderOnThisPc && loaderOnThisPc(address))
+        return Identity::Same;
+    if (entry.found) {
+        if (HardwareAddress(entry.mac) == exchangeMac)
+            return Identity::Same;
+        otherLoader_ = heard;
+        otherLoaderMac_ = entry.mac;
+        return Identity::Other;
+    }
+    const std::uint32_t now = clock_.Now();
+    const auto asked = loaderAsked_.constFind(heard.sender);
+    if (asked == loaderAsked_.cend()) {
+        loaderAsked_.insert(heard.sender, now);
+        return Identity::Unknown;
+    }
+    if (TickSince(now, *asked) < static_cast<std::uint32_t>(std::max(0, plan_.loaderResolveMs)))
+        return Identity::Unknown;
+    unresolvedLoader_ = heard;
+    if (!checkUnconfirmed_)
+        return Identity::Unknown;
+    const QString note = UnconfirmedLoaderNote(Outcome(Failure::LoaderUnconfirmed));
+    if (unconfirmedNote_.isEmpty())
+        unconfirmedNote_ = note;
+    else if (!unconfirmedNote_.contains(note))
+        unconfirmedNote_ += QStringLiteral("; ") + note;
+    return Identity::Same;
 }
 
 void UpdateFlow::PollRestart()
@@ -750,8 +818,13 @@ void UpdateFlow::OnDeadline()
         Setback(Failure::RestartNotTaken);
         break;
     case Step::WaitingForLoader: {
-        // A loader answered, but only while the exchange still answered.
-        const Failure why = session_.HeldBack() ? Failure::ExchangeStillAnswers : Failure::NoLoader;
+        // A loader answered, but only while the exchange still answered, or
+        // only from a device that is not the exchange.
+        Failure why = session_.HeldBack() ? Failure::ExchangeStillAnswers : Failure::NoLoader;
+        if (otherLoader_)
+            why = Failure::LoaderOtherDevice;
+        else if (unresolvedLoader_)
+            why = Failure::LoaderUnconfirmed;
         Setback(why);
         break;
     }
@@ -787,7 +860,8 @@ void UpdateFlow::OnDeadline()
 void UpdateFlow::Stall(Failure why)
 {
     EndAttempt(false, UpdateOutcomeText(Outcome(why)));
-    if (why == Failure::RestartNotTaken || why == Failure::NoLoader || why == Failure::ExchangeStillAnswers) {
+    if (why == Failure::RestartNotTaken || why == Failure::NoLoader || why == Failure::ExchangeStillAnswers
+        || why == Failure::LoaderOtherDevice || why == Failure::LoaderUnconfirmed) {
         SetStep(Step::WaitingForLoader);
         if (!repeatTimer_.isActive())
             repeatTimer_.start(static_cast<int>(ProgrammingSession::kQueryRepeatMs));
@@ -842,6 +916,7 @@ UpdateOutcome UpdateFlow::Outcome(Failure why) const
     outcome.last = plan_.last;
     outcome.exchangeKey = plan_.exchange.key;
     outcome.exchangeIp = plan_.exchange.ip;
+    outcome.exchangeMac = plan_.exchange.mac;
     outcome.restartPort = plan_.restartPort;
     outcome.foundIp = foundIp_;
     outcome.wentAway = wentAway_;
@@ -851,6 +926,11 @@ UpdateOutcome UpdateFlow::Outcome(Failure why) const
         outcome.heldBackLoader = heldBack->Describe();
     for (const LoaderHeard& loader : session_.Contenders())
         outcome.contendingLoaders << loader.Describe();
+    if (otherLoader_)
+        outcome.otherLoader = otherLoader_->Describe();
+    outcome.otherLoaderMac = otherLoaderMac_;
+    if (unresolvedLoader_)
+        outcome.unresolvedLoader = unresolvedLoader_->Describe();
     outcome.programmingWhy = session_.Why();
     outcome.uploadLabel = upload_.labelKonf;
     outcome.uploadReason = upload_.failureReason;

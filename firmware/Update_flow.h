@@ -15,12 +15,15 @@
 #include "Update_limits.h"
 #include "Update_outcome.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 // What an update works with: the window passes its globals, the command
 // line its own. `list` is where the exchange is found again; whoever owns it
@@ -81,6 +84,10 @@ public:
         // finds no answer or a neighbour table that disagrees (never when
         // another device answers there). The service record says so.
         bool restartUnconfirmed = false;
+        // A loader is taken only once this PC's neighbour table gives its
+        // address the MAC of the exchange that was restarted; an address not
+        // in the table yet is looked up again at each answer for this long.
+        int loaderResolveMs = 1500;
         // Once found again, how long it must answer at one place only
         // before the upload starts (a second place is a conflict).
         int findSettleMs = 0;
@@ -115,6 +122,9 @@ public:
     // by the road (it was chosen by hand); a chosen exchange found again
     // goes to its address.
     void Proceed(const QString& host = QString());
+    // A paced road that stalled on LoaderUnconfirmed: the person has heard
+    // why and takes a loader this PC's table says nothing about.
+    void TakeUnconfirmedLoader();
     // Ends the road with `why`; an open service-record line ends with
     // `text` (an interrupt, the window closing, the person going back).
     void Stop(Failure why = Failure::Stopped, const QString& text = QString());
@@ -142,6 +152,19 @@ public:
     // exchange; why, in words for the record.
     const QString& UnconfirmedNote() const { return unconfirmedNote_; }
     TargetCheck& Check() { return check_; }
+    // The found-again exchange is being asked at its address before the upload.
+    bool CheckingUpload() const { return checkingUpload_ && check_.Busy(); }
+    // A loader refused as another device, with the MAC the neighbour table
+    // gives its address; or one whose address the table never held.
+    const std::optional<LoaderHeard>& OtherLoader() const { return otherLoader_; }
+    const QByteArray& OtherLoaderMac() const { return otherLoaderMac_; }
+    const std::optional<LoaderHeard>& UnresolvedLoader() const { return unresolvedLoader_; }
+    // This PC's neighbour table, for the loader's address; tests put another in.
+    std::function<NeighbourEntry(std::uint32_t ipv4, int interfaceIndex)> loaderLookUp = LookUpNeighbour;
+    // A loader answering from this PC itself (loopback: no neighbour entry,
+    // and no other host can send from there) needs no table; tests put
+    // another in.
+    std::function<bool(std::uint32_t ipv4)> loaderOnThisPc = [](std::uint32_t ipv4) { return ipv4 >> 24 == 127; };
     ProgrammingSession& Session() { return session_; }
     const ProgrammingSession& Session() const { return session_; }
     ConfigUpload& Upload() { return upload_; }
@@ -193,6 +216,7 @@ private:
     void Setback(Failure why);
     bool SendRestart(const ChosenExchange& exchange, std::uint16_t port);
     bool ExchangeGone();
+    ProgrammingSession::Identity IdentifyLoader(const LoaderHeard& heard);
     void CheckThenRestart(const ChosenExchange& exchange, bool unconfirmed);
     void OnChecked(const TargetCheck::Result& result);
     void GoAhead(const ChosenExchange& exchange);
@@ -257,6 +281,14 @@ private:
     QString unconfirmedNote_;
     bool wentAway_ = false;
     std::uint32_t goneTick_ = 0;
+    // The hardware address of the device restarted: the exchange's MAC, or
+    // the one this PC's table gave its address when the technician went on
+    // past a disagreeing table.
+    QByteArray restartedHardware_;
+    std::optional<LoaderHeard> otherLoader_;
+    QByteArray otherLoaderMac_;
+    std::optional<LoaderHeard> unresolvedLoader_;
+    QHash<std::uint32_t, std::uint32_t> loaderAsked_;  // sender -> since when its address is not in the table
     bool foundOnce_ = false;      // found at one place, settling
     std::uint32_t foundTick_ = 0;
 };

@@ -30,6 +30,8 @@ public:
         NoLoader,         // no boot loader answered
         ExchangeStillAnswers,  // a loader answered while the restarted exchange still answered discovery
         LoadersContend,        // two different loaders answered
+        LoaderOtherDevice,     // only a device with another MAC than the exchange's answered as its loader
+        LoaderUnconfirmed,     // the loader's address had no entry in this PC's neighbour table
         Programming,      // `programmingWhy` says why
         RunUnanswered,    // the program is written; Run was not acknowledged
         NotFoundAgain,    // the exchange did not answer discovery after Run
@@ -50,6 +52,7 @@ public:
     // address alone), where it was restarted, where it answered again.
     QString exchangeKey;
     QString exchangeIp;
+    QByteArray exchangeMac;
     std::uint16_t restartPort = 80;
     QString foundIp;
     // It stopped answering at its address after the restart command.
@@ -62,6 +65,11 @@ public:
     // that contended, each as ProgrammingSession's LoaderHeard describes it.
     QString heldBackLoader;
     QStringList contendingLoaders;
+    // A loader refused as another device, with the MAC this PC's neighbour
+    // table gives its address; one whose address the table never held.
+    QString otherLoader;
+    QByteArray otherLoaderMac;
+    QString unresolvedLoader;
     QString programmingWhy;
     QString uploadLabel;
     QString uploadReason;

@@ -705,10 +705,6 @@ Opcje:
         <translation>%1 (MAC %2, karta sieciowa %3)</translation>
     </message>
     <message>
-        <source>Restart the exchange even when the check just before the restart cannot confirm it (no answer at its address, or this PC&apos;s ARP table gives the address another MAC). Only when you know the device at that address is the exchange; the service record says so. Never when another device answers there or under the same name and MAC.</source>
-        <translation>Uruchom centralę ponownie także wtedy, gdy sprawdzenie tuż przed ponownym uruchomieniem jej nie potwierdza (brak odpowiedzi pod jej adresem albo tablica ARP tego komputera przypisuje temu adresowi inny MAC). Tylko gdy wiesz, że urządzenie pod tym adresem jest centralą; historia serwisowa to odnotuje. Nigdy, gdy odpowiada tam inne urządzenie albo inne pod tą samą nazwą i MAC.</translation>
-    </message>
-    <message>
         <source>two different boot loaders answered: %1 and %2; no program was sent to either. Disconnect the other device and start the update again.</source>
         <translation>odpowiedziały dwa różne programy ładujące: %1 i %2; nie wysłano programu do żadnego z nich. Odłącz obce urządzenie i ponów aktualizację.</translation>
     </message>
@@ -727,6 +723,14 @@ Opcje:
     <message>
         <source>two inputs would both become %1: %2 and %3</source>
         <translation>dwa pliki wejściowe dałyby ten sam plik %1: %2 i %3</translation>
+    </message>
+    <message>
+        <source> If you know that it is the exchange&apos;s boot loader, run the update again with --restart-unconfirmed.</source>
+        <translation> Jeśli wiesz, że to program ładujący centrali, uruchom aktualizację jeszcze raz z --restart-unconfirmed.</translation>
+    </message>
+    <message>
+        <source>Restart the exchange even when the check just before the restart cannot confirm it (no answer at its address, or this PC&apos;s ARP table gives the address another MAC). Only when you know the device at that address is the exchange; the service record says so. Never when another device answers there or under the same name and MAC. It also goes on past the same doubt when the exchange found again is checked before the upload, and takes a boot loader whose address this PC&apos;s ARP table holds no entry for (never one the table gives another MAC).</source>
+        <translation>Uruchom centralę ponownie także wtedy, gdy sprawdzenie tuż przed ponownym uruchomieniem jej nie potwierdza (brak odpowiedzi pod jej adresem albo tablica ARP tego komputera przypisuje temu adresowi inny MAC). Tylko gdy wiesz, że urządzenie pod tym adresem jest centralą; historia serwisowa to odnotuje. Nigdy, gdy odpowiada tam inne urządzenie albo inne pod tą samą nazwą i MAC. Przechodzi też dalej przy tej samej wątpliwości, gdy odnaleziona ponownie centrala jest sprawdzana przed wysłaniem konfiguracji, i przyjmuje program ładujący, dla którego adresu tablica ARP tego komputera nie ma wpisu (nigdy taki, któremu tablica przypisuje inny MAC).</translation>
     </message>
 </context>
 <context>
@@ -984,6 +988,22 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
     </message>
     <message>
         <source>konfigurację wysłano na decyzję technika, bez potwierdzenia centrali: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jako program ładujący odpowiadało tylko urządzenie %1 o adresie MAC %2, a ponownie uruchomiona centrala %3 ma MAC %4. Nie zostało przyjęte i nic do niego nie wysłano; program ładujący centrali nie odpowiedział.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie wysłano do niego programu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program ładujący %1 odpowiedział, ale tablica ARP tego komputera nie podaje adresu MAC jego nadawcy, więc nie wiadomo, czy działa w centrali %2 (MAC %3).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>program ładujący przyjęto na decyzję technika: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -572,6 +572,16 @@ UWAGA! W trakcie aktualizacji nie odłączaj centrali.</source>
         <translation>Click &apos;Next&apos; to go on to the exchange firmware update.<byte value="xd"/>
 WARNING! Do not disconnect the exchange during the update.</translation>
     </message>
+    <message>
+        <source>Jeśli wiesz na pewno, że to program ładujący centrali &quot;%1&quot;, możesz go mimo to przyjąć. Zostanie to zapisane w historii serwisowej.<byte value="xd"/>
+Czy przyjąć go mimo to?</source>
+        <translation>If you know for sure that this is the boot loader of the exchange &quot;%1&quot;, you may take it all the same. The service history will say so.<byte value="xd"/>
+Take it all the same?</translation>
+    </message>
+    <message>
+        <source>Sprawdzanie centrali pod adresem %1...</source>
+        <translation>Checking the exchange at %1...</translation>
+    </message>
 </context>
 <context>
     <name>TWaveWizardPage</name>
@@ -829,6 +839,22 @@ WARNING! Do not disconnect the exchange during the update.</translation>
     <message>
         <source>konfigurację wysłano na decyzję technika, bez potwierdzenia centrali: %1</source>
         <translation>the configuration was sent on the technician&apos;s word, without the exchange confirmed: %1</translation>
+    </message>
+    <message>
+        <source>Jako program ładujący odpowiadało tylko urządzenie %1 o adresie MAC %2, a ponownie uruchomiona centrala %3 ma MAC %4. Nie zostało przyjęte i nic do niego nie wysłano; program ładujący centrali nie odpowiedział.</source>
+        <translation>Only device %1 with MAC %2 answered as the boot loader, while the restarted exchange %3 has MAC %4. It was not taken and nothing was sent to it; the exchange&apos;s boot loader did not answer.</translation>
+    </message>
+    <message>
+        <source>Nie wysłano do niego programu.</source>
+        <translation>No program was sent to it.</translation>
+    </message>
+    <message>
+        <source>Program ładujący %1 odpowiedział, ale tablica ARP tego komputera nie podaje adresu MAC jego nadawcy, więc nie wiadomo, czy działa w centrali %2 (MAC %3).</source>
+        <translation>Boot loader %1 answered, but this PC&apos;s ARP table gives no MAC for its sender, so it is not known whether it runs in the exchange %2 (MAC %3).</translation>
+    </message>
+    <message>
+        <source>program ładujący przyjęto na decyzję technika: %1</source>
+        <translation>boot loader taken on the technician&apos;s word: %1</translation>
     </message>
 </context>
 <context>

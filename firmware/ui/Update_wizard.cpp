@@ -533,6 +533,15 @@ void TUpdateWizardPage::TimerWizzardTimer()
 // exchange is looked for on page 5.
 void TUpdateWizardPage::OnStepChanged(UpdateFlow::Step step)
 {
+    // The check before the upload found the exchange: the upload starts
+    // right after this step change, and the page follows it then.
+    if (step == UpdateFlow::Step::Uploading && uploadChecking_) {
+        QTimer::singleShot(0, this, [this] {
+            if (uploadChecking_ && Notebook->currentIndex() == PageSearch)
+                ShowUploadPage();
+        });
+        return;
+    }
     if (step != UpdateFlow::Step::FindingAgain || Notebook->currentIndex() != PageProgramming)
         return;
     Notebook->setCurrentIndex(PageSearch);
@@ -566,12 +575,27 @@ void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
         AlphaImageCentralaReset->hide();
         ButtonReset->setEnabled(context_.list.Count() > 0 && !context_.state.LoaderLocked());
         break;
+    case Failure::LoaderUnconfirmed: {
+        // Only this PC's table is silent: a technician who knows the loader
+        // is the exchange's may take it, as with an unconfirmed restart.
+        const Prompter::Button answer = context_.prompter().AskWithHelp(
+            text + QStringLiteral("\r\n\r\n")
+                + tr("Jeśli wiesz na pewno, że to program ładujący centrali \"%1\", możesz go mimo to przyjąć. "
+                     "Zostanie to zapisane w historii serwisowej.\r\nCzy przyjąć go mimo to?")
+                      .arg(Restarted().Shown()),
+            tr("Aktualizacja oprogramowania"), Prompter::Icon::Warning, Prompter::Yes | Prompter::No, Prompter::No,
+            topic);
+        if (answer == Prompter::Yes)
+            flow_.TakeUnconfirmedLoader();
+        return;
+    }
     case Failure::RunUnanswered:
         runUnanswered_ = true;  // page 5's help is about the lost answer
         return;  // on to page 5: the exchange may already run its new program
     case Failure::Conflict:
     case Failure::UploadUnconfirmed:
     case Failure::NotFoundAgain:
+        uploadChecking_ = false;
         text += QStringLiteral("\r\n\r\n") + NotFoundAgainHint();
         // The choice by hand, as for an exchange reset by its own button.
         handChoice_ = true;
@@ -624,6 +648,19 @@ void TUpdateWizardPage::StartConfigUpload(const QString& host)
     AlphaImageWWWStatus->SetIconIndex(-1);
     LabelKonfReason->clear();
     flow_.Proceed(host);
+    if (flow_.CheckingUpload()) {
+        // The exchange found again is asked at its address first: the page
+        // says so, and moves on once the upload has started (OnStepChanged).
+        uploadChecking_ = true;
+        UpdateWizardPage();
+        return;
+    }
+    ShowUploadPage();
+}
+
+void TUpdateWizardPage::ShowUploadPage()
+{
+    uploadChecking_ = false;
     if (flow_.CurrentStep() != UpdateFlow::Step::Uploading)
         return;  // no image file: said by the road's stall, the wizard stays on page 5
     // An exchange chosen by hand is named as the page shows it.

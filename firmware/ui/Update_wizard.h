@@ -232,6 +232,7 @@ private:
     void Banner(QWidget* page, int height, int firstName);
     void StartProgrammingRun();
     void StartConfigUpload(const QString& host);
+    void ShowUploadPage();
     void OnUploadFinished();
     void OnStepChanged(UpdateFlow::Step step);
     void OnExchangeFound(const QString& ip);
@@ -267,6 +268,7 @@ private:
     QTimer timerWizzard_;
     bool waitCursor_ = false;
     bool handChoice_ = false;  // the road could not find the chosen exchange again
+    bool uploadChecking_ = false;  // Next pressed; the exchange is asked at its address before the upload
     bool runUnanswered_ = false;  // the loader never acknowledged Run: page 5 came without it
     ChosenExchange restartAsked_;  // the exchange the road checks before restarting it
     TransferFigures figures_;

@@ -365,7 +365,10 @@ void TUpdateWizardPage::UpdateWizardPage()
         ButtonPrev->setEnabled(false);
         // Only an address the upload may use enables Next: the one the
         // road found the chosen exchange at, or the one picked by hand.
-        if (ByHand() || flow_.FoundIp().isEmpty()) {
+        if (uploadChecking_ && flow_.CheckingUpload()) {
+            LabelWyszukiwanieInterfejs->setText(tr("Sprawdzanie centrali pod adresem %1...").arg(flow_.FoundIp()));
+            ButtonNext->setEnabled(false);
+        } else if (ByHand() || flow_.FoundIp().isEmpty()) {
             LabelWyszukiwanieInterfejs->setText(tr("Trwa wyszukiwanie..."));
             ButtonNext->setEnabled(ByHand() && IsDottedIPv4(EditIp->text()));
         } else {

@@ -118,6 +118,38 @@ public:
                           QStringLiteral("--ftp-port"), QStringLiteral("21")});
     }
 
+    // A host of its own on the exchanges' LAN (10.77.0.9, its frames from
+    // 02:00:00:00:00:77) whose boot loader answers every query at once,
+    // from the start, under loader id 1111.
+    bool StartLanLoader(SimProcess& sim, qint64 programSize)
+    {
+        const int n = net_.AddNamespace();
+        if (n < 0)
+            return false;
+        const QString pid = net_.In(n).at(2);
+        if (!net_.IpIn(lan_, {QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("st0"), QStringLiteral("link"),
+                              QStringLiteral("ex0"), QStringLiteral("type"), QStringLiteral("macvlan"),
+                              QStringLiteral("mode"), QStringLiteral("bridge")})
+            || !net_.IpIn(lan_, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("st0"),
+                                 QStringLiteral("netns"), pid})
+            || !net_.IpIn(n, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("st0"),
+                              QStringLiteral("address"), QStringLiteral("02:00:00:00:00:77")})
+            || !net_.IpIn(n, {QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("10.77.0.9/24"),
+                              QStringLiteral("dev"), QStringLiteral("st0")})
+            || !net_.IpIn(n, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("st0"), QStringLiteral("up")})
+            || !net_.IpIn(n, {QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
+                              QStringLiteral("dev"), QStringLiteral("st0")}))
+            return false;
+        sim.launcher = net_.In(n);
+        return sim.Start({QStringLiteral("--listen"), QStringLiteral("10.77.0.9"), QStringLiteral("--discovery-port"),
+                          QStringLiteral("30399"), QStringLiteral("--exchange"),
+                          QStringLiteral("OBCY,02:00:00:00:00:77,10.77.0.9"), QStringLiteral("--loader"),
+                          QStringLiteral("--loader-address"), QStringLiteral("10.77.0.9"), QStringLiteral("--loader-port"),
+                          QStringLiteral("16388"), QStringLiteral("--group"), QStringLiteral("230.10.10.11"),
+                          QStringLiteral("--loader-id"), QStringLiteral("1111"), QStringLiteral("--program-size"),
+                          QString::number(programSize)});
+    }
+
 private:
     FieldNetwork net_;
     int lan_ = -1;
@@ -364,6 +396,43 @@ private Q_SLOTS:
                  qPrintable(err));
         QVERIFY2(!out.contains(QStringLiteral("Uploading")), qPrintable(out));
         QVERIFY(sim.Uploads().isEmpty());
+    }
+
+    // On a laptop-shaped PC, a host on the exchanges' LAN answers the
+    // boot-loader queries at once and alone for longer than the settling
+    // time; the restarted exchange's loader comes up only later. This PC's
+    // ARP table gives the stranger's address another MAC than the
+    // exchange's: it gets no program byte and no Run, and the real loader
+    // is programmed.
+    void fastStrangerLoaderOnTheLan()
+    {
+        Pc pc;
+        QString why;
+        if (!pc.Build(Shape::OtherDefaultRoute, &why))
+            QSKIP(qPrintable(why));
+        FirmwareFixture fixture;
+        fixture.program = FirmwareFixture::Random(24 * 10 + 5, 41);
+        fixture.config = FirmwareFixture::Random(1000, 42);
+        const QString firmware = Firmware(fixture);
+        const QString record = dir_.filePath(QStringLiteral("slow-loader.bin"));
+        SimProcess stranger;
+        if (!pc.StartLanLoader(stranger, fixture.program.size()))
+            QSKIP("cannot put a second host on the exchanges' LAN here");
+        SimProcess sim;
+        // Gone after 1.5 discovery intervals, then 1.5 s of settling: the
+        // real loader comes well after both.
+        QVERIFY(pc.StartExchanges(sim, fixture, record, {QStringLiteral("--loader-after"), QStringLiteral("12000")}));
+        const Run update = RunCli({QStringLiteral("--settings"), settings_.Path(), QStringLiteral("update"), firmware,
+                                   QStringLiteral("--exchange"), QStringLiteral("CENTRALA 1")},
+                                  120000);
+        QVERIFY2(update.exitCode == 0, qPrintable(update.out + update.err));
+        const QByteArray strangerStats = stranger.Query("stats").join();
+        QVERIFY2(strangerStats.contains("chunks=0 ") && strangerStats.contains("runs=0"), strangerStats.constData());
+        QCOMPARE(sim.Uploads().size(), 1);
+        QVERIFY(sim.Command("save"));
+        QFile program(record);
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QVERIFY(program.readAll() == fixture.program);
     }
 
     // --interface sends on that interface only: nothing leaves through

@@ -99,7 +99,8 @@ struct FlowRig final
                                  stalls << why;
                                  // Only these leave the person where a test stops.
                                  if (why == Failure::RestartNotTaken || why == Failure::NoLoader
-                                     || why == Failure::ExchangeStillAnswers)
+                                     || why == Failure::ExchangeStillAnswers || why == Failure::UploadUnconfirmed
+                                     || why == Failure::LoaderOtherDevice || why == Failure::LoaderUnconfirmed)
                                      end(QStringLiteral("stalled ") + QLatin1String(failures.valueToKey(int(why))));
                              }),
             QObject::connect(&flow, &UpdateFlow::uploadFinished, &loop,
@@ -409,13 +410,17 @@ private Q_SLOTS:
     void checkBeforeUpload_data()
     {
         QTest::addColumn<bool>("unconfirmed");
-        QTest::newRow("neighbour entry disagrees after the restart") << false;
-        QTest::newRow("the same, technician's word") << true;
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("neighbour entry disagrees after the restart") << false << false;
+        QTest::newRow("the same, technician's word") << true << false;
+        // The window's Next at the upload gate checks too.
+        QTest::newRow("the same, window") << false << true;
     }
 
     void checkBeforeUpload()
     {
         QFETCH(bool, unconfirmed);
+        QFETCH(bool, paced);
         FlowRig rig({});
         QVERIFY(rig.started);
         rig.plan.restartUnconfirmed = unconfirmed;
@@ -424,7 +429,9 @@ private Q_SLOTS:
         QObject::connect(&rig.flow, &UpdateFlow::restartSent, [&rig] {
             rig.flow.Check().lookUp = [](std::uint32_t, int) { return NeighbourEntry{true, "02:00:00:00:00:99"}; };
         });
-        const Failure ended = rig.GoToEnd();
+        const Failure ended = paced ? (rig.Paced() == QLatin1String("stalled UploadUnconfirmed") ? Failure::UploadUnconfirmed
+                                                                                                 : Failure::Stopped)
+                                    : rig.GoToEnd();
         QCOMPARE(int(rig.flow.LastCheck().verdict), int(TargetCheck::Verdict::NeighbourDisagrees));
         QCOMPARE(ended, unconfirmed ? Failure::None : Failure::UploadUnconfirmed);
         QCOMPARE(rig.steps.contains(Step::Uploading), unconfirmed);
@@ -437,6 +444,78 @@ private Q_SLOTS:
         QVERIFY2(text.contains(unconfirmed ? QStringLiteral("konfigurację wysłano na decyzję technika")
                                            : QStringLiteral("Nie wysłano części konfiguracyjnej ani danych logowania FTP")),
                  qPrintable(text));
+    }
+
+    // A loader is taken only from the hardware that was restarted: this PC's
+    // neighbour table must give the loader's address the exchange's MAC. A
+    // device with another MAC answering alone gets nothing (one answering
+    // beside the real loader, which is then taken: test_field_networks); an
+    // address the table never holds is taken only on the technician's word.
+    void loaderOnTheRestartedHardware_data()
+    {
+        QTest::addColumn<QByteArray>("loaderMac");  // what the table gives 127.0.0.1 ("": no entry)
+        QTest::addColumn<bool>("unconfirmed");
+        QTest::addColumn<bool>("paced");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("recordText");
+        const QString other = QStringLiteral("tylko urządzenie 4E56 (127.0.0.1, lo) o adresie MAC 02:00:00:00:00:99, a "
+                                             "ponownie uruchomiona centrala 127.0.0.2 ma MAC 00:1A:2B:3C:4D:01");
+        const QString noEntry = QStringLiteral("tablica ARP tego komputera nie podaje adresu MAC jego nadawcy");
+        for (const bool paced : {false, true}) {
+            const auto row = [paced](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name),
+                                                                             paced ? QStringLiteral("window")
+                                                                                   : QStringLiteral("command line"))));
+            };
+            row("the exchange's MAC") << QByteArray("00-1A-2B-3C-4D-01") << false << paced << QStringLiteral("ended None")
+                                      << QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie");
+            row("only another MAC answers") << QByteArray("02:00:00:00:00:99") << false << paced
+                                            << (paced ? QStringLiteral("stalled LoaderOtherDevice")
+                                                      : QStringLiteral("ended LoaderOtherDevice"))
+                                            << other;
+            row("no neighbour entry") << QByteArray() << false << paced
+                                      << (paced ? QStringLiteral("stalled LoaderUnconfirmed")
+                                                : QStringLiteral("ended LoaderUnconfirmed"))
+                                      << noEntry;
+        }
+        QTest::newRow("no neighbour entry, technician's word")
+            << QByteArray() << true << false << QStringLiteral("ended None")
+            << QStringLiteral("program ładujący przyjęto na decyzję technika");
+    }
+
+    void loaderOnTheRestartedHardware()
+    {
+        QFETCH(QByteArray, loaderMac);
+        QFETCH(bool, unconfirmed);
+        QFETCH(bool, paced);
+        QFETCH(QString, outcome);
+        QFETCH(QString, recordText);
+        FlowRig rig({});
+        QVERIFY(rig.started);
+        rig.plan.loaderWaitMs = 2500;
+        rig.plan.loaderResolveMs = 400;
+        rig.plan.restartUnconfirmed = unconfirmed;
+        QList<std::uint32_t> asked;
+        rig.flow.loaderOnThisPc = [](std::uint32_t) { return false; };
+        rig.flow.loaderLookUp = [&asked, loaderMac](std::uint32_t ipv4, int) {
+            asked << ipv4;
+            return NeighbourEntry{!loaderMac.isEmpty(), loaderMac};
+        };
+        const QMetaEnum failures = QMetaEnum::fromType<Failure>();
+        const QString came =
+            paced ? rig.Paced() : QStringLiteral("ended ") + QLatin1String(failures.valueToKey(int(rig.GoToEnd())));
+        QCOMPARE(came, outcome);
+        QVERIFY(asked.contains(0x7F000001));
+        const QString text = rig.Record().value(0).text;
+        QVERIFY2(text.contains(recordText), qPrintable(text));
+        if (outcome == QLatin1String("ended None")) {
+            QVERIFY(rig.Recorded() == rig.fixture.program);
+            QCOMPARE(rig.Uploads().size(), 1);
+        } else {
+            const QByteArray stats = rig.sim.Query("stats").join();
+            QVERIFY2(stats.contains("chunks=0 ") && stats.contains("runs=0"), stats.constData());
+            QVERIFY(rig.Uploads().isEmpty());
+        }
     }
 
     // The same name and MAC heard at a second place (here another address)

@@ -144,9 +144,12 @@ private Q_SLOTS:
         QCOMPARE(Part<QLabel>(w, "LabelWyszukiwanieInterfejs")->text(), QStringLiteral("Wykryto centralę."));
         QCOMPARE(w.selectedIp, QStringLiteral("127.0.0.2"));
 
-        // The configuration upload.
+        // The configuration upload, once the exchange answered at its address.
         QVERIFY(road.Next());
-        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
+        QCOMPARE(Part<QLabel>(w, "LabelWyszukiwanieInterfejs")->text(),
+                 QStringLiteral("Sprawdzanie centrali pod adresem 127.0.0.2..."));
+        QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
         QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(),
                  QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
@@ -232,6 +235,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
             QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // back on the network
             QVERIFY(road.Next());
+            QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
             QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
             QVERIFY(w.Upload().uploadSucceeded);
             road.prompter->answers = {Prompter::Ok};  // the next one's choice
@@ -477,6 +481,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QCOMPARE(w.selectedIp, QStringLiteral("127.0.0.2"));
         QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
         QVERIFY(w.Upload().uploadSucceeded);
         QCOMPARE(road.prompter->asked.size(), 1);  // the Reset question only
@@ -568,6 +573,51 @@ private Q_SLOTS:
         QVERIFY(w.Upload().uploadSucceeded);
     }
 
+    void strangerFoundAgainGetsNothing()
+    {
+        // After Run the exchange stays away; a stranger answers at another
+        // address with its copied name and MAC, though this PC's table gives
+        // that address another MAC. Next on page 5 asks it there first: it
+        // gets neither the configuration part nor the FTP login, and the
+        // person hears why, with help at hand.
+        const QByteArray copy = "CENTRALA 1     X";
+        Road road({QStringLiteral("--back-after"), QStringLiteral("600000"), QStringLiteral("--exchange"),
+                   QString::fromLatin1(copy) + QStringLiteral(",00:1A:2B:3C:4D:01,127.0.0.6")});
+        QVERIFY(road.started);
+        QVERIFY(road.sim.Command("stop " + copy));
+        TUpdateWizardPage& w = *road.page;
+        w.Flow().Check().lookUp = [](std::uint32_t ipv4, int) {
+            return NeighbourEntry{true, ipv4 == 0x7F000006 ? "02:00:00:00:00:99" : "00:1a:2b:3c:4d:01"};
+        };
+        QVERIFY(QTest::qWaitFor([&] { return road.globals.listaUrzadzen.Count() == 1; }, 10000));
+        QObject::connect(&w.Flow(), &UpdateFlow::stepChanged, &w, [&road, copy](UpdateFlow::Step step) {
+            if (step == UpdateFlow::Step::FindingAgain)
+                road.sim.Command("start " + copy);
+        });
+        QVERIFY(ResetAndProgram(road));
+        QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Flow().FoundIp(), QStringLiteral("127.0.0.6"), 10000);
+        QVERIFY(road.Next());
+        // Asked at its address: the page says so and offers no second Next.
+        QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(road.prompter->asked.size(), 2, 5000);
+        const ScriptedPrompter::Asked said = road.prompter->asked.last();
+        QVERIFY2(said.text.contains(QStringLiteral("według tablicy ARP tego komputera adres 127.0.0.6 należy do "
+                                                   "urządzenia o MAC 02:00:00:00:00:99"))
+                     && said.text.contains(QStringLiteral("Nie wysłano części konfiguracyjnej ani danych logowania FTP.")),
+                 qPrintable(said.text));
+        QCOMPARE(said.helpTopic, GuideTopic::kNotFoundAgain);
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageSearch));
+        QVERIFY(w.Flow().CurrentStep() != UpdateFlow::Step::Uploading && !w.Upload().uploadRunning);
+        QVERIFY(Part<QTableView>(w, "DrawGrid")->isVisibleTo(&w));  // the choice by hand
+        QVERIFY(Uploads(road.sim).isEmpty());
+        const QList<ServiceEntry> entries = road.Record();
+        QVERIFY(!entries.isEmpty() && !entries.last().ok);
+        QVERIFY2(entries.last().text.contains(QStringLiteral("Nie wysłano części konfiguracyjnej")),
+                 qPrintable(entries.last().text));
+    }
+
     void uploadAgainAfterSuccess()
     {
         // Back from page 6 after a good upload, and Next on page 5: the
@@ -648,6 +698,7 @@ private Q_SLOTS:
         QCOMPARE(Part<QLineEdit>(w, "EditIp")->text(), QStringLiteral("127.0.0.2"));
         QVERIFY(Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
         QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(),
                  QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
@@ -685,6 +736,7 @@ private Q_SLOTS:
         TUpdateWizardPage& w = *road.page;
         QVERIFY(road.ProgramToManualChoice());
         QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
         QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(), label);
         QVERIFY2(!Part<QLabel>(w, "LabelKonfReason")->isHidden()
@@ -741,7 +793,7 @@ private Q_SLOTS:
         else
             QVERIFY(QFile::remove(road.firmwarePath));
         QVERIFY(road.Next());
-        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
         QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(),
                  QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));

@@ -170,8 +170,7 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
                                        QStringLiteral("How long after Run the exchange answers discovery again."),
                                        QStringLiteral("ms"), QStringLiteral("2000"));
     const QCommandLineOption loaderAfter(QStringLiteral("loader-after"),
-                                         QStringLiteral("How long after the restart command the boot loader "
-                                                        "answers (the exchange is silent meanwhile)."),
+                                         QStringLiteral("The boot loader answers this long after the restart command."),
                                          QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption ftpPort(QStringLiteral("ftp-port"),
                                      QStringLiteral("Serve FTP on this port at the first exchange's address (0 picks "
@@ -264,7 +263,7 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
     if (!ParseCount(parser.value(backAfter), 0, &number) || number > 24 * 3600 * 1000)
         return bad(backAfter);
     options->backAfterMs = static_cast<int>(number);
-    if (!ParseCount(parser.value(loaderAfter), 0, &number) || number > 24 * 3600 * 1000)
+    if (!ParseCount(parser.value(loaderAfter), 0, &number) || number > 600 * 1000)
         return bad(loaderAfter);
     options->loaderAfterMs = static_cast<int>(number);
     if (!ParseCount(parser.value(answerDelay), 0, &number) || number > 60 * 1000)

@@ -148,10 +148,7 @@ void SimRestart::TakeCommand(size_t listener)
             // exchange left behind starts afresh for this one.
             loader_.SetOn(false);
             if (loaderAfterMs_ > 0)
-                QTimer::singleShot(loaderAfterMs_, this, [this, i] {
-                    if (exchanges_[i].running == SimExchange::Running::Loader)
-                        loader_.SetOn(true);
-                });
+                QTimer::singleShot(loaderAfterMs_, this, [this] { loader_.SetOn(true); });
             else
                 loader_.SetOn(true);
         }

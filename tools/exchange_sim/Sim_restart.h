@@ -46,7 +46,7 @@ public:
 
     void SetRestarting(bool restarting) { restarting_ = restarting; }  // off: --no-restart
     void SetBackAfter(int ms) { backAfterMs_ = ms; }
-    void SetLoaderAfter(int ms) { loaderAfterMs_ = ms; }  // the restart's own time
+    void SetLoaderAfter(int ms) { loaderAfterMs_ = ms; }  // a loader slow to come up
 
     const std::vector<Connection>& Connections() const { return connections_; }
 
