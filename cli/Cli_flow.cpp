@@ -186,6 +186,11 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
             PrintNotice(Cli::tr("warning: restarting without confirmation, as --restart-unconfirmed asks: %1")
                             .arg(Printable(CheckFindingText(flow.LastCheck()))));
     });
+    QObject::connect(&flow, &UpdateFlow::uploadFinished, [&] {
+        if (flow.Upload().wentPassive)
+            PrintNotice(Cli::tr("note: the exchange's data connection in active FTP mode never arrived (a firewall "
+                                "on this PC?); the configuration went in passive mode. [Ftp] Passive=1 starts so."));
+    });
     QObject::connect(&flow, &UpdateFlow::recordNotWritten, [](const QString& error) {
         PrintNotice(Cli::tr("warning: the service record was not written: %1").arg(error));
     });

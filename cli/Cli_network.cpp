@@ -1,10 +1,12 @@
 #include "Cli_network.h"
 
 #include "Cli_common.h"
+#include "Firewall_ports.h"
 #include "Guide.h"
 #include "Udp_boot_loader.h"
 #include "Udp_broadcast.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
 
@@ -47,9 +49,17 @@ QString PortHint(std::uint16_t port)
     // The guide's firewall section, in the language of this text.
     const QString section = QDir::toNativeSeparators(
         Guide::Page(Guide::FolderBesideProgram(), Guide::Language(), GuideTopic::kFirewall));
-    return Cli::tr("answers come back to UDP port %1 on this PC; a firewall must let them in "
-                   "(see the guide: %2)")
-        .arg(QString::number(port), section);
+    QString hint = Cli::tr("answers come back to UDP port %1 on this PC; a firewall must let them in "
+                           "(see the guide: %2)")
+                       .arg(QString::number(port), section);
+    // Windows' firewall knows programs by path: a copy run from a stick has no rule.
+    if (FirewallStepsApply()) {
+        hint += QLatin1Char('\n') + Cli::tr("  a copy run from a stick needs a rule, from a prompt run as administrator:");
+        for (const QString& command : FirewallRuleCommands(
+                 QDir::toNativeSeparators(QCoreApplication::applicationFilePath())))
+            hint += QStringLiteral("\n    ") + command;
+    }
+    return hint;
 }
 
 } // namespace

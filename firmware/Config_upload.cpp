@@ -71,6 +71,8 @@ void ConfigUpload::Run(const QString& host, const Client& client)
     broken_ = false;
     sawGreeting = false;
     sawLogin = false;
+    wentPassive = false;
+    askedPassive_ = client.passive;
     failureReason.clear();
     lastLine_.clear();
     lastOwnLine_.clear();
@@ -137,6 +139,8 @@ void ConfigUpload::TestLine(const QByteArray& line)
         sawGreeting = true;
     if (line.startsWith("230 "))
         sawLogin = true;
+    if (line.startsWith("227 ") && !askedPassive_)
+        wentPassive = true;
     const QByteArray text = line.trimmed();
     if (text.isEmpty())
         return;

@@ -94,6 +94,9 @@ public:
     // What the dialogue showed; the outcome does not depend on these.
     bool sawGreeting = false;
     bool sawLogin = false;
+    // Asked for active mode, the client went passive (the exchange's data
+    // connection never reached us): a passive reply came.
+    bool wentPassive = false;
     // After a failed run, the client's own last word on why ("login refused
     // (530)"): its last line that starts with its name, else its last line.
     QString failureReason;
@@ -126,4 +129,5 @@ private:
     QByteArray lastOwnLine_;  // the client's own message, prefix removed
     bool broken_ = false;
     bool imageComplete_ = false;
+    bool askedPassive_ = false;
 };

@@ -4,6 +4,8 @@
 #include "Udp_broadcast.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QOperatingSystemVersion>
 
 namespace {
 
@@ -30,4 +32,38 @@ QString FirewallPortsText(const UdpBroadcast& discovery, const UdpBootLoader& bo
     if (bootLoader.LocalPortFellBack())
         text += FellBack(bootLoader.WantedLocalPort(), bootLoader.LocalPort());
     return text;
+}
+
+QStringList FirewallRuleCommands(const QString& program)
+{
+    // A block rule left by a refused prompt beats any allow rule: it goes first.
+    const QString quoted = QLatin1Char('"') + program + QLatin1Char('"');
+    return {QStringLiteral("netsh advfirewall firewall delete rule name=all program=%1").arg(quoted),
+            QStringLiteral("netsh advfirewall firewall add rule name=\"Norvane Service\" dir=in action=allow "
+                           "program=%1 enable=yes profile=any")
+                .arg(quoted)};
+}
+
+bool FirewallStepsApply()
+{
+    return QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
+}
+
+QString FirewallWindowsStepsText(const QString& program)
+{
+    return QCoreApplication::translate(
+               "FirewallPorts",
+               "W systemie Windows: ustaw sieć central jako prywatną (Ustawienia → Sieć i Internet → Ethernet → "
+               "Typ profilu sieciowego: Prywatna) albo zezwól programowi na dostęp w obu rodzajach sieci. Jeśli "
+               "pytanie zapory o dostęp zamknięto bez zgody, zapora blokuje program: zainstaluj go ponownie z "
+               "regułami zapory. Kopia uruchamiana z pendrive'a nie ma reguł; dodaj je w wierszu polecenia "
+               "uruchomionym jako administrator:")
+        + QStringLiteral("\r\n") + FirewallRuleCommands(program).join(QStringLiteral("\r\n"));
+}
+
+QString FirewallStepsHere()
+{
+    if (!FirewallStepsApply())
+        return QString();
+    return FirewallWindowsStepsText(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 QString ProgrammingErrorText(std::uint16_t status)
 {
@@ -41,7 +42,7 @@ ProgrammingSession::ProgrammingSession(UdpBootLoader& socket, BootLoaderState& s
 {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &ProgrammingSession::OnProgrammingTimeout);
+    connect(&timer_, &QTimer::timeout, this, &ProgrammingSession::OnTimerFired);
 }
 
 void ProgrammingSession::SendQuery()
@@ -78,6 +79,7 @@ void ProgrammingSession::ClearLoader()
     contended_ = false;
     heldBack_.reset();
     runPending_ = false;
+    atNextQueryAnswer_ = {};
 }
 
 void ProgrammingSession::ForgetRun()
@@ -119,9 +121,27 @@ void ProgrammingSession::StartProgramming()
     if (n > 0) {
         state_.remaining -= n;
         SendDataPacket();
-        timer_.start(chunkTimeout);
+        ArmChunkTimeout();
         state_.retryCount = 0;
     }
+}
+
+void ProgrammingSession::ArmChunkTimeout()
+{
+    sinceSending_.start();
+    if (!timer_.isActive())
+        timer_.start(chunkTimeout);
+}
+
+void ProgrammingSession::OnTimerFired()
+{
+    // Armed for an earlier sending: the chunk out now has time left.
+    const qint64 left = sinceSending_.isValid() ? chunkTimeout - sinceSending_.elapsed() : 0;
+    if (left > 0) {
+        timer_.start(static_cast<int>(left));
+        return;
+    }
+    OnProgrammingTimeout();
 }
 
 void ProgrammingSession::OnBootLoaderReply()
@@ -157,8 +177,14 @@ void ProgrammingSession::OnBootLoaderReply()
     case CommandQuery:
         // Once programming has begun a query's answer asks for nothing: the
         // chunk that is out keeps its sequence number.
-        if (!runStarted_)
+        if (runStarted_)
+            break;
+        if (atNextQueryAnswer_) {
+            const std::function<void()> next = std::exchange(atNextQueryAnswer_, {});
+            next();
+        } else {
             SendQuery();
+        }
         break;
     case CommandWriteData:
         ProgrammingStep(status);
@@ -209,7 +235,10 @@ void ProgrammingSession::Consider(const LoaderHeard& heard)
 
 void ProgrammingSession::ProgrammingStep(std::uint16_t status)
 {
-    timer_.stop();
+    // The timer keeps running while the next chunk goes out (ArmChunkTimeout).
+    const int n = status & (StatusNotInLoaderMode | StatusErrorMask) ? 0 : ReadNextChunk();
+    if (n <= 0)
+        timer_.stop();
     if (status & StatusNotInLoaderMode) {
         labelProgramming = ProgrammingNotInLoaderModeText();
         programmingFailed = true;
@@ -222,12 +251,11 @@ void ProgrammingSession::ProgrammingStep(std::uint16_t status)
         Q_EMIT pageRefreshNeeded();
         return;
     }
-    const int n = ReadNextChunk();
     if (n > 0) {
         progressPosition = progressMaximum - state_.remaining;
         state_.remaining -= n;
         SendDataPacket();
-        timer_.start(chunkTimeout);
+        ArmChunkTimeout();
         state_.retryCount = 0;
         Q_EMIT progressChanged(progressPosition, progressMaximum);
         return;
@@ -252,7 +280,7 @@ void ProgrammingSession::OnProgrammingTimeout()
     if (state_.retryCount < kMaxSendings) {
         ++resendCount;
         SendDataPacket();
-        timer_.start(chunkTimeout);
+        ArmChunkTimeout();
         return;
     }
     labelProgramming = kProgrammingTimeout;

@@ -7,6 +7,7 @@
 #include "Update_limits.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -96,6 +97,11 @@ public:
     void OnBootLoaderReply();
     void OnProgrammingTimeout();
 
+    // The next answer of the locked loader to a query is answered by
+    // `next` (which starts a run) instead of another query: the ping-pong
+    // ends there. ClearLoader drops it.
+    void AtNextQueryAnswer(std::function<void()> next) { atNextQueryAnswer_ = std::move(next); }
+
     // Where the latest run stands. Before any run (and after ForgetRun) it
     // has neither finished nor succeeded.
     bool Running() const { return runStarted_ && !Finished(); }
@@ -157,12 +163,19 @@ private:
     void Consider(const LoaderHeard& heard);
     void ProgrammingStep(std::uint16_t status);
     int ReadNextChunk();
+    // A chunk went out: its time-out runs from now. The timer is started
+    // only when it is not running yet, and re-armed for what is left when it
+    // fires early: restarting a system timer for every chunk costs more than
+    // the round trip itself on some systems (Windows' multimedia timers).
+    void ArmChunkTimeout();
+    void OnTimerFired();
 
     UdpBootLoader& socket_;
     BootLoaderState& state_;
     FirmwareImage& firmware_;
     const TickClock& clock_;
     QTimer timer_;
+    QElapsedTimer sinceSending_;  // since the latest sending of the chunk that is out
     // The first loader heard since ClearLoader (the locked one, once locked)
     // and, after a stop, the other.
     std::array<LoaderHeard, 2> contenders_{};
@@ -172,6 +185,7 @@ private:
     std::optional<LoaderHeard> heldBack_;
     bool runPending_ = false;
     bool runStarted_ = false;
+    std::function<void()> atNextQueryAnswer_;
 };
 
 // "Programming error\r\n  " with one line per error bit, "Programming Aborted".

@@ -214,6 +214,13 @@ QString UnconfirmedLoaderNote(const UpdateOutcome& outcome)
         .arg(LoaderUnconfirmedText(outcome));
 }
 
+QString PassiveUploadNote()
+{
+    return Text(QT_TRANSLATE_NOOP("UpdateFailure",
+                                  "połączenie danych FTP od centrali (tryb aktywny) nie dotarło, konfigurację "
+                                  "wysłano w trybie pasywnym"));
+}
+
 QString UnconfirmedRestartNote(const TargetCheck::Result& check)
 {
     return Text(QT_TRANSLATE_NOOP("UpdateFailure",

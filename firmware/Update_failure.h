@@ -34,6 +34,9 @@ QString UnconfirmedUploadNote(const TargetCheck::Result& check);
 QString LoaderUnconfirmedText(const UpdateOutcome& outcome);
 // Why a loader was taken on the technician's word.
 QString UnconfirmedLoaderNote(const UpdateOutcome& outcome);
+// The upload went in passive mode after the exchange's active-mode data
+// connection never arrived.
+QString PassiveUploadNote();
 
 // A road that ended well before the upload.
 QString RestartSentText(const QString& ip);

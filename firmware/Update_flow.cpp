@@ -747,10 +747,11 @@ void UpdateFlow::OnSessionRefresh()
                 Advance(Step::WaitingForLoader);
                 return;
             }
-            // Start once the reply handler has returned: it still answers the
-            // locking reply with a query, and a run started inside it would
-            // have its first chunk's answer overtaken by that query.
-            QTimer::singleShot(0, this, [this] {
+            // The locking answer is answered by the first chunk instead of
+            // the next query. Not from an event posted for later: Windows'
+            // event loop delivers posted events only once no socket wake-up
+            // waits, and the query ping-pong keeps one waiting all the time.
+            session_.AtNextQueryAnswer([this] {
                 if (going_ && step_ == Step::WaitingForLoader)
                     Advance(Step::WaitingForLoader);
             });
@@ -901,8 +902,14 @@ void UpdateFlow::BeginAttempt(const QString& exchange, const QString& ip, const 
 void UpdateFlow::EndAttempt(bool ok, const QString& text)
 {
     QString error;
-    // A restart on the technician's word stays in the record with its line.
-    const QString said = unconfirmedNote_.isEmpty() ? text : text + QStringLiteral(" (") + unconfirmedNote_ + QLatin1Char(')');
+    // A restart on the technician's word stays in the record with its line,
+    // and so does an upload that had to go passive.
+    QStringList notes;
+    if (!unconfirmedNote_.isEmpty())
+        notes << unconfirmedNote_;
+    if (step_ == Step::Uploading && upload_.wentPassive)
+        notes << PassiveUploadNote();
+    const QString said = notes.isEmpty() ? text : text + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + QLatin1Char(')');
     if (attempt_ != nullptr && !attempt_->End(ok, said, &error))
         Q_EMIT recordNotWritten(error);
 }

@@ -98,6 +98,23 @@ int OnSocket(void* user, curl_socket_t socket, curlsocktype purpose)
     return CURL_SOCKOPT_ERROR;  // libcurl closes it unread and ends the transfer
 }
 
+// What an active-mode transfer ends with when the exchange's connection back
+// to us never came: libcurl waited in vain, or the server said it could not
+// open it (425), at PORT or at STOR.
+bool ActiveDataNeverArrived(CURLcode code, const Dialogue& dialogue)
+{
+    return code == CURLE_FTP_ACCEPT_TIMEOUT || code == CURLE_FTP_ACCEPT_FAILED || code == CURLE_FTP_PORT_FAILED
+           || dialogue.lastReply.compare(0, 4, "425 ") == 0;
+}
+
+// Our own word among the replies, in order with them.
+void PrintOwnLine(const std::string& line)
+{
+    const std::string text = Printable(line) + '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
 std::size_t OnRead(char* buffer, std::size_t size, std::size_t count, void* user)
 {
     auto* file = static_cast<std::FILE*>(user);
@@ -214,6 +231,8 @@ bool RunFtpUpload(const FtpArguments& arguments, const FtpScript& script, std::s
     // A script without put still logs in, as the Windows client would.
     const bool loginOnly = files.empty();
     const std::size_t steps = loginOnly ? 1 : files.size();
+    bool passive = arguments.passive;
+    bool triedPassive = false;
     for (std::size_t i = 0; i < steps; ++i) {
         LocalFile* local = loginOnly ? nullptr : &files[i];
         if (loginOnly) {
@@ -259,6 +278,24 @@ bool RunFtpUpload(const FtpArguments& arguments, const FtpScript& script, std::s
             break;
         }
         const std::string& name = local->path;
+        // A firewall on this PC drops the connection the exchange opens back
+        // to us in active mode: the same file once more, over a data
+        // connection we open (and every file after it so).
+        if (!passive && !triedPassive && dataPeer.stranger.empty() && ActiveDataNeverArrived(code, dialogue)) {
+            curl_off_t sent = 0;
+            curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent);
+            if (sent == 0 && std::fseek(local->file.get(), 0, SEEK_SET) == 0) {
+                triedPassive = true;
+                passive = true;
+                curl_easy_setopt(curl, CURLOPT_FTPPORT, nullptr);
+                PrintOwnLine("norvane-ftp: "
+                             + Filled(FtpText::tr("no data connection came from the exchange in active mode (%1); "
+                                                  "trying passive mode"),
+                                      {dialogue.lastReply.empty() ? detail : dialogue.lastReply}));
+                --i;
+                continue;
+            }
+        }
         if (code == CURLE_ABORTED_BY_CALLBACK && !dataPeer.stranger.empty()) {
             reason = Filled(FtpText::tr("transfer failed: %1: the data connection came from %2, not from the "
                                         "exchange at %3; nothing was sent to it"),

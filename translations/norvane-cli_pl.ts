@@ -731,6 +731,12 @@ Opcje:
     <message>
         <source>Restart the exchange even when the check just before the restart cannot confirm it (no answer at its address, or this PC&apos;s ARP table gives the address another MAC). Only when you know the device at that address is the exchange; the service record says so. Never when another device answers there or under the same name and MAC. It also goes on past the same doubt when the exchange found again is checked before the upload, and takes a boot loader whose address this PC&apos;s ARP table holds no entry for (never one the table gives another MAC).</source>
         <translation>Uruchom centralę ponownie także wtedy, gdy sprawdzenie tuż przed ponownym uruchomieniem jej nie potwierdza (brak odpowiedzi pod jej adresem albo tablica ARP tego komputera przypisuje temu adresowi inny MAC). Tylko gdy wiesz, że urządzenie pod tym adresem jest centralą; historia serwisowa to odnotuje. Nigdy, gdy odpowiada tam inne urządzenie albo inne pod tą samą nazwą i MAC. Przechodzi też dalej przy tej samej wątpliwości, gdy odnaleziona ponownie centrala jest sprawdzana przed wysłaniem konfiguracji, i przyjmuje program ładujący, dla którego adresu tablica ARP tego komputera nie ma wpisu (nigdy taki, któremu tablica przypisuje inny MAC).</translation>
+        <source>note: the exchange&apos;s data connection in active FTP mode never arrived (a firewall on this PC?); the configuration went in passive mode. [Ftp] Passive=1 starts so.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  a copy run from a stick needs a rule, from a prompt run as administrator:</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -779,6 +785,10 @@ Opcje:
     </message>
     <message>
         <source>Odpowiedzi centrali przychodzą do tego komputera na porty UDP %1 (wyszukiwanie centrali) i %2 (program ładujący centrali).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>W systemie Windows: ustaw sieć central jako prywatną (Ustawienia → Sieć i Internet → Ethernet → Typ profilu sieciowego: Prywatna) albo zezwól programowi na dostęp w obu rodzajach sieci. Jeśli pytanie zapory o dostęp zamknięto bez zgody, zapora blokuje program: zainstaluj go ponownie z regułami zapory. Kopia uruchamiana z pendrive&apos;a nie ma reguł; dodaj je w wierszu polecenia uruchomionym jako administrator:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1004,6 +1014,7 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
     </message>
     <message>
         <source>program ładujący przyjęto na decyzję technika: %1</source>
+        <source>połączenie danych FTP od centrali (tryb aktywny) nie dotarło, konfigurację wysłano w trybie pasywnym</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

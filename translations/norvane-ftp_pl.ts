@@ -147,5 +147,9 @@ Kod wyjścia: 0 wszystkie pliki wysłane, 1 błąd, 2 błędny wiersz poleceń.
         <source>transfer failed: %1: the data connection came from %2, not from the exchange at %3; nothing was sent to it</source>
         <translation>przesyłanie nie powiodło się: %1: połączenie danych przyszło z %2, a nie od centrali pod adresem %3; nic mu nie wysłano</translation>
     </message>
+    <message>
+        <source>no data connection came from the exchange in active mode (%1); trying passive mode</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -76,6 +76,10 @@
         <source>Odpowiedzi centrali przychodzą do tego komputera na porty UDP %1 (wyszukiwanie centrali) i %2 (program ładujący centrali).</source>
         <translation>The exchange&apos;s replies come to this computer on UDP ports %1 (exchange search) and %2 (the exchange&apos;s boot loader).</translation>
     </message>
+    <message>
+        <source>W systemie Windows: ustaw sieć central jako prywatną (Ustawienia → Sieć i Internet → Ethernet → Typ profilu sieciowego: Prywatna) albo zezwól programowi na dostęp w obu rodzajach sieci. Jeśli pytanie zapory o dostęp zamknięto bez zgody, zapora blokuje program: zainstaluj go ponownie z regułami zapory. Kopia uruchamiana z pendrive&apos;a nie ma reguł; dodaj je w wierszu polecenia uruchomionym jako administrator:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FirmwareImage</name>
@@ -855,6 +859,8 @@ Take it all the same?</translation>
     <message>
         <source>program ładujący przyjęto na decyzję technika: %1</source>
         <translation>boot loader taken on the technician&apos;s word: %1</translation>
+        <source>połączenie danych FTP od centrali (tryb aktywny) nie dotarło, konfigurację wysłano w trybie pasywnym</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -76,6 +76,8 @@ PeakLimiter::PeakLimiter(double sampleRate, double ceiling)
     : ceiling_(ceiling), attack_(std::max(1, int(std::lround(kAttackMs * sampleRate / 1000)))),
       window_(attack_ + int(std::lround(kHoldMs * sampleRate / 1000))),
       release_(1 - std::exp(-1000.0 / (kReleaseMs * sampleRate))),
+      fastRelease_(1 - std::exp(-1000.0 / (kFastReleaseMs * sampleRate))),
+      baseFollow_(1 - std::exp(-1000.0 / (kBaseMs * sampleRate))),
       ramp_(static_cast<std::size_t>(attack_), 1.0), rampSum_(attack_),
       delay_(static_cast<std::size_t>(attack_), 0.0)
 {
@@ -92,12 +94,14 @@ double PeakLimiter::Process(double x, double judged)
     minima_.emplace_back(n_, needed);
     while (minima_.front().first <= n_ - window_)
         minima_.pop_front();
-    // Falls at once to what is needed, rises no faster than the release.
+    // Falls at once to what is needed, rises no faster than the release:
+    // quickly back to the gain of the last half second (a single peak's
+    // dip is short), slowly above it.
     if (held_ < 1) {
         // The step of an exponential in decibels, worked out anew every
         // few samples: the gain moves too little in between to matter.
         if (fallen_ || n_ % kStepEvery == 0) {
-            rise_ = std::exp(-std::log(held_) * release_);
+            rise_ = std::exp(-std::log(held_) * (held_ < baseGain_ ? fastRelease_ : release_));
             fallen_ = false;
         }
         held_ = std::min(1.0, held_ * rise_);
@@ -106,6 +110,9 @@ double PeakLimiter::Process(double x, double judged)
         held_ = minima_.front().second;
         fallen_ = true;
     }
+    // The gain of the last half second (plain arithmetic: the same
+    // samples on every system's maths library).
+    baseGain_ += (held_ - baseGain_) * baseFollow_;
     // The mean of the last `attack_` held gains: a ramp down that is
     // complete when the sample that needed it comes out. Each of them is at
     // most the gain that sample needs, so the mean is too.

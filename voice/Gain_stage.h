@@ -46,11 +46,13 @@ private:
 
 // A look-ahead peak limiter: no output sample exceeds the ceiling, and the
 // gain that keeps it there moves smoothly. The gain needed at a sample is
-// held over a window (the attack and a hold as long as half the period of a
-// voice at 80 Hz, so the gain does not follow each half wave), falls along
-// the attack's ramp and recovers exponentially in decibels; so a steady tone
-// gets one constant gain and no harmonics, and nothing that a curve would
-// fold back into the band is made.
+// held over a window (the attack and a hold of about a period of a voice at
+// 120 Hz, so the gain does not follow each wave), falls along the attack's
+// ramp and recovers exponentially in decibels: fast up to the gain of the
+// last half second, so the dip of a single peak is short, and slowly above
+// it, so the level does not pump. A steady tone gets one constant gain and
+// no harmonics, and nothing that a curve would fold back into the band is
+// made.
 class PeakLimiter final
 {
 public:
@@ -64,14 +66,19 @@ public:
     double Process(double x, double judged);
 
     static constexpr double kAttackMs = 1.0;
-    static constexpr double kHoldMs = 5.0;
-    static constexpr double kReleaseMs = 20.0;
+    static constexpr double kHoldMs = 7.0;
+    static constexpr double kReleaseMs = 25.0;
+    static constexpr double kFastReleaseMs = 2.0;
+    static constexpr double kBaseMs = 500.0;
 
 private:
     double ceiling_;
     int attack_;
     int window_;
     double release_;  // per sample: the share of the gain's decibels below 0 that may go
+    double fastRelease_;  // the same below the recent gain
+    double baseFollow_;   // per sample: the recent gain's share of a new one
+    double baseGain_ = 1;  // the recent gain
     std::int64_t n_ = 0;
     std::deque<std::pair<std::int64_t, double>> minima_;  // (sample, gain needed), rising
     double held_ = 1;

@@ -20,8 +20,12 @@ bool SoundPlayer::Play(const QString& path, bool loop)
     Waveform wave;
     if (output.isNull() || !ReadWavFile(path, wave))
         return false;
-    reader_ = std::make_unique<WaveformReader>(wave, 0, wave.Frames(), loop);
-    sink_ = std::make_unique<QAudioSink>(output, QtAudioFormat(wave.format));
+    // In the device's own format: the sound server is not asked to take
+    // an 8000 Hz, 8-bit stream, which some refuse.
+    const QAudioFormat format = PlaybackFormat(output, wave.format);
+    reader_ = std::make_unique<WaveformReader>(wave, 0, wave.Frames(), loop, format, kPlaybackTailUs);
+    sink_ = std::make_unique<QAudioSink>(output, format);
+    sink_->setBufferSize(format.bytesForDuration(kStreamBufferUs));
     connect(sink_.get(), &QAudioSink::stateChanged, this, &SoundPlayer::OnState);
     sink_->start(reader_.get());
     if (sink_->state() == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
@@ -53,7 +57,10 @@ void SoundPlayer::OnState()
     if (!sink_)
         return;
     const QAudio::State state = sink_->state();
-    if (state == QAudio::IdleState || (state == QAudio::StoppedState && sink_->error() != QAudio::NoError)) {
+    // Idle before the reader's end is an output that ran dry on a busy
+    // machine, not the end of the play.
+    if ((state == QAudio::IdleState && reader_ && reader_->atEnd())
+        || (state == QAudio::StoppedState && sink_->error() != QAudio::NoError)) {
         Stop();
         Q_EMIT finished();
     }

@@ -1,5 +1,8 @@
 #include "Wave_audio.h"
 
+#include "Audio_output.h"
+#include "Wave_resampler.h"
+
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QAudioSource>
@@ -12,42 +15,8 @@
 
 namespace {
 
-// Short stream buffers: the sound server then keeps little queued, so a
-// stop is heard at once, a recording is handed over as it goes and the end
-// of a play is reported when it is heard.
-constexpr qint64 kStreamBufferUs = 100000;
 
-// One sample from storage to the type Qt plays.
-void ToQt(SampleType type, const char* in, qint64 samples, char* out)
-{
-    switch (type) {
-    case SampleType::UInt8:
-    case SampleType::Int16:
-    case SampleType::Int32:
-    case SampleType::Float32:
-        std::memcpy(out, in, static_cast<std::size_t>(samples * WaveFormat{1, 1, type}.BytesPerSample()));
-        return;
-    case SampleType::Int24: {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(in);
-        for (qint64 i = 0; i < samples; ++i) {
-            const std::uint32_t v = (std::uint32_t{bytes[3 * i]} << 8) | (std::uint32_t{bytes[3 * i + 1]} << 16)
-                                    | (std::uint32_t{bytes[3 * i + 2]} << 24);
-            std::memcpy(out + 4 * i, &v, 4);
-        }
-        return;
-    }
-    case SampleType::Float64:
-        for (qint64 i = 0; i < samples; ++i) {
-            double d;
-            std::memcpy(&d, in + 8 * i, 8);
-            const auto f = static_cast<float>(d);
-            std::memcpy(out + 4 * i, &f, 4);
-        }
-        return;
-    }
-}
-
-// And back, for what the recorder hands over.
+// What the recorder hands over, in the type Qt records, to storage.
 void FromQt(SampleType type, const char* in, qint64 samples, char* out)
 {
     switch (type) {
@@ -132,43 +101,70 @@ QAudioFormat QtAudioFormat(const WaveFormat& format)
     return qt;
 }
 
-WaveformReader::WaveformReader(const Waveform& wave, qint64 fromFrame, qint64 toFrame, bool loop, QObject* parent)
-    : QIODevice(parent), wave_(wave), from_(fromFrame), to_(toFrame), loop_(loop && toFrame > fromFrame),
-      at_(fromFrame)
+QAudioFormat PlaybackFormat(const QAudioDevice& output, const WaveFormat& wave)
+{
+    if (const std::optional<QAudioFormat> mix = SystemMixFormat(output))
+        return *mix;
+    QAudioFormat format = output.preferredFormat();
+    if (format.sampleRate() <= 0 || format.channelCount() <= 0 || format.sampleFormat() == QAudioFormat::Unknown)
+        return QtAudioFormat(wave);
+    return format;
+}
+
+WaveformReader::WaveformReader(const Waveform& wave, qint64 fromFrame, qint64 toFrame, bool loop,
+                               const QAudioFormat& output, qint64 tailUs, QObject* parent)
+    : QIODevice(parent), resampler_(std::make_unique<WaveResampler>(wave, fromFrame, toFrame, output)),
+      loop_(loop && resampler_->Frames() > 0),
+      end_(resampler_->Frames() + (loop_ ? 0 : resampler_->Output().framesForDuration(tailUs)))
 {
     open(QIODevice::ReadOnly);
 }
 
+WaveformReader::~WaveformReader() = default;
+
 void WaveformReader::Release()
 {
-    wave_.data = QByteArray();
-    from_ = to_ = at_ = 0;
+    resampler_.reset();
+    at_ = 0;
     loop_ = false;
+}
+
+bool WaveformReader::atEnd() const
+{
+    return !loop_ && (!resampler_ || at_ >= end_);
 }
 
 qint64 WaveformReader::bytesAvailable() const
 {
-    const qint64 frameBytes = QtBytesPerSample(wave_.format.sampleType) * wave_.format.channels;
-    return (to_ - at_) * frameBytes + QIODevice::bytesAvailable();
+    if (!resampler_)
+        return QIODevice::bytesAvailable();
+    return (end_ - at_) * resampler_->Output().bytesPerFrame() + QIODevice::bytesAvailable();
 }
 
 qint64 WaveformReader::readData(char* data, qint64 maxSize)
 {
-    const SampleType type = wave_.format.sampleType;
-    const int channels = wave_.format.channels;
-    const qint64 outFrameBytes = QtBytesPerSample(type) * channels;
-    const qint64 inFrameBytes = wave_.format.BytesPerFrame();
+    if (!resampler_)
+        return 0;
+    const qint64 total = resampler_->Frames();
+    const qint64 frameBytes = resampler_->Output().bytesPerFrame();
     qint64 written = 0;
-    while (written + outFrameBytes <= maxSize) {
-        if (at_ >= to_) {
+    while (written + frameBytes <= maxSize) {
+        if (at_ >= end_) {
             if (!loop_)
                 break;
-            at_ = from_;
+            at_ = 0;
         }
-        const qint64 frames = std::min((maxSize - written) / outFrameBytes, to_ - at_);
-        ToQt(type, wave_.data.constData() + at_ * inFrameBytes, frames * channels, data + written);
+        const qint64 room = (maxSize - written) / frameBytes;
+        qint64 frames;
+        if (at_ < total) {
+            frames = std::min(room, total - at_);
+            resampler_->Convert(at_, frames, data + written);
+        } else {
+            frames = std::min(room, end_ - at_);
+            resampler_->Silence(frames, data + written);
+        }
         at_ += frames;
-        written += frames * outFrameBytes;
+        written += frames * frameBytes;
     }
     return written;
 }
@@ -286,9 +282,10 @@ std::uint32_t WaveAudioDevice::StartPlaying(QObject* window, qint64 fromFrame, q
             Qt::QueuedConnection);
         return 0;
     }
-    reader_ = std::make_unique<WaveformReader>(wave_, fromFrame, toFrame, false);
-    sink_ = std::make_unique<QAudioSink>(output, QtAudioFormat(wave_.format));
-    sink_->setBufferSize(QtAudioFormat(wave_.format).bytesForDuration(kStreamBufferUs));
+    const QAudioFormat format = PlaybackFormat(output, wave_.format);
+    reader_ = std::make_unique<WaveformReader>(wave_, fromFrame, toFrame, false, format, kPlaybackTailUs);
+    sink_ = std::make_unique<QAudioSink>(output, format);
+    sink_->setBufferSize(format.bytesForDuration(kStreamBufferUs));
     connect(sink_.get(), &QAudioSink::stateChanged, this, &WaveAudioDevice::OnSinkState);
     sink_->start(reader_.get());
     if (sink_->state() == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
@@ -303,9 +300,13 @@ void WaveAudioDevice::OnSinkState()
 {
     if (!sink_)
         return;
-    // Idle: the reader ran dry and the output has played what it was given.
-    if (sink_->state() == QAudio::IdleState)
-        End(MCI_NOTIFY_SUCCESSFUL);
+    // Idle with the reader at its end: the output has played what it was
+    // given. Idle before that is an output that ran dry on a busy machine;
+    // it goes on as the reader delivers.
+    if (sink_->state() == QAudio::IdleState) {
+        if (reader_ && reader_->atEnd())
+            End(MCI_NOTIFY_SUCCESSFUL);
+    }
     else if (sink_->state() == QAudio::StoppedState && sink_->error() != QAudio::NoError)
         End(MCI_NOTIFY_FAILURE);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+class QAudioDevice;
 class QAudioSink;
 class QAudioSource;
 
@@ -39,20 +40,42 @@ public:
 QAudioFormat::SampleFormat QtSampleFormat(SampleType type);
 QAudioFormat QtAudioFormat(const WaveFormat& format);
 
-// Streams frames of a waveform to an audio sink in the sink's sample format,
-// once or over and over. It shares the samples (no copy) until Release,
-// after which it yields nothing; release it before the waveform changes.
+// Short stream buffers: the sound server then keeps little queued, so a
+// stop is heard at once, a recording is handed over as it goes and the end
+// of a play is reported when it is heard.
+inline constexpr qint64 kStreamBufferUs = 100000;
+// Silence after a play, so that the output's end comes when the last of
+// the play has been heard: what the output and the server still hold.
+inline constexpr qint64 kPlaybackTailUs = 2 * kStreamBufferUs;
+
+// The format a waveform is played in on an output: the one the system
+// mixes in where it tells (Windows), else the device's own preferred one
+// (an 8000 Hz, 8-bit message may be refused as it is, as Windows does in
+// shared mode), or the waveform's when the device names none.
+QAudioFormat PlaybackFormat(const QAudioDevice& output, const WaveFormat& wave);
+
+class WaveResampler;
+
+// Streams frames of a waveform to an audio sink in the sink's format (rate,
+// channels, sample type), once or over and over. Played once, the range is
+// followed by `tail` of silence: an output reports its end when it has been
+// handed the last bytes, not when they are heard, and stopping it then
+// would cut off what it still holds. It shares the samples (no copy) until
+// Release, after which it yields nothing; release it before the waveform
+// changes.
 class WaveformReader final : public QIODevice
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WaveformReader)
 
 public:
-    WaveformReader(const Waveform& wave, qint64 fromFrame, qint64 toFrame, bool loop, QObject* parent = nullptr);
+    WaveformReader(const Waveform& wave, qint64 fromFrame, qint64 toFrame, bool loop, const QAudioFormat& output,
+                   qint64 tailUs = 0, QObject* parent = nullptr);
+    ~WaveformReader() override;
 
     void Release();
     bool isSequential() const override { return true; }
-    bool atEnd() const override { return !loop_ && at_ >= to_; }
+    bool atEnd() const override;
     qint64 bytesAvailable() const override;
 
 protected:
@@ -60,11 +83,10 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    Waveform wave_;
-    qint64 from_;
-    qint64 to_;
+    std::unique_ptr<WaveResampler> resampler_;
     bool loop_;
-    qint64 at_;
+    qint64 end_;     // the range's output frames and the silence after them
+    qint64 at_ = 0;  // the next output frame
 };
 
 // One open wave device: a waveform held in memory, recorded into from the

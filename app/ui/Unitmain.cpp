@@ -201,7 +201,7 @@ void TFormMain::BuildWavePage()
     WavePage = new TWaveWizardPage(globals_.clock, settings_, [this]() -> Prompter& { return *prompter; },
                                    TabSheetWave, AlphaImageList);
     WavePage->setGeometry(QRect(QPoint(0, 0), TWaveWizardPage::kSize));
-    WavePage->applicationTitle = ApplicationTitle();
+    WavePage->SetApplicationTitle(ApplicationTitle());
 }
 
 void TFormMain::BuildDiscovererPage()

@@ -167,7 +167,6 @@ void TUpdateWizardPage::ButtonNextClick()
         flow_.Go(WindowPlan());
         Notebook->setCurrentIndex(PageRestart);
         firewallCountdown = -1;
-        selectedKey.clear();
         handChoice_ = false;
         runUnanswered_ = false;
         break;
@@ -376,7 +375,6 @@ void TUpdateWizardPage::ButtonResetClick()
     // Everything the answer acts on is taken now: the list keeps changing
     // while the question is open.
     const ChosenExchange chosen = ExchangeAt(context_.list, r);
-    selectedKey = chosen.key;
     selectedName = chosen.Shown();
     QString question = tr("Wybrano centralę \"%1\" (%2) do aktualizacji oprogramowania").arg(selectedName, chosen.ip);
     if (walkBegins) {
@@ -447,7 +445,6 @@ void TUpdateWizardPage::OnRestartSent()
 {
     const ChosenExchange& chosen = Restarted();
     restartedIp = chosen.ip;
-    selectedMac = QString::fromLatin1(chosen.mac);
     const int row = FindChosenRow(context_.list, chosen);
     if (row >= 0)
         context_.list.MarkExpired(row);
@@ -500,7 +497,9 @@ void TUpdateWizardPage::TimerWizzardTimer()
             if (firewallCountdown == kFirewallTick)
                 context_.prompter().AskWithHelp(
                     FirewallNoticeText() + QStringLiteral("\r\n\r\n")
-                        + FirewallPortsText(context_.discovery.Socket(), context_.bootLoader),
+                        + FirewallPortsText(context_.discovery.Socket(), context_.bootLoader)
+                        + (FirewallStepsHere().isEmpty() ? QString()
+                                                         : QStringLiteral("\r\n\r\n") + FirewallStepsHere()),
                     tr("Błąd komunikacji"), Prompter::Icon::Information, Prompter::Ok, Prompter::Ok,
                     GuideTopic::kFirewallNotice);
         } else {
@@ -673,7 +672,9 @@ void TUpdateWizardPage::ShowUploadPage()
 void TUpdateWizardPage::OnUploadFinished()
 {
     LabelKonf->setText(LabelText(upload_.labelKonf));
-    LabelKonfReason->setText(upload_.uploadSucceeded ? QString() : upload_.failureReason);
+    // The client had to go passive: worth knowing for the next site visit.
+    LabelKonfReason->setText(upload_.uploadSucceeded ? (upload_.wentPassive ? PassiveUploadNote() : QString())
+                                                     : upload_.failureReason);
     UpdateWizardPage();
 }
 
@@ -706,7 +707,6 @@ void TUpdateWizardPage::NextInWalk()
     LabelFigures->clear();
     flow_.Go(WindowPlan());
     firewallCountdown = -1;
-    selectedKey.clear();
     handChoice_ = false;
     runUnanswered_ = false;
     exchangePrepared = false;

@@ -122,16 +122,17 @@ public:
     QTimer& TimerWizzard() { return timerWizzard_; }
     QTimer& TimerWinsock() { return flow_.RestartTimer(); }
 
+    // The exchange the person chose and the road checks before restarting it.
+    const ChosenExchange& RestartAsked() const { return restartAsked_; }
+
     // Wizard state.
-    QString selectedKey;
     QString selectedName;
     QString selectedIp;
     // Several rows chosen on page 2, updated one after the other (each
     // found again by name and MAC).
     UpdateWalk walk;
-    // The chosen exchange's MAC and address when it was chosen; the update
+    // The restarted exchange's address when the restart went out; the update
     // finds it again by name and MAC.
-    QString selectedMac;
     QString restartedIp;
     // Where update attempts are recorded (the user's service record).
     void SetServiceRecordPath(const QString& path);

@@ -234,8 +234,7 @@ private Q_SLOTS:
             TUpdateWizardPage& w = *f.UpdatePage;
             f.PageControl->setCurrentWidget(f.TabSheetUpdate);
             Part<QStackedWidget>(w, "Notebook")->setCurrentIndex(page);
-            w.selectedKey = QString::fromLatin1(kWideName);
-            w.selectedName = w.selectedKey;
+            w.selectedName = QString::fromLatin1(kWideName);
             w.restartedIp = kWideIp;
             Part<QLabel>(w, "LabelWersjaFirmware")->setText(QStringLiteral("255.255"));
             Part<QLabel>(w, "LabelRozmiarProgram")->setText(FirmwareImage::SizeText(4294967295u));
@@ -254,8 +253,6 @@ private Q_SLOTS:
                 w.Session().programmingFailed = true;
             if (page == TUpdateWizardPage::PageSearch) {
                 const bool byHand = state == QLatin1String("by hand");
-                if (byHand)
-                    w.selectedKey.clear();
                 w.ShowExchangeChoice(byHand);
                 Part<TAlphaImage>(w, "AlphaImageCentralaWyszukiwanie")->setVisible(state != QLatin1String("found"));
                 Part<QLabel>(w, "LabelWyszInterfejsHint")->setVisible(state == QLatin1String("found"));

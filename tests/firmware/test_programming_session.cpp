@@ -358,6 +358,28 @@ private Q_SLOTS:
         QCOMPARE(rig.state.retryCount, 0);
     }
 
+    // One timer serves the whole run: armed for the first chunk, it must
+    // not cut the time of a chunk sent later.
+    void timeOutCountsFromTheLatestSending()
+    {
+        LoaderRig rig(FirmwareFixture::Random(72, 13));
+        rig.session.chunkTimeout = 1000;
+        rig.Lock(kId);
+        const QByteArray first = rig.Start();
+        QTest::qWait(600);
+        rig.Reply(LoaderRig::SequenceOf(first), CommandWriteData, kId, 0);
+        const QByteArray second = rig.NextRequest();
+        QCOMPARE(ChunkOf(second), rig.fixture.program.mid(24, 24));
+        // Past the first chunk's deadline, well before the second's.
+        QTest::qWait(500);
+        QVERIFY(rig.NoRequest());
+        QCOMPARE(rig.session.resendCount, 0);
+        QTRY_VERIFY(rig.loader.hasPendingDatagrams());
+        const QByteArray again = rig.NextRequest();
+        QCOMPARE(ChunkOf(again), ChunkOf(second));
+        QCOMPARE(rig.session.resendCount, 1);
+    }
+
     void run()
     {
         LoaderRig rig(QByteArray(24, 'p'));

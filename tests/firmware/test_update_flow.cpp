@@ -248,6 +248,11 @@ private Q_SLOTS:
             row("not found again") << QStringList{} << 2 << paced
                                    << (paced ? QStringLiteral("ended None") : QStringLiteral("ended NotFoundAgain"))
                                    << paced << (paced ? done : notFound);
+            // A firewall on this PC drops the exchange's active-mode data
+            // connection: the client goes passive, and the record says so.
+            row("active data dropped") << QStringList{QStringLiteral("--ftp-no-active")} << 0 << paced
+                                       << QStringLiteral("ended None") << true
+                                       << QStringLiteral("konfigurację wysłano w trybie pasywnym");
             row("login refused") << QStringList{QStringLiteral("--ftp-refuse-login")} << 0 << paced
                                  << (paced ? QStringLiteral("upload failed") : QStringLiteral("ended Upload")) << false
                                  << refused;

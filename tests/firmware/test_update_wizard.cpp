@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.last().text,
                  QStringLiteral("Wybrano centralę \"CENTRALA 1\" (127.0.0.2) do aktualizacji oprogramowania"));
         QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Wybór centrali"));
-        QCOMPARE(w.selectedKey, QStringLiteral("CENTRALA 1     "));
+        QCOMPARE(w.RestartAsked().key, QStringLiteral("CENTRALA 1     "));
         QCOMPARE(w.selectedName, QStringLiteral("CENTRALA 1"));
         QVERIFY(Part<QLabel>(w, "LabelWyszukiwanie")->isVisibleTo(&w));
 
@@ -226,7 +226,7 @@ private Q_SLOTS:
             QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
             QCOMPARE(Part<QLabel>(w, "Label7")->text(),
                      QStringLiteral("Aktualizacja centrali %1 z 2: %2").arg(turn).arg(turn == 1 ? first : second));
-            QCOMPARE(w.selectedKey.trimmed(), turn == 1 ? first : second);
+            QCOMPARE(w.RestartAsked().key.trimmed(), turn == 1 ? first : second);
             QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // its loader answers
             SaveShot(w, QStringLiteral("walk-%1").arg(turn));
             QVERIFY(road.Next());
@@ -353,7 +353,7 @@ private Q_SLOTS:
         if (warning.isEmpty()) {
             QCOMPARE(road.prompter->asked.size(), 1);
             QTRY_COMPARE_WITH_TIMEOUT(w.restartedIp, QStringLiteral("127.0.0.3"), 5000);
-            QCOMPARE(w.selectedMac, QStringLiteral("00:1A:2B:3C:4D:02"));
+            QCOMPARE(QString::fromLatin1(w.RestartAsked().mac), QStringLiteral("00:1A:2B:3C:4D:02"));
             QTRY_VERIFY_WITH_TIMEOUT(road.sim.Query("connections").join('\n').contains("connection 127.0.0.3 "), 5000);
             QVERIFY(!road.sim.Query("connections").join('\n').contains("connection 127.0.0.2 "));
             if (change == 0)

@@ -157,6 +157,32 @@ server.serve_forever()
                       QString::fromLatin1(kPassword), stranger, strangerGot});
     }
 
+    // The same server behind a firewall that drops every connection it
+    // opens back to a client: each PORT ends in 425, passive mode works.
+    bool StartUnableToConnectBack()
+    {
+        static const QString script = QStringLiteral(R"(
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+folder, user, password = sys.argv[1:4]
+
+class Handler(FTPHandler):
+    def _make_eport(self, ip, port):
+        self.respond("425 Cannot open data connection.")
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, folder, perm='elradfmwMT')
+Handler.authorizer = authorizer
+server = FTPServer(('127.0.0.1', 0), Handler)
+print('starting FTP server on 127.0.0.1:%d' % server.socket.getsockname()[1], flush=True)
+server.serve_forever()
+)");
+        return Start({QStringLiteral("-c"), script, dir_.path(), QString::fromLatin1(kUser),
+                      QString::fromLatin1(kPassword)});
+    }
+
     QString Port() const { return QString::number(port_); }
 
     // The bytes stored under NAME, or a null array when nothing arrived.
@@ -336,6 +362,55 @@ private Q_SLOTS:
         };
         QTRY_COMPARE_WITH_TIMEOUT(strangerCount(), QByteArray("0"), 20000);
         QVERIFY(server.Received(QStringLiteral("WEBCFG.BIN")).isEmpty());
+    }
+
+    // A firewall that drops the exchange's connection back in active mode:
+    // the same files go once more in passive mode, whole, and the client
+    // says so among the replies; asked for passive mode, it never tries PORT.
+    void passiveWhenActiveDataNeverArrives_data()
+    {
+        QTest::addColumn<bool>("askPassive");
+        QTest::newRow("active, falls back") << false;
+        QTest::newRow("passive from the start") << true;
+    }
+
+    void passiveWhenActiveDataNeverArrives()
+    {
+        QFETCH(bool, askPassive);
+        if (FtpServer::Python().isEmpty())
+            QSKIP("pyftpdlib is not installed");
+        FtpServer server;
+        QVERIFY(server.StartUnableToConnectBack());
+        QTemporaryDir local;
+        const QByteArray image = TrickyImage();
+        QStringList puts;
+        for (const QString& name : {QStringLiteral("WEBCFG.BIN"), QStringLiteral("SECOND.BIN")}) {
+            QVERIFY(WriteFile(local.filePath(name), image + name.toUtf8()));
+            puts << QStringLiteral("put \"%1\"").arg(local.filePath(name));
+        }
+        const QString scriptPath = local.filePath(QStringLiteral("upload.txt"));
+        QVERIFY(WriteFile(scriptPath, kUser + "\r\n" + kPassword + "\r\n" + puts.join(QStringLiteral("\r\n")).toUtf8()
+                                          + "\r\nbye\r\n"));
+        QStringList arguments{QStringLiteral("-s:") + scriptPath, QStringLiteral("127.0.0.1"), server.Port()};
+        if (askPassive)
+            arguments.prepend(QStringLiteral("-p"));
+
+        const Run run = RunFtp(arguments);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY(run.err.isEmpty());
+        for (const QString& name : {QStringLiteral("WEBCFG.BIN"), QStringLiteral("SECOND.BIN")})
+            QVERIFY(server.Received(name) == image + name.toUtf8());
+        const QStringList said = run.out.split(QLatin1Char('\n')).filter(QStringLiteral("norvane-ftp: "));
+        if (askPassive) {
+            QVERIFY2(said.isEmpty() && !HasReply(run.out, QStringLiteral("425")), qPrintable(run.out));
+        } else {
+            // Once: the second file goes passive straight away.
+            QCOMPARE(said, QStringList{QStringLiteral("norvane-ftp: no data connection came from the exchange in "
+                                                      "active mode (425 Cannot open data connection.); "
+                                                      "trying passive mode")});
+            QCOMPARE(run.out.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^425 "))).size(), 1);
+        }
+        QVERIFY2(run.out.contains(QStringLiteral("227 ")), qPrintable(run.out));
     }
 
     void severalFilesFromALooseScript()

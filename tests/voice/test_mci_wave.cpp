@@ -6,6 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
 using voicetest::NotifyCatcher;
 
 namespace {
@@ -30,6 +36,75 @@ struct ToneDevice final
     NotifyCatcher catcher;
     MciWave::DeviceId id = 0;
 };
+
+
+// What the test sound server's output receives while `play` runs: its
+// monitor recorded as 44.1 kHz stereo float (channel 0 returned), and the
+// sample formats of the streams playing into it meanwhile.
+struct HeardAtTheSink final
+{
+    std::vector<double> samples;
+    QStringList streamFormats;
+};
+
+template <typename Play, typename Done>
+void RecordTheSink(const QString& folder, Play play, Done done, HeardAtTheSink& heard)
+{
+    const QString parecord = QStandardPaths::findExecutable(QStringLiteral("parecord"));
+    const QString pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
+    if (parecord.isEmpty() || pactl.isEmpty())
+        return;
+    const QString raw = QDir(folder).filePath(QStringLiteral("monitor.raw"));
+    QProcess recorder;
+    recorder.start(parecord, {QStringLiteral("--raw"), QStringLiteral("--device=norvane_null.monitor"),
+                              QStringLiteral("--format=float32le"), QStringLiteral("--rate=44100"),
+                              QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=20"), raw});
+    if (!recorder.waitForStarted())
+        return;
+    // The monitor hands over silence until the play: recording has begun
+    // once the file grows.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(raw).size() > 0, 5000);
+    play();
+    QProcess list;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            list.start(pactl, {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+            list.waitForFinished();
+            heard.streamFormats.clear();
+            for (const QByteArray& line : list.readAllStandardOutput().split('\n'))
+                if (line.contains("Sample Specification:"))
+                    heard.streamFormats << QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+            return heard.streamFormats.size() >= 2;  // the quiet loopback's and ours
+        }(),
+        5000);
+    QTRY_VERIFY_WITH_TIMEOUT(done(), 5000);
+    // What was heard last is in the monitor a moment later.
+    const qint64 end = QFileInfo(raw).size() + 44100 * 8 / 5;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(raw).size() >= end, 5000);
+    recorder.terminate();
+    recorder.waitForFinished();
+    QFile file(raw);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    for (qsizetype at = 0; at + 8 <= bytes.size(); at += 8) {
+        float v;
+        std::memcpy(&v, bytes.constData() + at, 4);
+        heard.samples.push_back(v);
+    }
+}
+
+// The amplitude of the `hz` component of x[from, to).
+double Amplitude(const std::vector<double>& x, double hz, std::size_t from, std::size_t to)
+{
+    double re = 0, im = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const double w = 2 * std::numbers::pi * hz * double(i) / 44100;
+        re += x[i] * std::cos(w);
+        im += x[i] * std::sin(w);
+    }
+    return 2 * std::hypot(re, im) / double(to - from);
+}
 
 } // namespace
 
@@ -235,6 +310,96 @@ private Q_SLOTS:
         QVERIFY(!player.IsPlaying());
         player.Stop();  // harmless when nothing plays
         QVERIFY(!player.Play(path, false));
+    }
+
+    // An 8000 Hz, 8-bit message goes to the output in the device's own
+    // format, converted here: the server is never handed an 8000 Hz stream,
+    // and what it plays is the message, at its length and level, without
+    // the images above 4 kHz. Both players: the gain test's and the
+    // trimming page's device.
+    void theSinkGetsTheMessageAtItsOwnFormat_data()
+    {
+        QTest::addColumn<bool>("device");
+        QTest::newRow("sound player") << false;
+        QTest::newRow("wave device") << true;
+    }
+    void theSinkGetsTheMessageAtItsOwnFormat()
+    {
+        QFETCH(bool, device);
+        VOICE_NEEDS_SOX();
+        VOICE_NEEDS_AUDIO();
+        if (QStandardPaths::findExecutable(QStringLiteral("parecord")).isEmpty())
+            QSKIP("parecord is not installed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("message.wav"));
+        QVERIFY(voicetest::MakeTone(path, 400, 8000, 1,
+                                    {QStringLiteral("-b"), QStringLiteral("8"), QStringLiteral("-e"),
+                                     QStringLiteral("unsigned-integer")}));
+        const QByteArray before = voicetest::Sha256(path);
+        const QAudioFormat preferred = QMediaDevices::defaultAudioOutput().preferredFormat();
+        QVERIFY(preferred.sampleRate() != 8000);
+
+        SoundPlayer player;
+        NotifyCatcher catcher;
+        MciWave::DeviceId id = 0;
+        HeardAtTheSink heard;
+        RecordTheSink(
+            dir.path(),
+            [&] {
+                if (device) {
+                    id = MciWave::Open(&catcher, path);
+                    MciWave::Play(&catcher, id, 0, MciWave::kNotGiven);
+                    QCOMPARE(MciWave::LastError(), 0u);
+                } else {
+                    QVERIFY(player.Play(path, false));
+                }
+            },
+            [&] { return device ? !catcher.received.isEmpty() : !player.IsPlaying(); }, heard);
+        if (id != 0)
+            QVERIFY(MciWave::Close(&catcher, id));
+        QVERIFY(!heard.samples.empty());
+        for (const QString& format : heard.streamFormats)
+            QVERIFY2(!format.contains(QStringLiteral("8000Hz")), qPrintable(heard.streamFormats.join(u", ")));
+        const QString ours = QStringLiteral("%1ch %2Hz").arg(preferred.channelCount()).arg(preferred.sampleRate());
+        QVERIFY2(std::any_of(heard.streamFormats.begin(), heard.streamFormats.end(),
+                             [&](const QString& f) { return f.endsWith(ours); }),
+                 qPrintable(heard.streamFormats.join(u", ")));
+
+        // Where the tone sounds: samples within 2 ms of one above 0.1 (the
+        // half period of 440 Hz is 1.1 ms). A busy machine may leave a gap
+        // in the output (or the recorder may drop a few milliseconds), but
+        // nothing may be cut off or added: 0.4 s in all.
+        const std::vector<double>& x = heard.samples;
+        const std::size_t near = 88;
+        std::vector<bool> loud(x.size(), false);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (std::abs(x[i]) > 0.1)
+                for (std::size_t j = i > near ? i - near : 0; j < std::min(x.size(), i + near + 1); ++j)
+                    loud[j] = true;
+        std::size_t total = 0, runFrom = 0, bestFrom = 0, bestLength = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (!loud[i])
+                continue;
+            if (i == 0 || !loud[i - 1])
+                runFrom = i;
+            ++total;
+            if (i + 1 - runFrom > bestLength) {
+                bestLength = i + 1 - runFrom;
+                bestFrom = runFrom;
+            }
+        }
+        const double seconds = double(total - 2 * near) / 44100;
+        QVERIFY2(std::abs(seconds - 0.4) < 0.012, qPrintable(QString::number(seconds)));
+        // The level of the file (SoX's "vol 0.5"), and nothing at 8000 -
+        // 440 Hz, over the longest stretch without a gap.
+        QVERIFY(bestLength > 44100 / 10);
+        const std::size_t from = bestFrom + 441, to = bestFrom + bestLength - 441;
+        const double level = Amplitude(x, 440, from, to);
+        QVERIFY2(std::abs(20 * std::log10(level / 0.5)) < 0.2, qPrintable(QString::number(level)));
+        const double image = Amplitude(x, 7560, from, to);
+        QVERIFY2(20 * std::log10(image / level) < -60, qPrintable(QString::number(image / level)));
+        // Played, never written.
+        QCOMPARE(voicetest::Sha256(path), before);
     }
 };
 

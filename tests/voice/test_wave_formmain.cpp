@@ -75,7 +75,7 @@ private Q_SLOTS:
         QTest::mouseClick(Part<QPushButton>(page, "WaveButtonTestLevel"), Qt::LeftButton);
         const QString folder = page->Chain().TempFolder();
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
-        const MciWave::DeviceId device = page->WaveDevice;
+        const MciWave::DeviceId device = page->State().device;
         QVERIFY(device != 0);
         form.reset();
         QVERIFY(!QFileInfo::exists(folder));

@@ -39,7 +39,7 @@ struct Wizard final
     explicit Wizard(const TickClock& clock, const Settings& settings = Settings{})
         : page(clock, settings, [this]() -> Prompter& { return prompter; })
     {
-        page.applicationTitle = QStringLiteral("Program serwisowy centrali WWW");
+        page.SetApplicationTitle(QStringLiteral("Program serwisowy centrali WWW"));
         page.show();
     }
 
@@ -127,7 +127,7 @@ private Q_SLOTS:
         for (QLineEdit* box : {Part<QLineEdit>(p, "WaveEditSize"), Part<QLineEdit>(p, "WaveEditStart"),
                                Part<QLineEdit>(p, "WaveEditEnd")})
             QCOMPARE(box->text(), QStringLiteral("0"));
-        QCOMPARE(p.WaveDevice, 0u);
+        QCOMPARE(p.State().device, 0u);
 
         const QList<std::pair<QString, QString>> texts{
             {QStringLiteral("Label2"), QStringLiteral("Tworzenie pliku komunikatu dla centrali Norvane")},
@@ -185,9 +185,9 @@ private Q_SLOTS:
         for (const char* name : {"AlphaImage30", "AlphaImage33", "AlphaImage44", "AlphaImage39", "AlphaImage43",
                                  "AlphaImage46", "AlphaImage49", "AlphaImage50", "AlphaImage53"})
             QVERIFY2(p.findChild<TAlphaImage*>(QLatin1String(name)), name);
-        QCOMPARE(p.OpenDialogWave.filter, QStringLiteral("Pliki dźwiękowe WAV (*.wav);;Pliki dźwiękowe MP3 (*.mp3)"));
-        QCOMPARE(p.SaveDialogWave.filter, QStringLiteral("Pliki dźwiękowe (*.wav)"));
-        QCOMPARE(p.SaveDialogWave.defaultSuffix, QStringLiteral("wav"));
+        QCOMPARE(p.OpenDialogWave().filter, QStringLiteral("Pliki dźwiękowe WAV (*.wav);;Pliki dźwiękowe MP3 (*.mp3)"));
+        QCOMPARE(p.SaveDialogWave().filter, QStringLiteral("Pliki dźwiękowe (*.wav)"));
+        QCOMPARE(p.SaveDialogWave().defaultSuffix, QStringLiteral("wav"));
     }
 
     void sourcePageEnablesNext()
@@ -211,7 +211,7 @@ private Q_SLOTS:
         w.Click(Part<QPushButton>(p, "ButtonOtworzWave"));
         QCOMPARE(Part<QLineEdit>(p, "EditOtworzWave")->text(), QStringLiteral("/some where/message.mp3"));
         QVERIFY(Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
-        QCOMPARE(w.prompter.dialogs.last().filter, p.OpenDialogWave.filter);
+        QCOMPARE(w.prompter.dialogs.last().filter, p.OpenDialogWave().filter);
 
         w.Click(Part<QRadioButton>(p, "RadioWaveNowy"));
         QVERIFY(!Part<QLineEdit>(p, "EditOtworzWave")->isEnabled()
@@ -293,12 +293,12 @@ private Q_SLOTS:
             QVERIFY2(length >= 1950 && length <= 2100, qPrintable(Part<QLineEdit>(w.page, "WaveEditSize")->text()));
             QCOMPARE(Part<QLineEdit>(w.page, "WaveEditStart")->text(), QStringLiteral("0"));
             QCOMPARE(Part<QLineEdit>(w.page, "WaveEditEnd")->text(), Part<QLineEdit>(w.page, "WaveEditSize")->text());
-            QVERIFY(w.page.WaveDevice != 0);
+            QVERIFY(w.page.State().device != 0);
             // Back returns to the source page after a file.
             w.Prev();
             QCOMPARE(w.Page(), 0);
         } else {
-            QCOMPARE(w.page.WaveDevice, 0u);
+            QCOMPARE(w.page.State().device, 0u);
             if (!message.isEmpty()) {
                 const Msg m = w.prompter.messages.first();
                 QCOMPARE(m.icon, Prompter::Icon::Information);
@@ -540,7 +540,7 @@ private Q_SLOTS:
         QCOMPARE(Part<QLineEdit>(w.page, "WaveEditEnd")->text(), QStringLiteral("8000"));
         QCOMPARE(w.Page(), 2);
         // What is left is the middle of the message.
-        const Waveform& wave = WaveDevices::Find(w.page.WaveDevice)->Wave();
+        const Waveform& wave = WaveDevices::Find(w.page.State().device)->Wave();
         Waveform original;
         QVERIFY(ReadWavFile(files.dir.filePath(QStringLiteral("m.wav")), original));
         QVERIFY(wave.data == original.data.mid(44100 * 2, 8 * 44100 * 2));
@@ -637,7 +637,7 @@ private Q_SLOTS:
         w.prompter.answers.push_back(Prompter::Yes);
         w.Next();
         QCOMPARE(w.Page(), 0);
-        QCOMPARE(p.WaveDevice, 0u);
+        QCOMPARE(p.State().device, 0u);
         QVERIFY(w.Temporary().isEmpty());
         QVERIFY(p.Chain().files.RawFile.isEmpty() && p.Chain().files.TestFile.isEmpty());
         QVERIFY(Part<QRadioButton>(p, "RadioWaveOtworz")->isChecked());
@@ -654,7 +654,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
         p.FormDestroy();
         QVERIFY(!QFileInfo::exists(folder));
-        QCOMPARE(p.WaveDevice, 0u);
+        QCOMPARE(p.State().device, 0u);
         QVERIFY(QFileInfo::exists(mp3) && QFileInfo::exists(source));
     }
 
@@ -756,12 +756,12 @@ private Q_SLOTS:
         w.Click(Part<QPushButton>(p, "WaveButtonCut"));
         QCOMPARE(w.prompter.Texts().last(), Text(WaveMessages::EmptyRange()));
         QCOMPARE(Part<QLineEdit>(p, "WaveEditSize")->text(), QStringLiteral("10000"));
-        QCOMPARE(WaveDevices::Find(p.WaveDevice)->Wave().Frames(), 441000);
+        QCOMPARE(WaveDevices::Find(p.State().device)->Wave().Frames(), 441000);
         // One millisecond keeps exactly its frames.
         w.Markers(QStringLiteral("5000"), QStringLiteral("5001"), QStringLiteral("10000"));
         w.prompter.answers.push_back(Prompter::Yes);
         w.Click(Part<QPushButton>(p, "WaveButtonCut"));
-        QCOMPARE(WaveDevices::Find(p.WaveDevice)->Wave().Frames(), 44);
+        QCOMPARE(WaveDevices::Find(p.State().device)->Wave().Frames(), 44);
 
         Waveform empty;
         const QString none = files.dir.filePath(QStringLiteral("empty.wav"));
@@ -866,13 +866,13 @@ private Q_SLOTS:
         Wizard w(clock);
         TWaveWizardPage& p = w.page;
         QList<std::uint32_t> waited;
-        p.waitRunOut = [&](std::uint32_t ms) {
+        p.SetRunOutWait([&](std::uint32_t ms) {
             // Back and Next are live during the run-out.
             QVERIFY(Part<QPushButton>(p, "ButtonWavePrev")->isEnabled()
                     && Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
             QVERIFY(Part<QLabel>(p, "WaveLabelRecording")->isHidden());
             waited << ms;
-        };
+        });
         w.Next();
         QCOMPARE(w.Page(), 1);
         QVERIFY(!Part<QPushButton>(p, "ButtonWaveNext")->isEnabled()
@@ -881,7 +881,7 @@ private Q_SLOTS:
         QVERIFY(Part<QPushButton>(p, "MediaButtonRecord")->isEnabled()
                 && !Part<QPushButton>(p, "MediaButtonRecordStop")->isEnabled());
         w.Click(Part<QPushButton>(p, "MediaButtonRecord"));
-        QCOMPARE(p.RecordStartTick, startTick);
+        QCOMPARE(p.State().recordStartTick, startTick);
         QVERIFY(!Part<QPushButton>(p, "MediaButtonRecord")->isEnabled()
                 && Part<QPushButton>(p, "MediaButtonRecordStop")->isEnabled());
         QVERIFY(!Part<QLabel>(p, "WaveLabelRecording")->isHidden());
@@ -891,7 +891,7 @@ private Q_SLOTS:
         clock.Set(stopTick);
         w.Click(Part<QPushButton>(p, "MediaButtonRecordStop"));
         QCOMPARE(waited, QList<std::uint32_t>{runOut});
-        QVERIFY(p.HasRecording);
+        QVERIFY(p.State().hasRecording);
         QVERIFY(Part<QPushButton>(p, "MediaButtonRecord")->isEnabled()
                 && !Part<QPushButton>(p, "MediaButtonRecordStop")->isEnabled());
         QVERIFY(Part<QPushButton>(p, "ButtonWaveNext")->isEnabled()
@@ -901,7 +901,7 @@ private Q_SLOTS:
         QCOMPARE(w.Page(), 0);
         w.Next();
         QCOMPARE(w.Page(), 1);
-        QVERIFY(!p.HasRecording && !Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
+        QVERIFY(!p.State().hasRecording && !Part<QPushButton>(p, "ButtonWaveNext")->isEnabled());
     }
 
     void recordsThroughTheWizard()
@@ -932,16 +932,16 @@ private Q_SLOTS:
             QVERIFY(!Part<QLabel>(p, "LabelRecordTime")->isVisible()
                     && !Part<QProgressBar>(p, "RecordLevelMeter")->isVisible());
             QVERIFY(Part<QLabel>(p, "LabelRecordLevel")->text().startsWith(QStringLiteral("Szczyt: ")));
-            const std::uint32_t recorded = TickSince(clock.last, p.RecordStartTick);
-            QCOMPARE(p.recordRunOut, recorded % 1000 + 500);
+            const std::uint32_t recorded = TickSince(clock.last, p.State().recordStartTick);
+            QCOMPARE(p.State().recordRunOut, recorded % 1000 + 500);
             w.Next();
             QCOMPARE(w.Page(), 2);
             // Every take replaces the one before and lasts until the run-out ends.
             const int length = Part<QLineEdit>(p, "WaveEditSize")->text().toInt();
-            const int expected = int(recorded + p.recordRunOut);
+            const int expected = int(recorded + p.State().recordRunOut);
             QVERIFY2(length >= expected - 250 && length <= expected + 100,
                      qPrintable(QStringLiteral("%1 ms recorded, %2 expected").arg(length).arg(expected)));
-            QVERIFY(voicetest::Rms16(WaveDevices::Find(p.WaveDevice)->Wave().data) > 1000);
+            QVERIFY(voicetest::Rms16(WaveDevices::Find(p.State().device)->Wave().data) > 1000);
             // Back to the recording page after a recording.
             w.Prev();
             QCOMPARE(w.Page(), 1);
@@ -974,20 +974,20 @@ private Q_SLOTS:
         Wizard w(clock);
         TWaveWizardPage& p = w.page;
         w.Open(files.Tone(QStringLiteral("m.wav"), 13000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
-        WaveAudioDevice* device = WaveDevices::Find(p.WaveDevice);
+        WaveAudioDevice* device = WaveDevices::Find(p.State().device);
         if (lastFive)
             w.Click(Part<QRadioButton>(p, "RadioButton2"));
         Part<QCheckBox>(p, "CheckBoxRepeat")->setChecked(true);
         w.Markers(start, end, QStringLiteral("13000"));
         w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
-        QVERIFY(p.RangePlaying);
+        QVERIFY(p.State().rangePlaying);
         QCOMPARE(device->PlayingFrames(), std::make_pair(qint64(from) * 8, qint64(to) * 8));
         // The repeat covers the whole marked range.
-        p.OnMciNotify(MCI_NOTIFY_SUCCESSFUL, p.WaveDevice);
+        p.OnMciNotify(MCI_NOTIFY_SUCCESSFUL, p.State().device);
         QCOMPARE(device->PlayingFrames(), std::make_pair(start.toLongLong() * 8, end.toLongLong() * 8));
         // Stop ends it, and what the device then reports ends the loop.
         w.Click(Part<QPushButton>(p, "WaveButtonStop"));
-        QVERIFY(!p.RangePlaying);
+        QVERIFY(!p.State().rangePlaying);
         QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
         QVERIFY(w.prompter.messages.isEmpty());
     }
@@ -1001,19 +1001,19 @@ private Q_SLOTS:
         Wizard w(clock);
         TWaveWizardPage& p = w.page;
         w.Open(files.Tone(QStringLiteral("m.wav"), 3000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
-        WaveAudioDevice* device = WaveDevices::Find(p.WaveDevice);
+        WaveAudioDevice* device = WaveDevices::Find(p.State().device);
         w.Markers(QStringLiteral("1000"), QStringLiteral("1200"), QStringLiteral("3000"));
 
         // Once: a successful end clears the flag.
         w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
-        QTRY_VERIFY_WITH_TIMEOUT(!p.RangePlaying, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.State().rangePlaying, 3000);
         QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
 
         // Looped: still playing after several lengths of the range.
         Part<QCheckBox>(p, "CheckBoxRepeat")->setChecked(true);
         w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
         QTest::qWait(700);
-        QVERIFY(p.RangePlaying);
+        QVERIFY(p.State().rangePlaying);
         QCOMPARE(device->PlayingFrames(), std::make_pair(qint64{8000}, qint64{9600}));
         // Next stops the play, which ends the loop (the markers were moved:
         // the question comes, and No keeps the page).
@@ -1021,7 +1021,7 @@ private Q_SLOTS:
         QCOMPARE(w.Page(), 2);
         w.Prev();
         QCOMPARE(w.Page(), 0);
-        QTRY_VERIFY(!p.RangePlaying);
+        QTRY_VERIFY(!p.State().rangePlaying);
         QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
     }
 
@@ -1044,7 +1044,7 @@ private Q_SLOTS:
         Wizard w(clock);
         TWaveWizardPage& p = w.page;
         w.Open(files.Tone(QStringLiteral("m.wav"), 3000, 8000, 1, {QStringLiteral("-b"), QStringLiteral("16")}));
-        WaveAudioDevice* device = WaveDevices::Find(p.WaveDevice);
+        WaveAudioDevice* device = WaveDevices::Find(p.State().device);
         struct Counter final : QObject
         {
             int notifications = 0;
@@ -1061,7 +1061,7 @@ private Q_SLOTS:
 
         w.Markers(QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("3000"));
         w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
-        QVERIFY(!p.RangePlaying);
+        QVERIFY(!p.State().rangePlaying);
         for (int i = 0; i < 200; ++i)
             QCoreApplication::processEvents();
         QCOMPARE(device->Current(), WaveAudioDevice::Activity::Idle);
@@ -1070,9 +1070,9 @@ private Q_SLOTS:
         // Looping a real range, then emptied: the next turn ends the loop.
         w.Markers(QStringLiteral("1000"), QStringLiteral("1100"), QStringLiteral("3000"));
         w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
-        QVERIFY(p.RangePlaying);
+        QVERIFY(p.State().rangePlaying);
         w.Markers(QStringLiteral("1100"), QStringLiteral("1100"), QStringLiteral("3000"));
-        QTRY_VERIFY_WITH_TIMEOUT(!p.RangePlaying, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.State().rangePlaying, 5000);
         const int settled = counter.notifications;
         for (int i = 0; i < 200; ++i)
             QCoreApplication::processEvents();
@@ -1285,10 +1285,10 @@ private Q_SLOTS:
         ManualTickClock clock;
         Wizard w(clock);
         TWaveWizardPage& p = w.page;
-        p.waitRunOut = [](std::uint32_t) {};
+        p.SetRunOutWait([](std::uint32_t) {});
         w.Next();
         QCOMPARE(w.Page(), 1);
-        QVERIFY(p.WaveDevice != 0);
+        QVERIFY(p.State().device != 0);
         // No microphone: said in a box and on the page, and nothing records.
         w.Click(Part<QPushButton>(p, "MediaButtonRecord"));
         QCOMPARE(w.prompter.Texts(), QStringList{QStringLiteral("Nie znaleziono mikrofonu – nagrywanie nie jest "
@@ -1306,7 +1306,7 @@ private Q_SLOTS:
         w.Open(files.Wav16(QStringLiteral("m.wav"), 1000));
         QCOMPARE(w.Page(), 2);
         w.Click(Part<QPushButton>(p, "WaveButtonPlay"));
-        QVERIFY(p.RangePlaying);
+        QVERIFY(p.State().rangePlaying);
         w.Next();
         w.Click(Part<QPushButton>(p, "WaveButtonTestLevel"));
         QVERIFY(!p.Player().IsPlaying());

@@ -30,9 +30,11 @@ def win_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def wine(program, args, env=None, timeout=180, cwd=None):
+def wine(program, args, env=None, timeout=180, cwd=None, unset=()):
     environment = dict(os.environ)
     environment.update(env or {})
+    for name in unset:
+        environment.pop(name, None)
     return subprocess.run(["wine", program] + args, capture_output=True, env=environment,
                           timeout=timeout, cwd=cwd)
 
@@ -197,6 +199,64 @@ def check_replace(build, stage, out):
         print("        " + line, flush=True)
     report("the replacing move on Windows (%d cases)" % len(lines), run.returncode == 0 and len(lines) > 0,
            "" if run.returncode == 0 else "exit %d %s" % (run.returncode, text(run.stderr).strip()[-300:]))
+
+
+def check_playback(build, stage, out, repo):
+    """An 8000 Hz, 8-bit message through both players under wine, to a
+    private test sound server (wine's PulseAudio driver): the output's
+    monitor must hear the message, at its length and level."""
+    if not shutil.which("parecord") or not shutil.which("sox"):
+        report("playback of an 8 kHz message", False, "parecord or sox is not installed")
+        return
+    started = subprocess.run([os.path.join(repo, "scripts", "start-test-audio")], capture_output=True)
+    if started.returncode != 0:
+        report("playback of an 8 kHz message", False, "no test sound server: " + text(started.stderr).strip())
+        return
+    audio = {}
+    for line in text(started.stdout).splitlines():
+        if line.startswith("export "):
+            key, _, value = line[len("export "):].partition("=")
+            audio[key] = value.strip("'")
+    try:
+        message = os.path.join(out, "play-8k.wav")
+        subprocess.run(["sox", "-n", "-r", "8000", "-c", "1", "-b", "8", "-e", "unsigned-integer", message,
+                        "synth", "0.4", "sine", "440", "vol", "0.5"], check=True)
+        before = hashlib.sha256(open(message, "rb").read()).hexdigest()
+        for face in ("player", "device"):
+            raw = os.path.join(out, "play-%s.raw" % face)
+            env = dict(os.environ)
+            env.update(audio)
+            recorder = subprocess.Popen(["parecord", "--raw", "--device=norvane_null.monitor", "--format=s16le",
+                                         "--rate=44100", "--channels=1", "--latency-msec=20", raw], env=env)
+            for _ in range(100):
+                if os.path.exists(raw) and os.path.getsize(raw) > 0:
+                    break
+                time.sleep(0.05)
+            run = wine(os.path.join(build, "bin", "norvane-play-check.exe"), [win_path(message), face],
+                       dict(audio, WINEPATH=win_path(stage)), timeout=60)
+            time.sleep(0.5)
+            recorder.terminate()
+            recorder.wait()
+            data = open(raw, "rb").read()
+            samples = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
+            # Where the tone sounds: within 2 ms of a sample above 0.1.
+            near = 88
+            loud = bytearray(len(samples))
+            for i, v in enumerate(samples):
+                if abs(v) > 3277:
+                    loud[max(0, i - near):i + near + 1] = b"\1" * len(loud[max(0, i - near):i + near + 1])
+            total = sum(loud)
+            seconds = max(0, total - 2 * near) / 44100.0
+            peak = max((abs(v) for v in samples), default=0) / 32768.0
+            detail = "%s; exit %d, %.3f s heard, peak %.2f" % (text(run.stdout).strip(), run.returncode, seconds, peak)
+            report("an 8 kHz 8-bit message through the %s is heard whole" % ("sound player" if face == "player"
+                                                                              else "wave device"),
+                   run.returncode == 0 and abs(seconds - 0.4) < 0.015 and abs(peak - 0.5) < 0.03, detail)
+        report("playing leaves the message as it was",
+               hashlib.sha256(open(message, "rb").read()).hexdigest() == before)
+    finally:
+        subprocess.run([os.path.join(repo, "scripts", "start-test-audio"), "--stop", audio.get("NORVANE_TEST_AUDIO_DIR", "")],
+                       capture_output=True)
 
 
 def verify_signature(path, ca):
@@ -423,27 +483,40 @@ def check_pace(stage, sim_binary, out, repo):
         plain_seconds = float(words[1]) if run.returncode == 0 and len(words) == 2 else None
     finally:
         sim.stop()
-    sim = loader()
-    try:
-        settings = os.path.join(out, "pace.INI")
-        with open(settings, "w") as f:
-            f.write("[Net]\nDiscoveryAddress=127.0.0.1\nAddress=127.0.0.1\nBootLoaderPort=%d\n" % sim.ports["loader"])
-        run = wine(os.path.join(stage, "norvane-cli.exe"), ["--settings", win_path(settings), "program", win_path(fw_path)],
-                   {"LANGUAGE": "en"}, timeout=600)
-        # "Programmed 57600 bytes in 4.2 s (0 re-sent) ..."
-        found = [line.split() for line in text(run.stdout).splitlines() if line.startswith("Programmed ")]
-        tool_seconds = float(found[0][4]) if run.returncode == 0 and found else None
-    finally:
-        sim.stop()
+    def tool(unset):
+        sim = loader()
+        try:
+            settings = os.path.join(out, "pace.INI")
+            with open(settings, "w") as f:
+                f.write("[Net]\nDiscoveryAddress=127.0.0.1\nAddress=127.0.0.1\nBootLoaderPort=%d\n"
+                        % sim.ports["loader"])
+            run = wine(os.path.join(stage, "norvane-cli.exe"),
+                       ["--settings", win_path(settings), "program", win_path(fw_path)],
+                       {"LANGUAGE": "en"}, timeout=600, unset=unset)
+            # "Programmed 57600 bytes in 4.2 s (0 re-sent) ..."
+            found = [line.split() for line in text(run.stdout).splitlines() if line.startswith("Programmed ")]
+            return float(found[0][4]) if run.returncode == 0 and found else None
+        finally:
+            sim.stop()
+
+    # The command-line tool on Windows waits for messages with no display
+    # behind them. Under wine with an X display every such wait also asks
+    # the X server (wine's X11 driver), which the plain client, waiting in
+    # recv, never does: that share is wine's alone and is shown apart.
+    tool_seconds = tool(("DISPLAY",))
+    x_seconds = tool(()) if os.environ.get("DISPLAY") else None
     if plain_seconds is None or tool_seconds is None:
         report("programming pace under wine", False, "plain client %s, tool %s" % (plain_seconds, tool_seconds))
         return
     ratio = plain_seconds / max(tool_seconds, 0.05)
     report("programming pace under wine (%d chunks)" % chunks, True,
            "the tool %.1f s (%.0f us a chunk), a plain Winsock client %.2f s (%.0f us a round trip): "
-           "the tool's pace is %.2f of the plain client's%s"
+           "the tool's pace is %.2f of the plain client's%s%s"
            % (tool_seconds, 1e6 * tool_seconds / chunks, plain_seconds, 1e6 * plain_seconds / chunks, ratio,
-              "" if ratio >= 0.5 else "; TARGET MISSED (0.5)"))
+              "" if ratio >= 0.5 else "; TARGET MISSED (0.5)",
+              "" if x_seconds is None else
+              "; with wine's X11 driver behind the message waits (DISPLAY set) the tool takes %.1f s "
+              "(%.0f us a chunk)" % (x_seconds, 1e6 * x_seconds / chunks)))
 
 
 def check_screenshots(build, stage, linux_bin, out):
@@ -655,6 +728,8 @@ def main():
         check_voice(a.stage, cli_linux, a.out)
         check_voice_unicode_names(a.stage, cli_linux, a.out)
         check_manifests(a.stage)
+        check_playback(a.build, a.stage, a.out,
+                       os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir)))
     if wanted("replace"):
         check_replace(a.build, a.stage, a.out)
     if wanted("signing"):

@@ -79,12 +79,21 @@ SimFtp::Attempt SimFtp::TryStart(const QString& python, const SimFtpSetup& setup
     // Another password than the tool's makes every login fail; without -w
     // the user may read but not store.
     const QString password = setup.refuseLogin ? setup.password + QStringLiteral("-not") : setup.password;
-    QStringList arguments{QStringLiteral("-m"), QStringLiteral("pyftpdlib"),
-                          QStringLiteral("-i"), setup.address,
-                          QStringLiteral("-p"), QString::number(setup.port),
-                          QStringLiteral("-d"), dir_,
-                          QStringLiteral("-u"), setup.user,
-                          QStringLiteral("-P"), password};
+    // pyftpdlib's own main either way; without active mode its handler
+    // answers every PORT as a firewall between us and the client makes it.
+    QStringList arguments{QStringLiteral("-m"), QStringLiteral("pyftpdlib")};
+    if (setup.noActive)
+        arguments = QStringList{QStringLiteral("-c"), QStringLiteral(R"(import runpy, sys
+from pyftpdlib.handlers import FTPHandler
+FTPHandler._make_eport = lambda self, ip, port: self.respond("425 Cannot open data connection.")
+sys.argv[0] = 'pyftpdlib'
+runpy.run_module('pyftpdlib', run_name='__main__', alter_sys=True)
+)")};
+    arguments << QStringList{QStringLiteral("-i"), setup.address,
+                             QStringLiteral("-p"), QString::number(setup.port),
+                             QStringLiteral("-d"), dir_,
+                             QStringLiteral("-u"), setup.user,
+                             QStringLiteral("-P"), password};
     if (!setup.failTransfer)
         arguments << QStringLiteral("-w");
 

@@ -19,6 +19,7 @@ struct SimFtpSetup final
     QString python;  // empty: python3 on PATH, then the system's
     bool refuseLogin = false;  // the server knows another password
     bool failTransfer = false;  // read-only: STOR gets 550
+    bool noActive = false;      // its connections back to the client are dropped: PORT gets 425
 };
 
 // The exchange's FTP server, where the web interface image goes: a real

@@ -187,6 +187,9 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
                                             QStringLiteral("The FTP server refuses the login."));
     const QCommandLineOption ftpFailTransfer(QStringLiteral("ftp-fail-transfer"),
                                              QStringLiteral("The FTP server refuses to store (550)."));
+    const QCommandLineOption ftpNoActive(QStringLiteral("ftp-no-active"),
+                                         QStringLiteral("The FTP server cannot open active-mode data connections "
+                                                        "(a firewall drops them): every PORT gets 425."));
     const QCommandLineOption ftpEach(QStringLiteral("ftp-each"),
                                      QStringLiteral("Serve FTP at every exchange's address, not only the first's "
                                                     "(one Python process each; \"uploads\" names the address)."));
@@ -198,7 +201,7 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
                        loaderId, secondLoaderId, secondLoaderAddress, programSize, record, seed, dropRequests, dropReplies,
                        duplicateReplies, lateReplies, lateMs, resendAfter, errorOnChunk, errorStatus, notInLoaderMode,
                        neverComplete, loseRunReply, loseRuns, stopAfterChunks, restartPort, noRestart, backAfter, loaderAfter, ftpPort, ftpUser,
-                       ftpPassword, ftpDir, ftpRefuseLogin, ftpFailTransfer, ftpPython, ftpEach});
+                       ftpPassword, ftpDir, ftpRefuseLogin, ftpFailTransfer, ftpNoActive, ftpPython, ftpEach});
     parser.process(app);
     const auto bad = [&parser](const QCommandLineOption& option) {
         std::fprintf(stderr, "norvane-exchange-sim: bad --%s %s\n", qPrintable(option.names().constFirst()),
@@ -286,6 +289,7 @@ std::optional<int> ReadSimOptions(const QCoreApplication& app, SimOptions* optio
     ftp.python = parser.value(ftpPython);
     ftp.refuseLogin = parser.isSet(ftpRefuseLogin);
     ftp.failTransfer = parser.isSet(ftpFailTransfer);
+    ftp.noActive = parser.isSet(ftpNoActive);
 
     std::vector<SimExchange>& exchanges = options->exchanges;
     QString error;

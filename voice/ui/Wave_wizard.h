@@ -1,27 +1,21 @@
 #pragma once
 
 #include "Alphabutton.h"
-#include "Mci_wave.h"
 #include "Page_geometry.h"
 #include "Prompter.h"
 #include "Settings.h"
-#include "Sound_player.h"
 #include "Tick_clock.h"
 #include "Trim_range.h"
-#include "Voice_chain.h"
-#include "Voice_job.h"
-#include "Wave_envelope.h"
-#include "Wave_messages.h"
+#include "Wave_wizard_control.h"
 #include "Waveform_view.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
+#include <utility>
 
 class QCheckBox;
 class QFrame;
@@ -35,17 +29,24 @@ class QStackedWidget;
 
 // The voice-message wizard on the tab "Tworzenie plików komunikatów": a
 // five-page notebook (0 source, 1 recording, 2 trimming, 3 gain, 4 saving)
-// with Back and Next, the state the wizard keeps and all its handlers. It is
-// the notification window of the wave device it holds. The trimming page's
-// boxes are bound to a TrimRange that holds the markers and their rules.
-// Its pages are built in Wave_wizard_pages.cpp.
+// with Back and Next, and the notification window of the controller's wave
+// device. The page only shows: it forwards the person's answers
+// to its WaveWizardControl and renders the state that publishes. The
+// trimming page's boxes are bound to the controller's TrimRange. Its pages
+// are built in Wave_wizard_pages.cpp.
 class TWaveWizardPage final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TWaveWizardPage)
 
 public:
-    enum Page { PageSource = 0, PageRecording = 1, PageTrimming = 2, PageGain = 3, PageSaving = 4 };
+    enum Page {
+        PageSource = WaveWizardState::PageSource,
+        PageRecording = WaveWizardState::PageRecording,
+        PageTrimming = WaveWizardState::PageTrimming,
+        PageGain = WaveWizardState::PageGain,
+        PageSaving = WaveWizardState::PageSaving
+    };
     static constexpr QSize kSize = PageGeometry::kSheet;
 
     // `alphaImageList` gives the pictures and the button glyphs (none without it).
@@ -54,22 +55,16 @@ public:
     ~TWaveWizardPage() override;
 
     // Caption of the report of a box that holds no valid number.
-    QString applicationTitle;
+    void SetApplicationTitle(const QString& title) { control_.applicationTitle = title; }
+    // How the run-out of a recording is let pass (the event loop keeps running meanwhile).
+    void SetRunOutWait(std::function<void(std::uint32_t ms)> wait) { control_.waitRunOut = std::move(wait); }
 
-    // The wizard's state.
-    MciWave::DeviceId WaveDevice = 0;
-    bool HasRecording = false;
-    std::uint32_t RecordStartTick = 0;
-    bool RangePlaying = false;
-    // How long the last recording ran on after its stop was pressed, and
-    // how that time is let pass (the event loop keeps running meanwhile).
-    std::uint32_t recordRunOut = 0;
-    std::function<void(std::uint32_t ms)> waitRunOut;
-
-    VoiceChain& Chain() { return chain_; }
-    SoundPlayer& Player() { return player_; }
-    Prompter::FileDialog OpenDialogWave;
-    Prompter::FileDialog SaveDialogWave;
+    // What the pages show, and the wizard's own record of the message.
+    const WaveWizardState& State() const { return control_.State(); }
+    VoiceChain& Chain() { return control_.Chain(); }
+    SoundPlayer& Player() { return control_.Player(); }
+    const Prompter::FileDialog& OpenDialogWave() const { return control_.OpenDialogWave; }
+    const Prompter::FileDialog& SaveDialogWave() const { return control_.SaveDialogWave; }
 
     // Program end: stop the sound-file player, close the device and delete
     // the temporary files. Safe to call more than once.
@@ -78,17 +73,9 @@ public:
     // destination as it was.
     void WindowClosing();
 
-    // How often the recording meter and the play cursor follow the sound.
-    int meterIntervalMs = 100;
-    int cursorIntervalMs = 40;
-
     // Wizard.
     int CurrentPage() const;
     void WavePageSetup();
-    void WaveNextStep();
-    void WavePrevStep();
-    void ShowWaveLength();
-    void TestGain(bool loop);
     void ButtonWaveNextClick();
     void ButtonWavePrevClick();
 
@@ -110,8 +97,8 @@ public:
     void OnMciNotify(std::uint32_t outcome, std::uint32_t device);
     // Page 3.
     void ScrollBarLevelChange();
-    void WaveButtonTestLevelClick() { TestGain(false); }
-    void WaveButtonTestLevelRepeatClick() { TestGain(true); }
+    void WaveButtonTestLevelClick();
+    void WaveButtonTestLevelRepeatClick();
     void WaveButtonTestLevelStopClick();
     // Page 4.
     void WaveButtonSaveClick();
@@ -121,8 +108,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class ChainLock;
-
     // Components, by their names (each one's objectName too).
     QLabel* Label2 = nullptr;
     QFrame* Bevel3 = nullptr;
@@ -195,35 +180,13 @@ private:
     void BindTrimRange();
     QLineEdit* Box(TrimRange::Field field) const;
 
-    void ShowPage(int page);
-    Prompter::Button Show(const WaveMessage& message);
-    // The report of a box that holds no number.
-    void ReportNotANumber(const QLineEdit* box);
-    // While a chain of tools runs, the controls that could start another
-    // one, or pull the device and the temporary files from under it, are off.
-    void KeepChainControlsOff();
-    std::vector<QWidget*> ChainControls() const;
+    // Shows the controller's state: the page, the live controls, the texts.
+    void Render();
 
-    // The level of the message in the device, on the pages that show it.
-    void ShowLevel();
-    void FollowRecording();
-    void FollowPlay();
-    WaveAudioDevice* Device() const;
-
-    const TickClock& clock_;
-    std::function<Prompter&()> prompter_;
     TAlphaImageList* alphaImageList_ = nullptr;
-    VoiceChain chain_;
-    VoiceJob job_{chain_};
-    SoundPlayer player_;
-    TrimRange range_;
-    // The box whose edit is being passed to range_: not written back.
+    WaveWizardControl control_;
+    // The box whose edit is being passed to the range: not written back.
     std::optional<TrimRange::Field> editedBox_;
-    bool chainBusy_ = false;
-    // Samples the decoder said it clipped in the message that is open; 0
-    // for a recording or a WAV file opened as it is.
-    qint64 decoderClipped_ = 0;
-    EnvelopeWorker envelope_;
-    QTimer recordMeter_;
-    QTimer playCursor_;
+    // Wait cursors this page has put up for the controller.
+    int busyShown_ = 0;
 };

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +17,6 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -88,23 +86,11 @@ void TWaveWizardPage::AddPictures(QWidget* page, const std::array<int, 4>& names
 TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& settings,
                                  std::function<Prompter&()> prompter, QWidget* parent,
                                  TAlphaImageList* alphaImageList)
-    : QWidget(parent), applicationTitle(QCoreApplication::applicationName()), clock_(clock),
-      prompter_(std::move(prompter)), alphaImageList_(alphaImageList),
-      chain_(clock, settings.soxProgram, settings.decoderProgram)
+    : QWidget(parent), alphaImageList_(alphaImageList),
+      control_(clock, settings.soxProgram, settings.decoderProgram, std::move(prompter), this)
 {
     setObjectName(QStringLiteral("WavePage"));
     resize(kSize);
-    waitRunOut = [](std::uint32_t ms) {
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
-        loop.exec();
-    };
-
-    OpenDialogWave.filter = tr("Pliki dźwiękowe WAV (*.wav);;Pliki dźwiękowe MP3 (*.mp3)");
-    OpenDialogWave.defaultSuffix = QStringLiteral("wav");
-    SaveDialogWave.filter = tr("Pliki dźwiękowe (*.wav)");
-    SaveDialogWave.defaultSuffix = QStringLiteral("wav");
-    SaveDialogWave.confirmOverwrite = false;  // saving again to the same file is routine
 
     Label2 = MakeBoldLabel(tr("Tworzenie pliku komunikatu dla centrali Norvane"), this, kHeading);
     Bevel3 = MakeLine(this, kHeadingLine);
@@ -131,9 +117,18 @@ TWaveWizardPage::TWaveWizardPage(const TickClock& clock, const Settings& setting
     NameComponents();
     BindTrimRange();
 
-    connect(&recordMeter_, &QTimer::timeout, this, &TWaveWizardPage::FollowRecording);
-    connect(&playCursor_, &QTimer::timeout, this, &TWaveWizardPage::FollowPlay);
+    // The person's choices reach the controller as they change; a click
+    // on a choice also refreshes the page.
+    const auto chooseSource = [this] {
+        control_.ChooseSource(RadioWaveNowy->isChecked(), RadioWaveOtworz->isChecked());
+    };
+    connect(RadioWaveNowy, &QRadioButton::toggled, this, chooseSource);
+    connect(RadioWaveOtworz, &QRadioButton::toggled, this, chooseSource);
+    connect(CheckBoxRepeat, &QCheckBox::toggled, this, [this](bool repeat) { control_.SetRepeat(repeat); });
+    chooseSource();
+    control_.SetRepeat(CheckBoxRepeat->isChecked());
 
+    connect(&control_, &WaveWizardControl::changed, this, &TWaveWizardPage::Render);
     WavePageSetup();
 }
 
@@ -262,8 +257,6 @@ void TWaveWizardPage::BuildTrimmingPage(QWidget* page)
     connect(WaveButtonPlay, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonPlayClick);
     connect(WaveButtonStop, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonStopClick);
     connect(WaveButtonCut, &QPushButton::clicked, this, &TWaveWizardPage::WaveButtonCutClick);
-
-    connect(&envelope_, &EnvelopeWorker::ready, WaveView, &TWaveformView::SetEnvelope);
 }
 
 // The boxes show the TrimRange and edit it: a box's text goes to it as it
@@ -275,19 +268,17 @@ void TWaveWizardPage::BindTrimRange()
     for (const Field field : {Field::Length, Field::Start, Field::End}) {
         connect(Box(field), &QLineEdit::textChanged, this, [this, field](const QString& text) {
             const QScopedValueRollback<std::optional<Field>> editing(editedBox_, field);
-            range_.Set(field, TrimRange::Parse(text));
+            control_.Range().Set(field, TrimRange::Parse(text));
         });
     }
-    connect(&range_, &TrimRange::changed, this, [this](Field field) {
-        const TrimRange::Value value = range_.Get(field);
+    connect(&control_.Range(), &TrimRange::changed, this, [this](Field field) {
+        const TrimRange::Value value = control_.Range().Get(field);
         if (value && editedBox_ != field && Box(field)->text() != QString::number(*value))
             Box(field)->setText(QString::number(*value));
-        WaveView->SetLength(static_cast<std::uint32_t>(std::max<qint64>(0, range_.Get(Field::Length).value_or(0))));
-        WaveView->SetMarkers(range_.Get(Field::Start).value_or(0), range_.Get(Field::End).value_or(0));
+        WaveView->SetLength(static_cast<std::uint32_t>(std::max<qint64>(0, control_.Range().Get(Field::Length).value_or(0))));
+        WaveView->SetMarkers(control_.Range().Get(Field::Start).value_or(0), control_.Range().Get(Field::End).value_or(0));
     });
-    connect(&range_, &TrimRange::noNumber, this, [this](Field field) { ReportNotANumber(Box(field)); });
-    connect(&range_, &TrimRange::startAfterEnd, this, [this] { Show(WaveMessages::StartAfterEnd()); });
-    connect(&range_, &TrimRange::endBeforeStart, this, [this] { Show(WaveMessages::EndBeforeStart()); });
+    connect(&control_.Range(), &TrimRange::noNumber, this, [this](Field field) { control_.ReportNotANumber(Box(field)->text()); });
 
     constexpr int kSmall = TrimRange::kSmallStepMs;
     constexpr int kLarge = TrimRange::kLargeStepMs;
@@ -296,26 +287,26 @@ void TWaveWizardPage::BindTrimRange()
                                                        {WaveButtonStartPlus1, kSmall},
                                                        {WaveButtonStartPlus60, kLarge}};
     for (const auto& [button, step] : startSteps)
-        connect(button, &QPushButton::clicked, this, [this, step = step] { range_.MoveStartMarker(step); });
+        connect(button, &QPushButton::clicked, this, [this, step = step] { control_.Range().MoveStartMarker(step); });
     const std::pair<QPushButton*, int> endSteps[] = {{WaveButtonEndMinus60, -kLarge},
                                                      {WaveButtonEndMinus1, -kSmall},
                                                      {WaveButtonEndPlus1, kSmall},
                                                      {WaveButtonEndPlus60, kLarge}};
     for (const auto& [button, step] : endSteps)
-        connect(button, &QPushButton::clicked, this, [this, step = step] { range_.MoveEndMarker(step); });
+        connect(button, &QPushButton::clicked, this, [this, step = step] { control_.Range().MoveEndMarker(step); });
 
     using Handle = TWaveformView::Handle;
     connect(WaveView, &TWaveformView::handleDragged, this, [this](Handle handle, qint64 ms) {
         if (handle == Handle::Start)
-            range_.DropStartMarker(ms);
+            control_.Range().DropStartMarker(ms);
         else
-            range_.DropEndMarker(ms);
+            control_.Range().DropEndMarker(ms);
     });
     connect(WaveView, &TWaveformView::handleStepped, this, [this](Handle handle, int step) {
         if (handle == Handle::Start)
-            range_.MoveStartMarker(step);
+            control_.Range().MoveStartMarker(step);
         else
-            range_.MoveEndMarker(step);
+            control_.Range().MoveEndMarker(step);
     });
 }
 
