@@ -5,6 +5,7 @@
 
 #include "Firmware_image.h"
 #include "Service_record.h"
+#include "Update_limits.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,9 +16,9 @@ namespace {
 // acknowledgement does not come.
 struct LoaderTimes final
 {
-    int chunkTimeout = 5000;
-    int waitLoader = 60000;  // for a boot loader to answer
-    int runTimeout = 5000;   // for the run command's acknowledgement
+    int chunkTimeout = UpdateLimits::kChunkTimeoutMs;
+    int waitLoader = UpdateLimits::kLoaderWaitMs;  // for a boot loader to answer
+    int runTimeout = UpdateLimits::kRunWaitMs;     // for the run command's acknowledgement
     QString runLostHint;
 };
 
@@ -68,8 +69,9 @@ int CommandProgram(const CliContext& context)
                              "starts the new program. The exchange must already be in its boot loader."));
     const QCommandLineOption chunkTimeout = ChunkTimeoutOption();
     const QCommandLineOption waitLoader(QStringLiteral("wait-loader"),
-                                        Cli::tr("How long to look for a boot loader (default 60000)."),
-                                        QStringLiteral("ms"), QStringLiteral("60000"));
+                                        Cli::tr("How long to look for a boot loader (default %1).")
+                                            .arg(UpdateLimits::kLoaderWaitMs),
+                                        QStringLiteral("ms"), QString::number(UpdateLimits::kLoaderWaitMs));
     const QCommandLineOption runTimeout = RunTimeoutOption();
     line.AddOptions({chunkTimeout, waitLoader, runTimeout});
     TakesFirmwareFile(line);
@@ -97,15 +99,17 @@ int CommandProgram(const CliContext& context)
 
 QCommandLineOption ChunkTimeoutOption()
 {
-    return {QStringLiteral("chunk-timeout"), Cli::tr("Time-out for one chunk's acknowledgement (default 5000)."),
-            QStringLiteral("ms"), QString::number(ProgrammingSession::kChunkTimeoutMs)};
+    return {QStringLiteral("chunk-timeout"),
+            Cli::tr("Time-out for one chunk's acknowledgement (default %1).").arg(UpdateLimits::kChunkTimeoutMs),
+            QStringLiteral("ms"), QString::number(UpdateLimits::kChunkTimeoutMs)};
 }
 
 QCommandLineOption RunTimeoutOption()
 {
     return {QStringLiteral("run-timeout"),
-            Cli::tr("How long to wait for the loader to acknowledge the run command (default 5000)."),
-            QStringLiteral("ms"), QStringLiteral("5000")};
+            Cli::tr("How long to wait for the loader to acknowledge the run command (default %1).")
+                .arg(UpdateLimits::kRunWaitMs),
+            QStringLiteral("ms"), QString::number(UpdateLimits::kRunWaitMs)};
 }
 
 namespace {

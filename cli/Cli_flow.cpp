@@ -111,7 +111,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     // Discovery runs only while the flow looks, into the flow's own device
     // list: while the restarted exchange's loader is looked for (it must have
     // stopped answering first) and while the exchange is found again.
-    constexpr int discoveryIntervalMs = 1000;
+    constexpr int discoveryIntervalMs = CliLookIntervalMs;
     UpdateFlow::Plan road = plan;
     // Gone: a query and a half without an answer from it.
     road.loaderQuietMs = discoveryIntervalMs * 3 / 2;
@@ -122,7 +122,6 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         if (discovery)
             return;
         auto opened = std::make_unique<CliDiscovery>(settings, list, clock);
-        // Asks again every second while looking.
         if (const QString error = opened->Open(discoveryIntervalMs); !error.isEmpty()) {
             discoveryError = error;
             flow.Stop(flow.CurrentStep() == Step::FindingAgain ? Failure::NotFoundAgain : Failure::Stopped);
@@ -246,23 +245,23 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     };
     if (Interrupted())
         return failed(Cli::tr("interrupted"), 130);
-    const Failure failure = flow.LastFailure();
-    switch (failure) {
+    const UpdateOutcome outcome = flow.Outcome();
+    switch (outcome.failure) {
     case Failure::None:
         if (plan.last == Step::Restarting)
             run.text = Cli::tr("Restart command sent to %1.").arg(plan.exchange.ip);
         else if (plan.last == Step::Starting)
             run.text = Cli::tr("The exchange is starting firmware %1.").arg(image.VersionText());
         else
-            run.text = flow.Upload().labelKonf;
+            run.text = outcome.uploadLabel;
         PrintLine(run.text);
         return 0;
     // What only the terminal knows adds to these: the address, the port,
     // the interface.
     case Failure::RestartNotTaken:
         return failed(Cli::tr("the exchange at %1:%2 did not take the restart command")
-                          .arg(plan.exchange.ip)
-                          .arg(plan.restartPort));
+                          .arg(outcome.exchangeIp)
+                          .arg(outcome.restartPort));
     case Failure::NoNetwork:
         return failed(NoNetworkText(settings));
     case Failure::NoLoader:
@@ -273,40 +272,40 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     case Failure::ExchangeStillAnswers:
         return failed(Cli::tr("boot loader %1 answered while the exchange at %2 still answered discovery; it was "
                               "not taken and nothing was sent to it (did the exchange take the restart command?)")
-                          .arg(session.HeldBack() ? session.HeldBack()->Describe() : QString(), plan.exchange.ip));
+                          .arg(outcome.heldBackLoader, outcome.exchangeIp));
     case Failure::LoadersContend:
         return failed(Cli::tr("two different boot loaders answered: %1 and %2; no program was sent to either. "
                               "Disconnect the other device and start the update again.")
-                          .arg(session.Contenders()[0].Describe(), session.Contenders()[1].Describe()));
+                          .arg(outcome.contendingLoaders.value(0), outcome.contendingLoaders.value(1)));
     case Failure::RunUnanswered:
-        return failed(UpdateFailureText(failure, flow) + run.runLostHint);
+        return failed(UpdateOutcomeText(outcome) + run.runLostHint);
     case Failure::Unconfirmed: {
-        const TargetCheck::Verdict verdict = flow.LastCheck().verdict;
-        QString text = Printable(UpdateFailureText(failure, flow));
+        const TargetCheck::Verdict verdict = outcome.check.verdict;
+        QString text = Printable(UpdateOutcomeText(outcome));
         if (verdict == TargetCheck::Verdict::NoAnswer || verdict == TargetCheck::Verdict::NeighbourDisagrees)
             text += Cli::tr(" If you know that the device at %1 is the exchange, run the update again with "
                             "--restart-unconfirmed.")
-                        .arg(plan.exchange.ip);
+                        .arg(outcome.exchangeIp);
         return failed(text);
     }
     case Failure::Conflict:
     case Failure::UploadUnconfirmed:
     case Failure::LoaderOtherDevice:
-        return failed(Printable(UpdateFailureText(failure, flow)));
+        return failed(Printable(UpdateOutcomeText(outcome)));
     case Failure::LoaderUnconfirmed:
-        return failed(Printable(UpdateFailureText(failure, flow))
+        return failed(Printable(UpdateOutcomeText(outcome))
                       + Cli::tr(" If you know that it is the exchange's boot loader, run the update again with "
                                 "--restart-unconfirmed."));
     case Failure::NotFoundAgain:
         if (!discoveryError.isEmpty())
             Fail(discoveryError);
-        return failed(UpdateFailureText(failure, flow));
+        return failed(UpdateOutcomeText(outcome));
     case Failure::Stopped:
         if (!discoveryError.isEmpty())
             return failed(discoveryError);
         break;
     default:
-        return failed(UpdateFailureText(failure, flow));
+        return failed(UpdateOutcomeText(outcome));
     }
     return failed(Cli::tr("interrupted"), 130);
 }

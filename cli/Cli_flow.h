@@ -7,6 +7,11 @@
 
 class FirmwareImage;
 
+// How often discovery asks while an update looks for its exchange (found,
+// gone quiet, found again): a second device under its name is heard within
+// one more interval.
+inline constexpr int CliLookIntervalMs = 500;
+
 // What an update run on the terminal needs besides its plan.
 struct FlowRun final
 {

@@ -106,9 +106,11 @@ QString LookAlikeFailure(const QString& who)
         .arg(who);
 }
 
+// How often the search for an exchange asks while it looks.
+constexpr int kLookIntervalMs = CliLookIntervalMs;
 // How long the search listens on once an exchange has answered, for a
-// second device under the same name (queries go out every second).
-constexpr int kConflictGraceMs = 1500;
+// second device under the same name: the next query's answers too.
+constexpr int kConflictGraceMs = kLookIntervalMs * 3 / 2;
 
 // `resembles`: names a person would take for the one looked for; another
 // device answering under one of those stops the search too.
@@ -116,8 +118,7 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
                   const std::function<bool(const QByteArray&)>& resembles, int waitMs, Found* found)
 {
     CliDiscovery discovery(settings);
-    // Asks again every second while looking.
-    if (const QString error = discovery.Open(1000); !error.isEmpty()) {
+    if (const QString error = discovery.Open(kLookIntervalMs); !error.isEmpty()) {
         Fail(error);
         return false;
     }
@@ -205,15 +206,15 @@ struct UpdateRun final
     const CliContext& context;
     FirmwareImage& image;
     QString file;
-    int chunkTimeout = 5000;
-    int waitMs = 60000;
-    int runMs = 5000;
+    int chunkTimeout = UpdateLimits::kChunkTimeoutMs;
+    int waitMs = UpdateLimits::kLoaderWaitMs;
+    int runMs = UpdateLimits::kRunWaitMs;
     bool restartUnconfirmed = false;
 };
 
 // Found again after Run, the exchange must answer at one place for this
-// long (a query goes out every second) before its configuration goes there.
-constexpr int kFoundSettleMs = 1500;
+// long (the next query's answers too) before its configuration goes there.
+constexpr int kFoundSettleMs = CliLookIntervalMs * 3 / 2;
 
 // The whole road for one exchange: find it (by `matches`), restart it into
 // its boot loader, program it, start it, find it again and upload its
@@ -416,8 +417,9 @@ int CommandUpdate(const CliContext& context)
                                           QStringLiteral("ms"), QStringLiteral("3000"));
     const QCommandLineOption chunkTimeout = ChunkTimeoutOption();
     const QCommandLineOption wait(QStringLiteral("wait"),
-                                  Cli::tr("How long to wait for the exchange or its loader (default 60000)."),
-                                  QStringLiteral("ms"), QStringLiteral("60000"));
+                                  Cli::tr("How long to wait for the exchange or its loader (default %1).")
+                                      .arg(UpdateLimits::kLoaderWaitMs),
+                                  QStringLiteral("ms"), QString::number(UpdateLimits::kLoaderWaitMs));
     const QCommandLineOption runTimeout = RunTimeoutOption();
     const QCommandLineOption unconfirmed(
         QStringLiteral("restart-unconfirmed"),

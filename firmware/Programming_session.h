@@ -4,6 +4,7 @@
 #include "Firmware_image.h"
 #include "Tick_clock.h"
 #include "Udp_boot_loader.h"
+#include "Update_limits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -70,7 +71,7 @@ class ProgrammingSession final : public QObject
     Q_DISABLE_COPY_MOVE(ProgrammingSession)
 
 public:
-    static constexpr int kChunkTimeoutMs = 5000;
+    static constexpr int kChunkTimeoutMs = UpdateLimits::kChunkTimeoutMs;
     static constexpr int kMaxSendings = 5;
     static constexpr std::uint32_t kQueryRepeatMs = 500;
     // Three query intervals: a second loader answering the same queries is heard.

@@ -1,8 +1,9 @@
 #include "Update_failure.h"
 
+#include "Config_upload.h"
 #include "Discovery_service.h"
 #include "Exchange_name.h"
-#include "Firmware_image.h"
+#include "Guide.h"
 
 #include <QCoreApplication>
 #include <QNetworkInterface>
@@ -22,26 +23,27 @@ QString OneLine(QString text)
 
 } // namespace
 
-static QString LoaderUnconfirmedText(const UpdateFlow& flow);
-
-QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
+QString UpdateOutcomeText(const UpdateOutcome& outcome)
 {
-    using Failure = UpdateFlow::Failure;
-    const UpdateFlow::Plan& plan = flow.CurrentPlan();
-    switch (why) {
+    using Failure = UpdateOutcome::Failure;
+    switch (outcome.failure) {
     case Failure::None:
-        return QString();
+        if (outcome.last == UpdateOutcome::Step::Restarting)
+            return RestartSentText(outcome.exchangeIp);
+        if (outcome.last == UpdateOutcome::Step::Starting)
+            return ProgramStartedText(outcome.firmwareVersion);
+        return UploadSucceededText();
     case Failure::RestartNotTaken:
         return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                       "Centrala %1 (port %2) nie przyjęła polecenia ponownego uruchomienia."))
-            .arg(plan.exchange.ip)
-            .arg(plan.restartPort);
+            .arg(outcome.exchangeIp)
+            .arg(outcome.restartPort);
     case Failure::Unconfirmed:
-        return CheckFindingText(flow.LastCheck())
+        return CheckFindingText(outcome.check)
                + QLatin1Char(' ')
                + Text(QT_TRANSLATE_NOOP("UpdateFailure", "Nie wysłano polecenia ponownego uruchomienia."));
     case Failure::UploadUnconfirmed:
-        return UploadCheckFindingText(flow.LastCheck())
+        return UploadCheckFindingText(outcome.check)
                + QLatin1Char(' ')
                + Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                         "Nie wysłano części konfiguracyjnej ani danych logowania FTP."));
@@ -50,7 +52,7 @@ QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
                                       "Pod tą samą nazwą i tym samym adresem MAC odpowiadają urządzenia w dwóch "
                                       "miejscach: %1. Nie wiadomo, które z nich jest centralą, więc program nie "
                                       "wysłał nic żadnemu z nich."))
-            .arg(flow.ConflictPlaces().join(QStringLiteral("; ")));
+            .arg(outcome.conflictPlaces.join(QStringLiteral("; ")));
     case Failure::NoNetwork:
         return NoNetworkText();
     case Failure::NoLoader:
@@ -58,61 +60,80 @@ QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
                                       "Program ładujący centrali nie odpowiedział. Sprawdź, czy centrala przeszła w "
                                       "tryb programu ładującego (przytrzymaj przez 10 sek. przycisk RESET w centrali) "
                                       "i czy Firewall przepuszcza odpowiedzi centrali."));
-    case Failure::ExchangeStillAnswers: {
-        const std::optional<LoaderHeard>& loader = flow.Session().HeldBack();
+    case Failure::ExchangeStillAnswers:
         return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                       "Program ładujący %1 odpowiedział, gdy centrala %2 nadal odpowiadała w sieci, "
                                       "więc nie został przyjęty i nic do niego nie wysłano. Centrala mogła nie "
                                       "przyjąć polecenia ponownego uruchomienia."))
-            .arg(loader ? loader->Describe() : QString(), plan.exchange.ip);
-    }
-    case Failure::LoadersContend: {
-        const auto& loaders = flow.Session().Contenders();
+            .arg(outcome.heldBackLoader, outcome.exchangeIp);
+    case Failure::LoadersContend:
         return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                       "Odpowiedziały dwa różne programy ładujące: %1 i %2. Nie wysłano programu do "
                                       "żadnego z nich. Odłącz obce urządzenie od sieci i ponów aktualizację."))
-            .arg(loaders[0].Describe(), loaders[1].Describe());
-    }
-    case Failure::LoaderOtherDevice: {
-        const std::optional<LoaderHeard>& loader = flow.OtherLoader();
+            .arg(outcome.contendingLoaders.value(0), outcome.contendingLoaders.value(1));
+    case Failure::LoaderOtherDevice:
         return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                       "Jako program ładujący odpowiadało tylko urządzenie %1 o adresie MAC %2, a "
                                       "ponownie uruchomiona centrala %3 ma MAC %4. Nie zostało przyjęte i nic do "
                                       "niego nie wysłano; program ładujący centrali nie odpowiedział."))
-            .arg(loader ? loader->Describe() : QString(), QString::fromLatin1(flow.OtherLoaderMac()), plan.exchange.ip,
-                 QString::fromLatin1(plan.exchange.mac));
-    }
+            .arg(outcome.otherLoader, QString::fromLatin1(outcome.otherLoaderMac), outcome.exchangeIp,
+                 QString::fromLatin1(outcome.exchangeMac));
     case Failure::LoaderUnconfirmed:
-        return LoaderUnconfirmedText(flow) + QLatin1Char(' ')
+        return LoaderUnconfirmedText(outcome) + QLatin1Char(' ')
                + Text(QT_TRANSLATE_NOOP("UpdateFailure", "Nie wysłano do niego programu."));
     case Failure::Programming:
-        return OneLine(flow.Session().Why());
+        return OneLine(outcome.programmingWhy);
     case Failure::RunUnanswered:
         return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                       "Program centrali został zapisany, ale program ładujący nie potwierdził "
                                       "polecenia uruchomienia; centrala może już działać z nowym programem."));
     case Failure::NotFoundAgain:
-        if (!plan.exchange.key.isEmpty() && !flow.ExchangeWentAway() && plan.first != UpdateFlow::Step::WaitingForLoader)
+        if (!outcome.exchangeKey.isEmpty() && !outcome.wentAway && outcome.first != UpdateOutcome::Step::WaitingForLoader)
             return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                           "Centrala nie przestała odpowiadać pod adresem %1 po poleceniu ponownego "
                                           "uruchomienia, więc jej odpowiedzi nie można uznać za powrót z nowym "
                                           "programem. Sprawdź, które urządzenie zostało zaprogramowane; interfejs "
                                           "konfiguracyjny nie został wysłany."))
-                .arg(plan.exchange.ip);
+                .arg(outcome.exchangeIp);
         return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                       "Centrala nie odpowiedziała w sieci po aktualizacji: jej program jest zapisany, "
                                       "interfejs konfiguracyjny nie."));
     case Failure::ImageNotWritten:
         return UploadPrepareFailedText();
-    case Failure::Upload: {
-        const ConfigUpload& upload = flow.Upload();
-        return upload.failureReason.isEmpty() ? upload.labelKonf
-                                              : QStringLiteral("%1: %2").arg(upload.labelKonf, upload.failureReason);
-    }
+    case Failure::Upload:
+        return outcome.uploadReason.isEmpty() ? outcome.uploadLabel
+                                              : QStringLiteral("%1: %2").arg(outcome.uploadLabel, outcome.uploadReason);
     case Failure::Stopped:
         return Text(QT_TRANSLATE_NOOP("UpdateFailure", "Przerwano"));
     }
     return QString();
+}
+
+QString UpdateOutcomeTopic(const UpdateOutcome& outcome)
+{
+    using Failure = UpdateOutcome::Failure;
+    switch (outcome.failure) {
+    case Failure::RestartNotTaken:
+    case Failure::NoLoader:
+    case Failure::ExchangeStillAnswers:
+    case Failure::LoadersContend:
+    case Failure::LoaderOtherDevice:
+    case Failure::LoaderUnconfirmed:
+        return GuideTopic::kLoaderNotFound;
+    case Failure::Conflict:
+    case Failure::UploadUnconfirmed:
+    case Failure::NotFoundAgain:
+        return GuideTopic::kNotFoundAgain;
+    case Failure::RunUnanswered:
+        return GuideTopic::kRunNotAnswered;
+    case Failure::Programming:
+        return GuideTopic::kProgrammingFailed;
+    case Failure::ImageNotWritten:
+    case Failure::Upload:
+        return GuideTopic::kUploadFailed;
+    default:
+        return QString();
+    }
 }
 
 QString InterfaceText(int interfaceIndex)
@@ -172,27 +193,25 @@ QString UploadCheckFindingText(const TargetCheck::Result& result)
         .arg(ShownExchangeName(result.key), result.ip);
 }
 
-QString UnconfirmedUploadNote(const UpdateFlow& flow)
+QString UnconfirmedUploadNote(const TargetCheck::Result& check)
 {
     return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                   "konfigurację wysłano na decyzję technika, bez potwierdzenia centrali: %1"))
-        .arg(UploadCheckFindingText(flow.LastCheck()));
+        .arg(UploadCheckFindingText(check));
 }
 
-static QString LoaderUnconfirmedText(const UpdateFlow& flow)
+QString LoaderUnconfirmedText(const UpdateOutcome& outcome)
 {
-    const std::optional<LoaderHeard>& loader = flow.UnresolvedLoader();
     return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                   "Program ładujący %1 odpowiedział, ale tablica ARP tego komputera nie podaje "
                                   "adresu MAC jego nadawcy, więc nie wiadomo, czy działa w centrali %2 (MAC %3)."))
-        .arg(loader ? loader->Describe() : QString(), flow.CurrentPlan().exchange.ip,
-             QString::fromLatin1(flow.CurrentPlan().exchange.mac));
+        .arg(outcome.unresolvedLoader, outcome.exchangeIp, QString::fromLatin1(outcome.exchangeMac));
 }
 
-QString UnconfirmedLoaderNote(const UpdateFlow& flow)
+QString UnconfirmedLoaderNote(const UpdateOutcome& outcome)
 {
     return Text(QT_TRANSLATE_NOOP("UpdateFailure", "program ładujący przyjęto na decyzję technika: %1"))
-        .arg(LoaderUnconfirmedText(flow));
+        .arg(LoaderUnconfirmedText(outcome));
 }
 
 QString PassiveUploadNote()
@@ -202,9 +221,8 @@ QString PassiveUploadNote()
                                   "wysłano w trybie pasywnym"));
 }
 
-QString UnconfirmedRestartNote(const UpdateFlow& flow)
+QString UnconfirmedRestartNote(const TargetCheck::Result& check)
 {
-    const TargetCheck::Result& check = flow.LastCheck();
     return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                   "polecenie ponownego uruchomienia wysłano na decyzję technika, bez potwierdzenia "
                                   "centrali: %1"))
@@ -216,8 +234,8 @@ QString RestartSentText(const QString& ip)
     return Text(QT_TRANSLATE_NOOP("UpdateFailure", "Polecenie ponownego uruchomienia wysłane do %1.")).arg(ip);
 }
 
-QString ProgramStartedText(const FirmwareImage& firmware)
+QString ProgramStartedText(const QString& version)
 {
     return Text(QT_TRANSLATE_NOOP("UpdateFailure", "Centrala uruchamia program w wersji %1."))
-        .arg(firmware.VersionText());
+        .arg(version);
 }

@@ -82,6 +82,104 @@ void UpdateFlow::WaitAt(Gate gate)
 // ---------------------------------------------------------------------------
 // The road
 
+namespace {
+
+// The road's order: the step that follows each one once it went through,
+// and the gate where a paced road waits for the person's word before it.
+// A step's own time limit and failures are Setback()s (OnDeadline).
+struct Leg final
+{
+    UpdateFlow::Step done;
+    UpdateFlow::Step next;
+    UpdateFlow::Gate gate;
+};
+
+using Step = UpdateFlow::Step;
+using Gate = UpdateFlow::Gate;
+constexpr Leg kRoad[] = {
+    {Step::Checking, Step::Restarting, Gate::None},
+    {Step::Restarting, Step::WaitingForLoader, Gate::None},
+    {Step::WaitingForLoader, Step::Programming, Gate::Programming},
+    {Step::Programming, Step::Starting, Gate::Run},
+    {Step::Starting, Step::FindingAgain, Gate::None},
+    {Step::FindingAgain, Step::Uploading, Gate::Upload},
+};
+
+} // namespace
+
+UpdateFlow::Step UpdateFlow::NextStep(Gate gate)
+{
+    for (const Leg& leg : kRoad) {
+        if (leg.gate == gate)
+            return leg.next;
+    }
+    return Step::Idle;
+}
+
+// `done` went through: the road ends there when its plan ends there; a
+// paced road waits at the gate before the next step; otherwise the next
+// step starts.
+void UpdateFlow::Advance(Step done)
+{
+    if (done == plan_.last) {
+        End(Failure::None);
+        return;
+    }
+    for (const Leg& leg : kRoad) {
+        if (leg.done != done)
+            continue;
+        if (plan_.paced && leg.gate != Gate::None)
+            WaitAt(leg.gate);
+        else
+            Enter(leg.next);
+        return;
+    }
+}
+
+// How each step starts once the one before it went through.
+void UpdateFlow::Enter(Step step)
+{
+    switch (step) {
+    case Step::Restarting:
+        GoAhead(checking_);  // the exchange just checked
+        break;
+    case Step::WaitingForLoader:
+        if (plan_.paced) {
+            // The window's search for a loader runs from before the restart;
+            // from now it has its time.
+            SetStep(Step::WaitingForLoader);
+            Arm(plan_.loaderWaitMs);
+        } else {
+            LookForLoader();
+        }
+        break;
+    case Step::Programming:
+        StartProgramming();
+        break;
+    case Step::Starting:
+        SendRun();
+        break;
+    case Step::FindingAgain:
+        FindAgain();
+        break;
+    case Step::Uploading:
+        CheckThenUpload(foundIp_, foundOn_);
+        break;
+    default:
+        break;
+    }
+}
+
+// A step's time limit passed, or something on the road refused: the window's
+// paced road recovers where it can (Stall), the command line's ends.
+void UpdateFlow::Setback(Failure why)
+{
+    if (plan_.paced)
+        Stall(why);
+    else
+        End(why);
+}
+
 void UpdateFlow::Go(const Plan& plan)
 {
     if (going_)
@@ -169,16 +267,16 @@ void UpdateFlow::OnChecked(const TargetCheck::Result& result)
     }
     switch (result.verdict) {
     case TargetCheck::Verdict::Confirmed:
-        GoAhead(checking_);
+        Advance(Step::Checking);
         return;
     case TargetCheck::Verdict::NoAnswer:
     case TargetCheck::Verdict::NeighbourDisagrees:
         if (checkUnconfirmed_) {
-            unconfirmedNote_ = UnconfirmedRestartNote(*this);
+            unconfirmedNote_ = UnconfirmedRestartNote(lastCheck_);
             // The technician vouched for the device the table names: its
             // loader answers from that hardware.
             restartedHardware_ = result.neighbourMac;
-            GoAhead(checking_);
+            Advance(Step::Checking);
         } else {
             Refuse(Failure::Unconfirmed, true);
         }
@@ -193,10 +291,7 @@ void UpdateFlow::OnChecked(const TargetCheck::Result& result)
 void UpdateFlow::GoAhead(const ChosenExchange& exchange)
 {
     if (!SendRestart(exchange, plan_.restartPort)) {
-        if (plan_.paced)
-            Stall(Failure::RestartNotTaken);
-        else
-            End(Failure::RestartNotTaken);
+        Setback(Failure::RestartNotTaken);
         return;
     }
     if (plan_.paced) {
@@ -204,7 +299,7 @@ void UpdateFlow::GoAhead(const ChosenExchange& exchange)
         // One line per exchange restarted: another choice ends the one before.
         if (attempt_ != nullptr && attempt_->IsOpen()) {
             unconfirmedNote_.clear();
-            EndAttempt(false, UpdateFailureText(Failure::Stopped, *this));
+            EndAttempt(false, UpdateOutcomeText(Outcome(Failure::Stopped)));
             unconfirmedNote_ = note;
         }
         plan_.exchange = exchange;
@@ -229,7 +324,7 @@ void UpdateFlow::Refuse(Failure why, bool overridable)
     }
     if (attempt_ != nullptr && !attempt_->IsOpen()) {
         BeginAttempt(checking_.Shown(), checking_.ip, checking_.mac);
-        EndAttempt(false, UpdateFailureText(why, *this));
+        EndAttempt(false, UpdateOutcomeText(Outcome(why)));
     }
     SetStep(Step::WaitingForLoader);
     Q_EMIT restartRefused(why, overridable);
@@ -274,12 +369,9 @@ void UpdateFlow::Proceed(const QString& host)
     const Gate gate = gate_;
     switch (gate) {
     case Gate::Programming:
-        gate_ = Gate::None;
-        StartProgramming();
-        break;
     case Gate::Run:
         gate_ = Gate::None;
-        SendRun();
+        Enter(NextStep(gate));
         break;
     case Gate::Upload: {
         const QString to = !foundIp_.isEmpty() ? foundIp_ : host;
@@ -419,7 +511,7 @@ ProgrammingSession::Identity UpdateFlow::IdentifyLoader(const LoaderHeard& heard
     unresolvedLoader_ = heard;
     if (!checkUnconfirmed_)
         return Identity::Unknown;
-    const QString note = UnconfirmedLoaderNote(*this);
+    const QString note = UnconfirmedLoaderNote(Outcome(Failure::LoaderUnconfirmed));
     if (unconfirmedNote_.isEmpty())
         unconfirmedNote_ = note;
     else if (!unconfirmedNote_.contains(note))
@@ -436,20 +528,10 @@ void UpdateFlow::PollRestart()
         Q_EMIT restartHandedOver(delivered);
         if (going_ && step_ == Step::Restarting) {
             deadline_.stop();
-            if (!delivered) {
-                if (plan_.paced)
-                    Stall(Failure::RestartNotTaken);
-                else
-                    End(Failure::RestartNotTaken);
-            } else if (plan_.last == Step::Restarting) {
-                End(Failure::None);
-            } else if (plan_.paced) {
-                // The loader's search goes on; from now it has its time.
-                SetStep(Step::WaitingForLoader);
-                Arm(plan_.loaderWaitMs);
-            } else {
-                LookForLoader();
-            }
+            if (!delivered)
+                Setback(Failure::RestartNotTaken);
+            else
+                Advance(Step::Restarting);
         }
     }
     tcp_.Poll();
@@ -563,10 +645,7 @@ bool UpdateFlow::CheckFound()
         conflictPlaces_ = Places(identity);
         repeatTimer_.stop();
         deadline_.stop();
-        if (plan_.paced)
-            Stall(Failure::Conflict);
-        else
-            End(Failure::Conflict);
+        Setback(Failure::Conflict);
         return false;
     }
     if (row < 0) {
@@ -591,12 +670,7 @@ bool UpdateFlow::CheckFound()
     if (attempt_ != nullptr && attempt_->IsOpen())
         attempt_->Entry().ip = foundIp_;
     Q_EMIT exchangeFound(foundIp_);
-    if (plan_.last == Step::FindingAgain)
-        End(Failure::None);
-    else if (plan_.paced)
-        WaitAt(Gate::Upload);
-    else
-        CheckThenUpload(foundIp_, foundOn_);
+    Advance(Step::FindingAgain);
     return true;
 }
 
@@ -626,7 +700,7 @@ void UpdateFlow::OnUploadChecked(const TargetCheck::Result& result)
         && (result.verdict == TargetCheck::Verdict::NoAnswer
             || result.verdict == TargetCheck::Verdict::NeighbourDisagrees)) {
         go = true;
-        const QString note = UnconfirmedUploadNote(*this);
+        const QString note = UnconfirmedUploadNote(lastCheck_);
         if (unconfirmedNote_.isEmpty())
             unconfirmedNote_ = note;
         else if (!unconfirmedNote_.contains(note))
@@ -637,10 +711,7 @@ void UpdateFlow::OnUploadChecked(const TargetCheck::Result& result)
         return;
     }
     foundIp_.clear();
-    if (plan_.paced)
-        Stall(Failure::UploadUnconfirmed);
-    else
-        End(Failure::UploadUnconfirmed);
+    Setback(Failure::UploadUnconfirmed);
 }
 
 void UpdateFlow::UploadTo(const QString& host)
@@ -653,10 +724,7 @@ void UpdateFlow::UploadTo(const QString& host)
     if (attempt_ != nullptr)
         attempt_->Entry().ip = host;
     if (!upload_.PrepareImage(firmware_)) {
-        if (plan_.paced)
-            Stall(Failure::ImageNotWritten);
-        else
-            End(Failure::ImageNotWritten);
+        Setback(Failure::ImageNotWritten);
         return;
     }
     upload_.uploadSucceeded = false;
@@ -676,7 +744,7 @@ void UpdateFlow::OnSessionRefresh()
             repeatTimer_.stop();
             deadline_.stop();
             if (plan_.paced) {
-                WaitAt(Gate::Programming);
+                Advance(Step::WaitingForLoader);
                 return;
             }
             // The locking answer is answered by the first chunk instead of
@@ -685,7 +753,7 @@ void UpdateFlow::OnSessionRefresh()
             // waits, and the query ping-pong keeps one waiting all the time.
             session_.AtNextQueryAnswer([this] {
                 if (going_ && step_ == Step::WaitingForLoader)
-                    StartProgramming();
+                    Advance(Step::WaitingForLoader);
             });
         }
         return;
@@ -695,10 +763,8 @@ void UpdateFlow::OnSessionRefresh()
         return;
     if (!session_.Succeeded())
         End(Failure::Programming);
-    else if (plan_.paced)
-        WaitAt(Gate::Run);
     else
-        SendRun();
+        Advance(Step::Programming);
 }
 
 void UpdateFlow::OnRunAcknowledged()
@@ -708,10 +774,7 @@ void UpdateFlow::OnRunAcknowledged()
         return;
     repeatTimer_.stop();
     deadline_.stop();
-    if (plan_.last == Step::Starting)
-        End(Failure::None);
-    else
-        FindAgain();
+    Advance(Step::Starting);
 }
 
 void UpdateFlow::OnUploadFinished()
@@ -735,7 +798,7 @@ void UpdateFlow::OnUploadFinished()
         return;
     }
     // The person may go back and try again: the line of this try is written.
-    EndAttempt(false, UpdateFailureText(Failure::Upload, *this));
+    EndAttempt(false, UpdateOutcomeText(Outcome(Failure::Upload)));
     SetStep(Step::FindingAgain);
     gate_ = Gate::Upload;
 }
@@ -753,10 +816,7 @@ void UpdateFlow::OnDeadline()
     case Step::Restarting:
         restartTimer_.stop();
         tcp_.Drop();
-        if (plan_.paced)
-            Stall(Failure::RestartNotTaken);
-        else
-            End(Failure::RestartNotTaken);
+        Setback(Failure::RestartNotTaken);
         break;
     case Step::WaitingForLoader: {
         // A loader answered, but only while the exchange still answered, or
@@ -766,10 +826,7 @@ void UpdateFlow::OnDeadline()
             why = Failure::LoaderOtherDevice;
         else if (unresolvedLoader_)
             why = Failure::LoaderUnconfirmed;
-        if (plan_.paced)
-            Stall(why);
-        else
-            End(why);
+        Setback(why);
         break;
     }
     case Step::Starting:
@@ -803,7 +860,7 @@ void UpdateFlow::OnDeadline()
 // exchange's reset button, or choose again).
 void UpdateFlow::Stall(Failure why)
 {
-    EndAttempt(false, UpdateFailureText(why, *this));
+    EndAttempt(false, UpdateOutcomeText(Outcome(why)));
     if (why == Failure::RestartNotTaken || why == Failure::NoLoader || why == Failure::ExchangeStillAnswers
         || why == Failure::LoaderOtherDevice || why == Failure::LoaderUnconfirmed) {
         SetStep(Step::WaitingForLoader);
@@ -828,16 +885,10 @@ void UpdateFlow::End(Failure why, const QString& text)
     deadline_.stop();
     check_.Stop();
     AwaitInList(false);
-    if (why == Failure::None) {
-        QString done = UploadSucceededText();
-        if (plan_.last == Step::Restarting)
-            done = RestartSentText(plan_.exchange.ip);
-        else if (plan_.last == Step::Starting)
-            done = ProgramStartedText(firmware_);
-        EndAttempt(true, done);
-    } else {
-        EndAttempt(false, text.isEmpty() ? UpdateFailureText(why, *this) : text);
-    }
+    // The words the face gave (the person going back, the window closing)
+    // stand for a road that did not go through.
+    EndAttempt(why == Failure::None,
+               why == Failure::None || text.isEmpty() ? UpdateOutcomeText(Outcome(why)) : text);
     SetStep(why == Failure::None ? Step::Done : Step::Failed);
     Q_EMIT finished(why);
 }
@@ -861,6 +912,43 @@ void UpdateFlow::EndAttempt(bool ok, const QString& text)
     const QString said = notes.isEmpty() ? text : text + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + QLatin1Char(')');
     if (attempt_ != nullptr && !attempt_->End(ok, said, &error))
         Q_EMIT recordNotWritten(error);
+}
+
+UpdateOutcome UpdateFlow::Outcome(Failure why) const
+{
+    UpdateOutcome outcome;
+    outcome.failure = why;
+    outcome.step = step_;
+    outcome.first = plan_.first;
+    outcome.last = plan_.last;
+    outcome.exchangeKey = plan_.exchange.key;
+    outcome.exchangeIp = plan_.exchange.ip;
+    outcome.exchangeMac = plan_.exchange.mac;
+    outcome.restartPort = plan_.restartPort;
+    outcome.foundIp = foundIp_;
+    outcome.wentAway = wentAway_;
+    outcome.check = lastCheck_;
+    outcome.conflictPlaces = conflictPlaces_;
+    if (const std::optional<LoaderHeard>& heldBack = session_.HeldBack())
+        outcome.heldBackLoader = heldBack->Describe();
+    for (const LoaderHeard& loader : session_.Contenders())
+        outcome.contendingLoaders << loader.Describe();
+    if (otherLoader_)
+        outcome.otherLoader = otherLoader_->Describe();
+    outcome.otherLoaderMac = otherLoaderMac_;
+    if (unresolvedLoader_)
+        outcome.unresolvedLoader = unresolvedLoader_->Describe();
+    outcome.programmingWhy = session_.Why();
+    outcome.uploadLabel = upload_.labelKonf;
+    outcome.uploadReason = upload_.failureReason;
+    outcome.firmwareVersion = firmware_.VersionText();
+    outcome.unconfirmedNote = unconfirmedNote_;
+    return outcome;
+}
+
+QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow)
+{
+    return why == UpdateFlow::Failure::None ? QString() : UpdateOutcomeText(flow.Outcome(why));
 }
 
 ConfigUpload::Client UploadClient(const Settings& settings)

@@ -12,6 +12,8 @@
 #include "Tcp_conn.h"
 #include "Tick_clock.h"
 #include "Udp_boot_loader.h"
+#include "Update_limits.h"
+#include "Update_outcome.h"
 
 #include <QHash>
 #include <QObject>
@@ -58,31 +60,10 @@ class UpdateFlow final : public QObject
     Q_DISABLE_COPY_MOVE(UpdateFlow)
 
 public:
-    enum class Step { Idle, Checking, Restarting, WaitingForLoader, Programming, Starting, FindingAgain, Uploading, Done, Failed };
-    // Why the road ended or stalled; None when every step of its plan went through.
-    enum class Failure {
-        None,
-        RestartNotTaken,  // no connection to the exchange, or the command could not be sent
-        Unconfirmed,      // the check before the restart did not find the chosen exchange at its address
-        UploadUnconfirmed,  // the same check, of the exchange found again, before the upload
-        Conflict,         // the exchange's name and MAC answer from two places
-        NoNetwork,        // the boot-loader query found no interface to go out on
-        NoLoader,         // no boot loader answered
-        ExchangeStillAnswers,  // a loader answered while the restarted exchange still answered discovery
-        LoadersContend,        // two different loaders answered (Session().Contenders())
-        LoaderOtherDevice,     // only a device with another MAC than the exchange's answered as its loader
-        LoaderUnconfirmed,     // the loader's address had no entry in this PC's neighbour table
-        Programming,      // Session().Why() says why
-        RunUnanswered,    // the program is written; Run was not acknowledged
-        NotFoundAgain,    // the exchange did not answer discovery after Run
-        ImageNotWritten,  // the configuration part could not be put in a file
-        Upload,           // Upload() says why
-        Stopped,
-    };
+    using Step = UpdateOutcome::Step;
+    using Failure = UpdateOutcome::Failure;
     // Where a paced road waits for Proceed().
     enum class Gate { None, Programming, Run, Upload };
-    Q_ENUM(Step)
-    Q_ENUM(Failure)
     Q_ENUM(Gate)
     static constexpr int kRestartPollMs = 100;
 
@@ -114,10 +95,10 @@ public:
         // The window's way: gates, Restart() on the person's word, and
         // time limits that stall instead of ending the road.
         bool paced = false;
-        int restartWaitMs = 10000;
-        int loaderWaitMs = 60000;  // from the restart command's hand-over
-        int runWaitMs = 5000;
-        int findWaitMs = 60000;
+        int restartWaitMs = UpdateLimits::kRestartWaitMs;
+        int loaderWaitMs = UpdateLimits::kLoaderWaitMs;  // from the restart command's hand-over
+        int runWaitMs = UpdateLimits::kRunWaitMs;
+        int findWaitMs = UpdateLimits::kFindWaitMs;
         // The restarted exchange counts as gone once it has not answered
         // discovery for this long (more than one query interval of whoever
         // keeps the list); only then does a loader count, and only an
@@ -152,6 +133,10 @@ public:
     Gate WaitingAt() const { return gate_; }
     Step CurrentStep() const { return step_; }
     Failure LastFailure() const { return failure_; }
+    // How the road ended (once finished), or what `why` would tell now: all
+    // its words and its guide topic need.
+    UpdateOutcome Outcome() const { return Outcome(failure_); }
+    UpdateOutcome Outcome(Failure why) const;
     const Plan& CurrentPlan() const { return plan_; }
     bool LoaderLocked() const { return state_.LoaderLocked(); }
     // Where the exchange answered again after Run.
@@ -225,6 +210,10 @@ Q_SIGNALS:
 private:
     void SetStep(Step step);
     void WaitAt(Gate gate);
+    static Step NextStep(Gate gate);
+    void Advance(Step done);
+    void Enter(Step step);
+    void Setback(Failure why);
     bool SendRestart(const ChosenExchange& exchange, std::uint16_t port);
     bool ExchangeGone();
     ProgrammingSession::Identity IdentifyLoader(const LoaderHeard& heard);
@@ -303,6 +292,9 @@ private:
     bool foundOnce_ = false;      // found at one place, settling
     std::uint32_t foundTick_ = 0;
 };
+
+// UpdateOutcomeText of the road's outcome with `why`; empty for None.
+QString UpdateFailureText(UpdateFlow::Failure why, const UpdateFlow& flow);
 
 // The FTP client as the settings describe it.
 ConfigUpload::Client UploadClient(const Settings& settings);

@@ -128,8 +128,8 @@
         <translation>Wyszukuje program ładujący centrali, zapisuje do niego program centrali z pliku firmware i uruchamia nowy program. Centrala musi już być w programie ładującym.</translation>
     </message>
     <message>
-        <source>How long to look for a boot loader (default 60000).</source>
-        <translation>Jak długo szukać programu ładującego (domyślnie 60000).</translation>
+        <source>How long to look for a boot loader (default %1).</source>
+        <translation>Jak długo szukać programu ładującego (domyślnie %1).</translation>
     </message>
     <message>
         <source>--chunk-timeout, --wait-loader and --run-timeout need a number of milliseconds</source>
@@ -140,12 +140,12 @@
         <translation>Centrala uruchamia firmware %1.</translation>
     </message>
     <message>
-        <source>Time-out for one chunk&apos;s acknowledgement (default 5000).</source>
-        <translation>Limit czasu na potwierdzenie jednej porcji (domyślnie 5000).</translation>
+        <source>Time-out for one chunk&apos;s acknowledgement (default %1).</source>
+        <translation>Limit czasu na potwierdzenie jednej porcji (domyślnie %1).</translation>
     </message>
     <message>
-        <source>How long to wait for the loader to acknowledge the run command (default 5000).</source>
-        <translation>Jak długo czekać, aż program ładujący potwierdzi polecenie uruchomienia (domyślnie 5000).</translation>
+        <source>How long to wait for the loader to acknowledge the run command (default %1).</source>
+        <translation>Jak długo czekać, aż program ładujący potwierdzi polecenie uruchomienia (domyślnie %1).</translation>
     </message>
     <message>
         <source>boot-loader query</source>
@@ -344,8 +344,8 @@
         <translation>Jak długo --all zbiera odpowiedzi (domyślnie 3000).</translation>
     </message>
     <message>
-        <source>How long to wait for the exchange or its loader (default 60000).</source>
-        <translation>Jak długo czekać na centralę lub jej program ładujący (domyślnie 60000).</translation>
+        <source>How long to wait for the exchange or its loader (default %1).</source>
+        <translation>Jak długo czekać na centralę lub jej program ładujący (domyślnie %1).</translation>
     </message>
     <message>
         <source>--chunk-timeout, --wait, --run-timeout and --discover-time need a number of milliseconds</source>

@@ -89,9 +89,10 @@ TUpdateWizardPage::TUpdateWizardPage(const UpdateWizardContext& context, QWidget
         LabelWyszukiwanie->hide();
         AlphaImageCentralaReset->hide();
         UpdateWizardPage();
-        context_.prompter().AskWithHelp(UpdateFailureText(why, flow_), tr("Aktualizacja oprogramowania"),
+        const UpdateOutcome outcome = flow_.Outcome(why);
+        context_.prompter().AskWithHelp(UpdateOutcomeText(outcome), tr("Aktualizacja oprogramowania"),
                                         Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok,
-                                        GuideTopic::kLoaderNotFound);
+                                        UpdateOutcomeTopic(outcome));
     });
     connect(&flow_, &UpdateFlow::recordNotWritten, this, [this](const QString& error) {
         Q_EMIT statusTextRequested(tr("Nie zapisano historii serwisowej: %1").arg(error));
@@ -463,7 +464,7 @@ void TUpdateWizardPage::OnRestartRefused(UpdateFlow::Failure why, bool overridab
     LabelWyszukiwanie->hide();
     AlphaImageCentralaReset->hide();
     ButtonReset->setEnabled(ResetAllowed());
-    const QString text = UpdateFailureText(why, flow_);
+    const QString text = UpdateOutcomeText(flow_.Outcome(why));
     if (!overridable) {
         context_.prompter().Ask(text, tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
         return;
@@ -564,19 +565,14 @@ void TUpdateWizardPage::OnExchangeFound(const QString& ip)
 void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
 {
     using Failure = UpdateFlow::Failure;
-    QString text = UpdateFailureText(why, flow_);
-    QString topic;
+    const UpdateOutcome outcome = flow_.Outcome(why);
+    QString text = UpdateOutcomeText(outcome);
+    const QString topic = UpdateOutcomeTopic(outcome);
     switch (why) {
     case Failure::RestartNotTaken:
-        topic = GuideTopic::kLoaderNotFound;
         LabelWyszukiwanie->hide();
         AlphaImageCentralaReset->hide();
         ButtonReset->setEnabled(context_.list.Count() > 0 && !context_.state.LoaderLocked());
-        break;
-    case Failure::NoLoader:
-    case Failure::ExchangeStillAnswers:
-    case Failure::LoaderOtherDevice:
-        topic = GuideTopic::kLoaderNotFound;
         break;
     case Failure::LoaderUnconfirmed: {
         // Only this PC's table is silent: a technician who knows the loader
@@ -587,7 +583,7 @@ void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
                      "Zostanie to zapisane w historii serwisowej.\r\nCzy przyjąć go mimo to?")
                       .arg(Restarted().Shown()),
             tr("Aktualizacja oprogramowania"), Prompter::Icon::Warning, Prompter::Yes | Prompter::No, Prompter::No,
-            GuideTopic::kLoaderNotFound);
+            topic);
         if (answer == Prompter::Yes)
             flow_.TakeUnconfirmedLoader();
         return;
@@ -599,7 +595,6 @@ void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
     case Failure::UploadUnconfirmed:
     case Failure::NotFoundAgain:
         uploadChecking_ = false;
-        topic = GuideTopic::kNotFoundAgain;
         text += QStringLiteral("\r\n\r\n") + NotFoundAgainHint();
         // The choice by hand, as for an exchange reset by its own button.
         handChoice_ = true;
@@ -610,9 +605,6 @@ void TUpdateWizardPage::OnStalled(UpdateFlow::Failure why)
         LabelWyszInterfejsHint->hide();
         AlphaImageCentralaWyszukiwanie->hide();
         UpdateWizardPage();
-        break;
-    case Failure::ImageNotWritten:
-        topic = GuideTopic::kUploadFailed;
         break;
     default:
         break;

@@ -138,10 +138,10 @@ public:
     void SetServiceRecordPath(const QString& path);
     // The road's time limits: the restart command's connection, the loader
     // after the restart, Run's answer, the exchange found again.
-    int restartWaitMs = 10000;
-    int loaderWaitMs = 60000;
-    int runWaitMs = 5000;
-    int findWaitMs = 60000;
+    int restartWaitMs = UpdateLimits::kRestartWaitMs;
+    int loaderWaitMs = UpdateLimits::kLoaderWaitMs;
+    int runWaitMs = UpdateLimits::kRunWaitMs;
+    int findWaitMs = UpdateLimits::kFindWaitMs;
     // How long one loader must answer alone before it is taken.
     int loaderSettleMs = ProgrammingSession::kLoaderSettleMs;
     bool exchangePrepared = false;
