@@ -729,14 +729,16 @@ Opcje:
         <translation> Jeśli wiesz, że to program ładujący centrali, uruchom aktualizację jeszcze raz z --restart-unconfirmed.</translation>
     </message>
     <message>
-        <source>Restart the exchange even when the check just before the restart cannot confirm it (no answer at its address, or this PC&apos;s ARP table gives the address another MAC). Only when you know the device at that address is the exchange; the service record says so. Never when another device answers there or under the same name and MAC. It also goes on past the same doubt when the exchange found again is checked before the upload, and takes a boot loader whose address this PC&apos;s ARP table holds no entry for (never one the table gives another MAC).</source>
-        <translation>Uruchom centralę ponownie także wtedy, gdy sprawdzenie tuż przed ponownym uruchomieniem jej nie potwierdza (brak odpowiedzi pod jej adresem albo tablica ARP tego komputera przypisuje temu adresowi inny MAC). Tylko gdy wiesz, że urządzenie pod tym adresem jest centralą; historia serwisowa to odnotuje. Nigdy, gdy odpowiada tam inne urządzenie albo inne pod tą samą nazwą i MAC. Przechodzi też dalej przy tej samej wątpliwości, gdy odnaleziona ponownie centrala jest sprawdzana przed wysłaniem konfiguracji, i przyjmuje program ładujący, dla którego adresu tablica ARP tego komputera nie ma wpisu (nigdy taki, któremu tablica przypisuje inny MAC).</translation>
         <source>note: the exchange&apos;s data connection in active FTP mode never arrived (a firewall on this PC?); the configuration went in passive mode. [Ftp] Passive=1 starts so.</source>
-        <translation type="unfinished"></translation>
+        <translation>uwaga: połączenie danych od centrali w aktywnym trybie FTP nie dotarło (zapora na tym komputerze?); konfigurację wysłano w trybie pasywnym. [Ftp] Passive=1 od razu wybiera ten tryb.</translation>
     </message>
     <message>
         <source>  a copy run from a stick needs a rule, from a prompt run as administrator:</source>
-        <translation type="unfinished"></translation>
+        <translation>  kopia uruchamiana z pendrive&apos;a potrzebuje reguły, dodanej w wierszu polecenia uruchomionym jako administrator:</translation>
+    </message>
+    <message>
+        <source>Restart the exchange even when the check just before the restart cannot confirm it (no answer at its address, or this PC&apos;s ARP table gives the address another MAC). Only when you know the device at that address is the exchange; the service record says so. Never when another device answers there or under the same name and MAC. It also goes on past the same doubt when the exchange found again is checked before the upload, and takes a boot loader whose address this PC&apos;s ARP table holds no entry for (never one the table gives another MAC).</source>
+        <translation>Uruchom centralę ponownie także wtedy, gdy sprawdzenie tuż przed ponownym uruchomieniem jej nie potwierdza (brak odpowiedzi pod jej adresem albo tablica ARP tego komputera przypisuje temu adresowi inny MAC). Tylko gdy wiesz, że urządzenie pod tym adresem jest centralą; historia serwisowa to odnotuje. Nigdy, gdy odpowiada tam inne urządzenie albo inne pod tą samą nazwą i MAC. Przechodzi też dalej przy tej samej wątpliwości, gdy odnaleziona ponownie centrala jest sprawdzana przed wysłaniem konfiguracji, i przyjmuje program ładujący, dla którego adresu tablica ARP tego komputera nie ma wpisu (nigdy taki, któremu tablica przypisuje inny MAC).</translation>
     </message>
 </context>
 <context>
@@ -890,6 +892,33 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
     </message>
 </context>
 <context>
+    <name>TWaveWizardPage</name>
+    <message>
+        <source>Szczyt: %1 dBFS, próbek przesterowanych: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pliki dźwiękowe WAV (*.wav);;Pliki dźwiękowe MP3 (*.mp3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pliki dźwiękowe (*.wav)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>0 dB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Czas nagrania: %1:%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>+%1 dB</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TransferFigures</name>
     <message>
         <source>.</source>
@@ -1013,8 +1042,11 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>program ładujący przyjęto na decyzję technika: %1</source>
         <source>połączenie danych FTP od centrali (tryb aktywny) nie dotarło, konfigurację wysłano w trybie pasywnym</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>program ładujący przyjęto na decyzję technika: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1042,6 +1074,149 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
     </message>
     <message>
         <source>Zdekodowano tylko %1 s z %2 s: dekoder został przerwany albo plik jest uszkodzony</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WaveMessages</name>
+    <message>
+        <source>Nie mogę utworzyć nowego pliku dźwiękowego</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd tworzenia pliku</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie mogę zdekodować tego pliku dźwiękowego</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd dekodowania pliku</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie mogę otworzyć tego pliku dźwiękowego</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd otwierania pliku</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ustawienia przycięcia dźwięku nie zostaną zastosowane dopóki nie klikniesz przycisku &apos;Przytnij wg ustawień&apos;.<byte value="xd"/>
+Czy przejść do następnego kroku edycji dźwięku i pominąć te ustawienia?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Przycinanie dźwięku</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wystąpił błąd podczas przetwarzania pliku dźwiękowego</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Przetwarzanie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Następny krok tego kreatora przeniesie Ciebie do tworzenia nowego pliku dźwiękowego od początku.<byte value="xd"/>
+Jeśli bieżący plik dźwiękowy nie został zapisany będzie on utracony. Czy rozpocząć pracę z nowym plikiem?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Koniec pracy nad plikiem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dźwięk został zapisany do wskazanej lokalizacji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zapisywanie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wystąpił błąd podczas przetwarzania pliku dźwiękowego lub zapisywania do wskazanej lokalizacji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Czy na pewno przyciąć dźwięk?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Początkowego znacznika nie można ustawić za końcowym znacznikiem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Złe ustawienia</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Końcowego znacznika nie można ustawić przed początkowym znacznikiem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Podłącz mikrofon i spróbuj ponownie.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nagrywanie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Między znacznikami nie ma dźwięku: po przycięciu nie zostałoby nic. Ustaw znacznik końcowy za początkowym.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dźwięk jest pusty – nie ma czego przetwarzać. Nagraj go ponownie lub otwórz inny plik.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dźwięk jest za krótki (krótszy niż 1 ms) – nie ma czego przetwarzać. Nagraj go ponownie lub otwórz inny plik.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wybrany plik jest plikiem, z którego pochodzi ten dźwięk:<byte value="xd"/>
+%1<byte value="xd"/>
+Czy zastąpić go nowym komunikatem? Oryginału nie będzie można odzyskać.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wskazane miejsce jest folderem: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wskazane miejsce nie jest zwykłym plikiem (to potok lub urządzenie): %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można zapisać w %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brak miejsca na dysku folderu plików tymczasowych (TMPDIR): %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brak miejsca na dysku: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>dekoder przesterował próbek: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie znaleziono mikrofonu – nagrywanie nie jest możliwe.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nagranie jest prawie ciche – sprawdź mikrofon lub nagraj ponownie.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; nie jest poprawną liczbą całkowitą</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -149,7 +149,7 @@ Kod wyjścia: 0 wszystkie pliki wysłane, 1 błąd, 2 błędny wiersz poleceń.
     </message>
     <message>
         <source>no data connection came from the exchange in active mode (%1); trying passive mode</source>
-        <translation type="unfinished"></translation>
+        <translation>w trybie aktywnym centrala nie otworzyła połączenia danych (%1); próba w trybie pasywnym</translation>
     </message>
 </context>
 </TS>

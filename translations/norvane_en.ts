@@ -86,7 +86,7 @@
     </message>
     <message>
         <source>W systemie Windows: ustaw sieć central jako prywatną (Ustawienia → Sieć i Internet → Ethernet → Typ profilu sieciowego: Prywatna) albo zezwól programowi na dostęp w obu rodzajach sieci. Jeśli pytanie zapory o dostęp zamknięto bez zgody, zapora blokuje program: zainstaluj go ponownie z regułami zapory. Kopia uruchamiana z pendrive&apos;a nie ma reguł; dodaj je w wierszu polecenia uruchomionym jako administrator:</source>
-        <translation type="unfinished"></translation>
+        <translation>On Windows: make the exchanges&apos; network private (Settings → Network &amp; internet → Ethernet → Network profile type: Private), or allow the program on both kinds of network. If the firewall&apos;s question about access was closed without allowing it, the firewall blocks the program: install it again with the firewall rules. A copy run from a USB stick has no rules; add them in a Command Prompt run as administrator:</translation>
     </message>
 </context>
 <context>
@@ -865,10 +865,12 @@ Take it all the same?</translation>
         <translation>Boot loader %1 answered, but this PC&apos;s ARP table gives no MAC for its sender, so it is not known whether it runs in the exchange %2 (MAC %3).</translation>
     </message>
     <message>
+        <source>połączenie danych FTP od centrali (tryb aktywny) nie dotarło, konfigurację wysłano w trybie pasywnym</source>
+        <translation>the exchange&apos;s FTP data connection (active mode) never arrived; the configuration went in passive mode</translation>
+    </message>
+    <message>
         <source>program ładujący przyjęto na decyzję technika: %1</source>
         <translation>boot loader taken on the technician&apos;s word: %1</translation>
-        <source>połączenie danych FTP od centrali (tryb aktywny) nie dotarło, konfigurację wysłano w trybie pasywnym</source>
-        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
