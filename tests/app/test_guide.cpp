@@ -224,7 +224,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("message");
-        for (const QString language : {QStringLiteral("pl"), QStringLiteral("en")})
+        for (const QString& language : {QStringLiteral("pl"), QStringLiteral("en")})
             for (int i = 0; i < int(HelpMessages().size()); ++i)
                 QTest::addRow("%s %s %d", qPrintable(language), qPrintable(HelpMessages()[i].topic), i)
                     << language << i;
