@@ -84,7 +84,10 @@ SimFtp::Attempt SimFtp::TryStart(const QString& python, const SimFtpSetup& setup
     QStringList arguments{QStringLiteral("-m"), QStringLiteral("pyftpdlib")};
     if (setup.noActive)
         arguments = QStringList{QStringLiteral("-c"), QStringLiteral(R"(import runpy, sys
-from pyftpdlib.handlers import FTPHandler
+try:
+    from pyftpdlib.handlers import FTPHandler
+except ImportError:
+    sys.exit("No module named pyftpdlib")
 FTPHandler._make_eport = lambda self, ip, port: self.respond("425 Cannot open data connection.")
 sys.argv[0] = 'pyftpdlib'
 runpy.run_module('pyftpdlib', run_name='__main__', alter_sys=True)
