@@ -68,12 +68,13 @@ void RecordTheSink(const QString& folder, Play play, Done done, HeardAtTheSink& 
     QProcess list;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            list.start(pactl, {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+            // One line a stream; its last column is the format ("u8 1ch 8000Hz").
+            list.start(pactl, {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
             list.waitForFinished();
             heard.streamFormats.clear();
             for (const QByteArray& line : list.readAllStandardOutput().split('\n'))
-                if (line.contains("Sample Specification:"))
-                    heard.streamFormats << QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+                if (line.count('\t') >= 4)
+                    heard.streamFormats << QString::fromUtf8(line.mid(line.lastIndexOf('\t') + 1).trimmed());
             return heard.streamFormats.size() >= 2;  // the quiet loopback's and ours
         }(),
         5000);
