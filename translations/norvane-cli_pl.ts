@@ -1051,6 +1051,189 @@ Kliknij &apos;Dalej&apos;, aby uruchomić program centrali. Następnie centrala 
     </message>
 </context>
 <context>
+    <name>UpdateWizardControl</name>
+    <message>
+        <source>&quot;%1&quot; (%2, MAC %3)</source>
+        <translation>&quot;%1&quot; (%2, MAC %3)</translation>
+    </message>
+    <message>
+        <source>Aktualizacja oprogramowania centrali Norvane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aktualizacja interfejsu konfiguracyjnego</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pod nazwą &quot;%1&quot; odpowiada też inne urządzenie (%2, MAC %3); program go pomija.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aktualizacja oprogramowania</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie zapisano historii serwisowej: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Przerwano: okno zamknięte w trakcie aktualizacji</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aktualizowana centrala: &quot;%1&quot; (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrale dostępne w sieci:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program centrali zaktualizowano do wersji %1.%2<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+Kliknij przycisk &apos;Zakończ&apos;, aby zamknąć aplikację.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trwa aktualizacja programu centrali.<byte value="xd"/>
+Aktualizowana centrala: &quot;%1&quot; (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trwa aktualizacja programu centrali.<byte value="xd"/>
+Aktualizowana centrala: bez nazwy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zaprogramowano już centralę. Czy chcesz zaprogramować ją jeszcze raz?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Programowanie ukończone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Przerwano: powrót po zaprogramowaniu, interfejs konfiguracyjny nie zaktualizowany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nazwy tych central różnią się tylko odstępami lub znakami sterującymi:<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+Nie wysłano polecenia ponownego uruchomienia. Nadaj centralom nazwy różniące się literami lub cyframi.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wybór centrali</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wybrano centralę &quot;%1&quot; (%2) do aktualizacji oprogramowania</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wybrane centrale zostaną zaktualizowane po kolei:<byte value="xd"/>
+<byte value="xd"/>
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; (%2) nie odpowiada już w sieci. Nie wysłano polecenia ponownego uruchomienia.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; zmieniła adres z %2 na %3. Nie wysłano polecenia ponownego uruchomienia; wybierz ją jeszcze raz.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pod nazwą &quot;%1&quot; odpowiada więcej niż jedno urządzenie: %2. Nie wiadomo, które z nich jest centralą, więc nie wysłano polecenia ponownego uruchomienia. Odłącz lub wyłącz urządzenie, które nie jest centralą, albo ogranicz wyszukiwanie do karty sieciowej sieci central.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jeśli wiesz na pewno, że pod adresem %1 jest centrala &quot;%2&quot;, możesz mimo to wysłać polecenie ponownego uruchomienia. Zostanie to zapisane w historii serwisowej.<byte value="xd"/>
+Czy wysłać polecenie mimo to?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd komunikacji</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jeśli wiesz na pewno, że to program ładujący centrali &quot;%1&quot;, możesz go mimo to przyjąć. Zostanie to zapisane w historii serwisowej.<byte value="xd"/>
+Czy przyjąć go mimo to?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plik Firmware Centrali Norvane (*.nvf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aktualizacja centrali %1 z %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; (%2) przygotowana do aktualizacji</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala %1 przygotowana do aktualizacji</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BEZ NAZWY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sprawdzanie centrali pod adresem %1...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trwa wyszukiwanie...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wykryto centralę.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kliknij &apos;Dalej&apos;, aby rozpocząć aktualizację interfejsu konfiguracyjnego centrali.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach skutkować uszkodzeniem centrali.<byte value="xd"/>
+Czy na pewno chcesz zamknąć program?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Programowanie w trakcie...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie zaktualizowano modułu konfiguracyjnego centrali. Przerwanie aktualizacji może spowodować zablokowanie dostępu do konfiguracji centrali.<byte value="xd"/>
+Czy na pewno chcesz zamknąć program?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Centrala przygotowana do aktualizacji</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Czy chcesz przerwać proces aktualizacji?<byte value="xd"/>
+Aby ponownie uruchomić centralę, konieczne będzie odłączenie jej od zasilania na 10 sek.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall blokuje komunikację z programem serwisowym. Sprawdź ustawienia Firewall na swoim komputerze.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jeśli centrala jest na liście, wybierz ją i kliknij &apos;Dalej&apos;. Jeśli jej nie ma, zrestartuj ją przyciskiem &apos;Reset&apos; na panelu centrali lub odłączając zasilanie na kilka sekund.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>VoiceChain</name>
     <message>
         <source>(interrupted)</source>

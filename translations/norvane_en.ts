@@ -301,10 +301,6 @@ Please wait...</translation>
 <context>
     <name>TUpdateWizardPage</name>
     <message>
-        <source>Przerwano: okno zamknięte w trakcie aktualizacji</source>
-        <translation>Interrupted: the window was closed during the update</translation>
-    </message>
-    <message>
         <source>Centrale dostępne w sieci:</source>
         <translation>Exchanges on the network:</translation>
     </message>
@@ -313,74 +309,8 @@ Please wait...</translation>
         <translation>&amp;Finish</translation>
     </message>
     <message>
-        <source>Trwa aktualizacja programu centrali.<byte value="xd"/>
-Aktualizowana centrala: bez nazwy</source>
-        <translation>Updating the exchange program.<byte value="xd"/>
-Exchange being updated: unnamed</translation>
-    </message>
-    <message>
-        <source>Zaprogramowano już centralę. Czy chcesz zaprogramować ją jeszcze raz?</source>
-        <translation>The exchange has already been programmed. Do you want to program it again?</translation>
-    </message>
-    <message>
-        <source>Programowanie ukończone</source>
-        <translation>Programming complete</translation>
-    </message>
-    <message>
-        <source>Przerwano: powrót po zaprogramowaniu, interfejs konfiguracyjny nie zaktualizowany</source>
-        <translation>Interrupted: went back after programming, configuration interface not updated</translation>
-    </message>
-    <message>
-        <source>Wybór centrali</source>
-        <translation>Exchange selection</translation>
-    </message>
-    <message>
-        <source>Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall blokuje komunikację z programem serwisowym. Sprawdź ustawienia Firewall na swoim komputerze.</source>
-        <translation>The exchange firmware cannot be updated because a firewall blocks communication with the service program. Check the firewall settings on your computer.</translation>
-    </message>
-    <message>
-        <source>Błąd komunikacji</source>
-        <translation>Communication error</translation>
-    </message>
-    <message>
-        <source>Wykryto centralę.</source>
-        <translation>Exchange found.</translation>
-    </message>
-    <message>
-        <source>Plik Firmware Centrali Norvane (*.nvf)</source>
-        <translation>Norvane exchange firmware file (*.nvf)</translation>
-    </message>
-    <message>
         <source>Aktualizacja oprogramowania centrali Norvane</source>
         <translation>Norvane exchange firmware update</translation>
-    </message>
-    <message>
-        <source>Aktualizacja centrali %1 z %2: %3</source>
-        <translation>Updating exchange %1 of %2: %3</translation>
-    </message>
-    <message>
-        <source>Nie zapisano historii serwisowej: %1</source>
-        <translation>The service history was not saved: %1</translation>
-    </message>
-    <message>
-        <source>Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach skutkować uszkodzeniem centrali.<byte value="xd"/>
-Czy na pewno chcesz zamknąć program?</source>
-        <translation>Programming is in progress. Closing the service program may, in extreme cases, damage the exchange.<byte value="xd"/>
-Do you really want to close the program?</translation>
-    </message>
-    <message>
-        <source>Programowanie w trakcie...</source>
-        <translation>Programming in progress...</translation>
-    </message>
-    <message>
-        <source>Nie zaktualizowano modułu konfiguracyjnego centrali. Przerwanie aktualizacji może spowodować zablokowanie dostępu do konfiguracji centrali.<byte value="xd"/>
-Czy na pewno chcesz zamknąć program?</source>
-        <translation>The exchange&apos;s configuration module has not been updated. Interrupting the update may block access to the exchange&apos;s configuration.<byte value="xd"/>
-Do you really want to close the program?</translation>
-    </message>
-    <message>
-        <source>Centrala przygotowana do aktualizacji</source>
-        <translation>Exchange ready for the update</translation>
     </message>
     <message>
         <source>&amp;Wróć</source>
@@ -467,92 +397,6 @@ Do you really want to close the program?</translation>
         <translation>The exchange firmware was updated successfully.</translation>
     </message>
     <message>
-        <source>Centrala %1 przygotowana do aktualizacji</source>
-        <translation>Exchange %1 is ready for the update</translation>
-    </message>
-    <message>
-        <source>BEZ NAZWY</source>
-        <translation>UNNAMED</translation>
-    </message>
-    <message>
-        <source>Trwa wyszukiwanie...</source>
-        <translation>Searching...</translation>
-    </message>
-    <message>
-        <source>Pod nazwą &quot;%1&quot; odpowiada też inne urządzenie (%2, MAC %3); program go pomija.</source>
-        <translation>Another device also answers under the name &quot;%1&quot; (%2, MAC %3); it is ignored.</translation>
-    </message>
-    <message>
-        <source>Aktualizowana centrala: &quot;%1&quot; (%2)</source>
-        <translation>Updating exchange &quot;%1&quot; (%2)</translation>
-    </message>
-    <message>
-        <source>Trwa aktualizacja programu centrali.<byte value="xd"/>
-Aktualizowana centrala: &quot;%1&quot; (%2)</source>
-        <translation>Updating the exchange program.<byte value="xd"/>
-Exchange being updated: &quot;%1&quot; (%2)</translation>
-    </message>
-    <message>
-        <source>Wybrano centralę &quot;%1&quot; (%2) do aktualizacji oprogramowania</source>
-        <translation>Exchange &quot;%1&quot; (%2) was chosen for the firmware update</translation>
-    </message>
-    <message>
-        <source>Centrala &quot;%1&quot; (%2) nie odpowiada już w sieci. Nie wysłano polecenia ponownego uruchomienia.</source>
-        <translation>Exchange &quot;%1&quot; (%2) no longer answers on the network. The restart command was not sent.</translation>
-    </message>
-    <message>
-        <source>Centrala &quot;%1&quot; zmieniła adres z %2 na %3. Nie wysłano polecenia ponownego uruchomienia; wybierz ją jeszcze raz.</source>
-        <translation>Exchange &quot;%1&quot; changed its address from %2 to %3. The restart command was not sent; choose it again.</translation>
-    </message>
-    <message>
-        <source>Centrala &quot;%1&quot; (%2) przygotowana do aktualizacji</source>
-        <translation>Exchange &quot;%1&quot; (%2) is ready for the update</translation>
-    </message>
-    <message>
-        <source>Jeśli centrala jest na liście, wybierz ją i kliknij &apos;Dalej&apos;. Jeśli jej nie ma, zrestartuj ją przyciskiem &apos;Reset&apos; na panelu centrali lub odłączając zasilanie na kilka sekund.</source>
-        <translation>If the exchange is in the list, choose it and click &apos;Next&apos;. If it is not, restart it with the &apos;Reset&apos; button on its panel or by disconnecting its power for a few seconds.</translation>
-    </message>
-    <message>
-        <source>Aktualizacja oprogramowania</source>
-        <translation>Firmware update</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; (%2, MAC %3)</source>
-        <translation>&quot;%1&quot; (%2, MAC %3)</translation>
-    </message>
-    <message>
-        <source>Nazwy tych central różnią się tylko odstępami lub znakami sterującymi:<byte value="xd"/>
-<byte value="xd"/>
-%1<byte value="xd"/>
-<byte value="xd"/>
-Nie wysłano polecenia ponownego uruchomienia. Nadaj centralom nazwy różniące się literami lub cyframi.</source>
-        <translation>The names of these exchanges differ only by blanks or control characters:<byte value="xd"/>
-<byte value="xd"/>
-%1<byte value="xd"/>
-<byte value="xd"/>
-The restart command was not sent. Give the exchanges names that differ in letters or digits.</translation>
-    </message>
-    <message>
-        <source>Program centrali zaktualizowano do wersji %1.%2<byte value="xd"/>
-<byte value="xd"/>
-<byte value="xd"/>
-Kliknij przycisk &apos;Zakończ&apos;, aby zamknąć aplikację.</source>
-        <translation>The exchange program was updated to version %1.%2<byte value="xd"/>
-<byte value="xd"/>
-<byte value="xd"/>
-Click the &apos;Finish&apos; button to close the application.</translation>
-    </message>
-    <message>
-        <source>Czy chcesz przerwać proces aktualizacji?<byte value="xd"/>
-Aby ponownie uruchomić centralę, konieczne będzie odłączenie jej od zasilania na 10 sek.</source>
-        <translation>Do you want to interrupt the update?<byte value="xd"/>
-To restart the exchange, you will have to disconnect its power for 10 s.</translation>
-    </message>
-    <message>
-        <source>Kliknij &apos;Dalej&apos;, aby rozpocząć aktualizację interfejsu konfiguracyjnego centrali.</source>
-        <translation>Click &apos;Next&apos; to start updating the exchange&apos;s configuration interface.</translation>
-    </message>
-    <message>
         <source>Po&amp;moc</source>
         <translation>&amp;Help</translation>
     </message>
@@ -561,38 +405,10 @@ To restart the exchange, you will have to disconnect its power for 10 s.</transl
         <translation>Click &apos;Next&apos; now to start the update.</translation>
     </message>
     <message>
-        <source>Pod nazwą &quot;%1&quot; odpowiada więcej niż jedno urządzenie: %2. Nie wiadomo, które z nich jest centralą, więc nie wysłano polecenia ponownego uruchomienia. Odłącz lub wyłącz urządzenie, które nie jest centralą, albo ogranicz wyszukiwanie do karty sieciowej sieci central.</source>
-        <translation>More than one device answers under the name &quot;%1&quot;: %2. There is no telling which of them is the exchange, so no restart command was sent. Unplug or switch off the device that is not the exchange, or limit the search to the network card of the exchanges&apos; network.</translation>
-    </message>
-    <message>
-        <source>Jeśli wiesz na pewno, że pod adresem %1 jest centrala &quot;%2&quot;, możesz mimo to wysłać polecenie ponownego uruchomienia. Zostanie to zapisane w historii serwisowej.<byte value="xd"/>
-Czy wysłać polecenie mimo to?</source>
-        <translation>If you know for sure that the device at %1 is the exchange &quot;%2&quot;, you may send the restart command all the same. The service history will say so.<byte value="xd"/>
-Send the command all the same?</translation>
-    </message>
-    <message>
-        <source>Wybrane centrale zostaną zaktualizowane po kolei:<byte value="xd"/>
-<byte value="xd"/>
-%1</source>
-        <translation>The chosen exchanges will be updated one after the other:<byte value="xd"/>
-<byte value="xd"/>
-%1</translation>
-    </message>
-    <message>
         <source>Kliknij &apos;Dalej&apos;, aby przejść do aktualizacji oprogramowania centrali.<byte value="xd"/>
 UWAGA! W trakcie aktualizacji nie odłączaj centrali.</source>
         <translation>Click &apos;Next&apos; to go on to the exchange firmware update.<byte value="xd"/>
 WARNING! Do not disconnect the exchange during the update.</translation>
-    </message>
-    <message>
-        <source>Jeśli wiesz na pewno, że to program ładujący centrali &quot;%1&quot;, możesz go mimo to przyjąć. Zostanie to zapisane w historii serwisowej.<byte value="xd"/>
-Czy przyjąć go mimo to?</source>
-        <translation>If you know for sure that this is the boot loader of the exchange &quot;%1&quot;, you may take it all the same. The service history will say so.<byte value="xd"/>
-Take it all the same?</translation>
-    </message>
-    <message>
-        <source>Sprawdzanie centrali pod adresem %1...</source>
-        <translation>Checking the exchange at %1...</translation>
     </message>
 </context>
 <context>
@@ -871,6 +687,205 @@ Take it all the same?</translation>
     <message>
         <source>program ładujący przyjęto na decyzję technika: %1</source>
         <translation>boot loader taken on the technician&apos;s word: %1</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateWizardControl</name>
+    <message>
+        <source>&quot;%1&quot; (%2, MAC %3)</source>
+        <translation>&quot;%1&quot; (%2, MAC %3)</translation>
+    </message>
+    <message>
+        <source>Aktualizacja oprogramowania centrali Norvane</source>
+        <translation>Norvane exchange firmware update</translation>
+    </message>
+    <message>
+        <source>Aktualizacja interfejsu konfiguracyjnego</source>
+        <translation>Configuration interface update</translation>
+    </message>
+    <message>
+        <source>Pod nazwą &quot;%1&quot; odpowiada też inne urządzenie (%2, MAC %3); program go pomija.</source>
+        <translation>Another device also answers under the name &quot;%1&quot; (%2, MAC %3); it is ignored.</translation>
+    </message>
+    <message>
+        <source>Aktualizacja oprogramowania</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>Nie zapisano historii serwisowej: %1</source>
+        <translation>The service history was not saved: %1</translation>
+    </message>
+    <message>
+        <source>Przerwano: okno zamknięte w trakcie aktualizacji</source>
+        <translation>Interrupted: the window was closed during the update</translation>
+    </message>
+    <message>
+        <source>Aktualizowana centrala: &quot;%1&quot; (%2)</source>
+        <translation>Updating exchange &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>Centrale dostępne w sieci:</source>
+        <translation>Exchanges on the network:</translation>
+    </message>
+    <message>
+        <source>Program centrali zaktualizowano do wersji %1.%2<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+Kliknij przycisk &apos;Zakończ&apos;, aby zamknąć aplikację.</source>
+        <translation>The exchange program was updated to version %1.%2<byte value="xd"/>
+<byte value="xd"/>
+<byte value="xd"/>
+Click the &apos;Finish&apos; button to close the application.</translation>
+    </message>
+    <message>
+        <source>Trwa aktualizacja programu centrali.<byte value="xd"/>
+Aktualizowana centrala: &quot;%1&quot; (%2)</source>
+        <translation>Updating the exchange program.<byte value="xd"/>
+Exchange being updated: &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>Trwa aktualizacja programu centrali.<byte value="xd"/>
+Aktualizowana centrala: bez nazwy</source>
+        <translation>Updating the exchange program.<byte value="xd"/>
+Exchange being updated: unnamed</translation>
+    </message>
+    <message>
+        <source>Zaprogramowano już centralę. Czy chcesz zaprogramować ją jeszcze raz?</source>
+        <translation>The exchange has already been programmed. Do you want to program it again?</translation>
+    </message>
+    <message>
+        <source>Programowanie ukończone</source>
+        <translation>Programming complete</translation>
+    </message>
+    <message>
+        <source>Przerwano: powrót po zaprogramowaniu, interfejs konfiguracyjny nie zaktualizowany</source>
+        <translation>Interrupted: went back after programming, configuration interface not updated</translation>
+    </message>
+    <message>
+        <source>Nazwy tych central różnią się tylko odstępami lub znakami sterującymi:<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+Nie wysłano polecenia ponownego uruchomienia. Nadaj centralom nazwy różniące się literami lub cyframi.</source>
+        <translation>The names of these exchanges differ only by blanks or control characters:<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+The restart command was not sent. Give the exchanges names that differ in letters or digits.</translation>
+    </message>
+    <message>
+        <source>Wybór centrali</source>
+        <translation>Exchange selection</translation>
+    </message>
+    <message>
+        <source>Wybrano centralę &quot;%1&quot; (%2) do aktualizacji oprogramowania</source>
+        <translation>Exchange &quot;%1&quot; (%2) was chosen for the firmware update</translation>
+    </message>
+    <message>
+        <source>Wybrane centrale zostaną zaktualizowane po kolei:<byte value="xd"/>
+<byte value="xd"/>
+%1</source>
+        <translation>The chosen exchanges will be updated one after the other:<byte value="xd"/>
+<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; (%2) nie odpowiada już w sieci. Nie wysłano polecenia ponownego uruchomienia.</source>
+        <translation>Exchange &quot;%1&quot; (%2) no longer answers on the network. The restart command was not sent.</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; zmieniła adres z %2 na %3. Nie wysłano polecenia ponownego uruchomienia; wybierz ją jeszcze raz.</source>
+        <translation>Exchange &quot;%1&quot; changed its address from %2 to %3. The restart command was not sent; choose it again.</translation>
+    </message>
+    <message>
+        <source>Pod nazwą &quot;%1&quot; odpowiada więcej niż jedno urządzenie: %2. Nie wiadomo, które z nich jest centralą, więc nie wysłano polecenia ponownego uruchomienia. Odłącz lub wyłącz urządzenie, które nie jest centralą, albo ogranicz wyszukiwanie do karty sieciowej sieci central.</source>
+        <translation>More than one device answers under the name &quot;%1&quot;: %2. There is no telling which of them is the exchange, so no restart command was sent. Unplug or switch off the device that is not the exchange, or limit the search to the network card of the exchanges&apos; network.</translation>
+    </message>
+    <message>
+        <source>Jeśli wiesz na pewno, że pod adresem %1 jest centrala &quot;%2&quot;, możesz mimo to wysłać polecenie ponownego uruchomienia. Zostanie to zapisane w historii serwisowej.<byte value="xd"/>
+Czy wysłać polecenie mimo to?</source>
+        <translation>If you know for sure that the device at %1 is the exchange &quot;%2&quot;, you may send the restart command all the same. The service history will say so.<byte value="xd"/>
+Send the command all the same?</translation>
+    </message>
+    <message>
+        <source>Błąd komunikacji</source>
+        <translation>Communication error</translation>
+    </message>
+    <message>
+        <source>Jeśli wiesz na pewno, że to program ładujący centrali &quot;%1&quot;, możesz go mimo to przyjąć. Zostanie to zapisane w historii serwisowej.<byte value="xd"/>
+Czy przyjąć go mimo to?</source>
+        <translation>If you know for sure that this is the boot loader of the exchange &quot;%1&quot;, you may take it all the same. The service history will say so.<byte value="xd"/>
+Take it all the same?</translation>
+    </message>
+    <message>
+        <source>Plik Firmware Centrali Norvane (*.nvf)</source>
+        <translation>Norvane exchange firmware file (*.nvf)</translation>
+    </message>
+    <message>
+        <source>Aktualizacja centrali %1 z %2: %3</source>
+        <translation>Updating exchange %1 of %2: %3</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; (%2) przygotowana do aktualizacji</source>
+        <translation>Exchange &quot;%1&quot; (%2) is ready for the update</translation>
+    </message>
+    <message>
+        <source>Centrala %1 przygotowana do aktualizacji</source>
+        <translation>Exchange %1 is ready for the update</translation>
+    </message>
+    <message>
+        <source>BEZ NAZWY</source>
+        <translation>UNNAMED</translation>
+    </message>
+    <message>
+        <source>Sprawdzanie centrali pod adresem %1...</source>
+        <translation>Checking the exchange at %1...</translation>
+    </message>
+    <message>
+        <source>Trwa wyszukiwanie...</source>
+        <translation>Searching...</translation>
+    </message>
+    <message>
+        <source>Wykryto centralę.</source>
+        <translation>Exchange found.</translation>
+    </message>
+    <message>
+        <source>Kliknij &apos;Dalej&apos;, aby rozpocząć aktualizację interfejsu konfiguracyjnego centrali.</source>
+        <translation>Click &apos;Next&apos; to start updating the exchange&apos;s configuration interface.</translation>
+    </message>
+    <message>
+        <source>Trwa programowanie. Zamknięcie programu serwisowego może w skrajnych przypadkach skutkować uszkodzeniem centrali.<byte value="xd"/>
+Czy na pewno chcesz zamknąć program?</source>
+        <translation>Programming is in progress. Closing the service program may, in extreme cases, damage the exchange.<byte value="xd"/>
+Do you really want to close the program?</translation>
+    </message>
+    <message>
+        <source>Programowanie w trakcie...</source>
+        <translation>Programming in progress...</translation>
+    </message>
+    <message>
+        <source>Nie zaktualizowano modułu konfiguracyjnego centrali. Przerwanie aktualizacji może spowodować zablokowanie dostępu do konfiguracji centrali.<byte value="xd"/>
+Czy na pewno chcesz zamknąć program?</source>
+        <translation>The exchange&apos;s configuration module has not been updated. Interrupting the update may block access to the exchange&apos;s configuration.<byte value="xd"/>
+Do you really want to close the program?</translation>
+    </message>
+    <message>
+        <source>Centrala przygotowana do aktualizacji</source>
+        <translation>Exchange ready for the update</translation>
+    </message>
+    <message>
+        <source>Czy chcesz przerwać proces aktualizacji?<byte value="xd"/>
+Aby ponownie uruchomić centralę, konieczne będzie odłączenie jej od zasilania na 10 sek.</source>
+        <translation>Do you want to interrupt the update?<byte value="xd"/>
+To restart the exchange, you will have to disconnect its power for 10 s.</translation>
+    </message>
+    <message>
+        <source>Aktualizacja oprogramowania w centrali jest niemożliwa, ponieważ program Firewall blokuje komunikację z programem serwisowym. Sprawdź ustawienia Firewall na swoim komputerze.</source>
+        <translation>The exchange firmware cannot be updated because a firewall blocks communication with the service program. Check the firewall settings on your computer.</translation>
+    </message>
+    <message>
+        <source>Jeśli centrala jest na liście, wybierz ją i kliknij &apos;Dalej&apos;. Jeśli jej nie ma, zrestartuj ją przyciskiem &apos;Reset&apos; na panelu centrali lub odłączając zasilanie na kilka sekund.</source>
+        <translation>If the exchange is in the list, choose it and click &apos;Next&apos;. If it is not, restart it with the &apos;Reset&apos; button on its panel or by disconnecting its power for a few seconds.</translation>
     </message>
 </context>
 <context>

@@ -343,7 +343,7 @@ void TFormMain::FormCreate()
     globals_.bootLoaderState.loaderId = {0, 0};
     bootLoaderReceiver_ =
         std::make_unique<BootLoaderReceiver>(globals_.udpBootLoader, globals_.bootLoaderState, UpdatePage,
-                                             [page = UpdatePage] { page->Session().OnBootLoaderReply(); });
+                                             [page = UpdatePage] { page->Control().Session().OnBootLoaderReply(); });
     bootLoaderReceiver_->Start();
     discovery_->Start();
 

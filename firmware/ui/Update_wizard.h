@@ -15,6 +15,7 @@
 #include "Transfer_figures.h"
 #include "Update_flow.h"
 #include "Update_walk.h"
+#include "Update_wizard_control.h"
 #include "Prompter.h"
 #include "Settings.h"
 #include "Tcp_conn.h"
@@ -51,103 +52,46 @@ struct UpdateWizardContext final
     TAlphaImageList* alphaImageList = nullptr;  // the pictures and button glyphs
 };
 
-// The firmware update tab: an eight-page wizard from choosing the .nvf file
-// to the final page, with the restart command, the programming run, the
-// search for the restarted exchange and the configuration upload. Protocol
-// and file work is done by the logic classes; this page decides what is
-// shown and enabled after every event (UpdateWizardPage).
+// The firmware update tab: the eight pages of the update wizard, from
+// choosing the .nvf file to the final page. What the person does goes to the
+// controller (UpdateWizardControl), and what it publishes is shown.
 class TUpdateWizardPage final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TUpdateWizardPage)
 
 public:
-    enum Page { PageFile, PageVersion, PageRestart, PageWarning, PageProgramming, PageSearch, PageUpload, PageDone };
-    static constexpr int kWizardTimerMs = 250;
-    static constexpr int kWinsockTimerMs = UpdateFlow::kRestartPollMs;
-    static constexpr std::uint32_t kRestartNoticeMs = 10000;
-    static constexpr int kFirewallTick = 21;
-    static constexpr int kProgressRest = 80;  // left edge of a travelling picture at rest
+    using Page = UpdateWizardState::Page;
+    static constexpr Page PageFile = UpdateWizardState::PageFile;
+    static constexpr Page PageVersion = UpdateWizardState::PageVersion;
+    static constexpr Page PageRestart = UpdateWizardState::PageRestart;
+    static constexpr Page PageWarning = UpdateWizardState::PageWarning;
+    static constexpr Page PageProgramming = UpdateWizardState::PageProgramming;
+    static constexpr Page PageSearch = UpdateWizardState::PageSearch;
+    static constexpr Page PageUpload = UpdateWizardState::PageUpload;
+    static constexpr Page PageDone = UpdateWizardState::PageDone;
+    using CloseQuestion = UpdateWizardControl::CloseQuestion;
     // LabelWyszukiwanie on page 2 beside the search animation while searching.
     static constexpr QRect kSearchingLabel{50, 198, PageGeometry::kContentRight - 50, 36};
 
     TUpdateWizardPage(const UpdateWizardContext& context, QWidget* parent = nullptr);
     ~TUpdateWizardPage() override;
 
-    // Handlers.
-    void ButtonNextClick();
-    void ButtonPrevClick();
-    void UpdateWizardPage();
-    void ShowExchangeChoice(bool visible);
-    void DrawGridClick(const QModelIndex& index);
-    void ButtonResetClick();
-    void TimerWizzardTimer();
-    void ButtonFirmwareClick();
-    void EditFirmwareChange();
-    void LabelUaktualnienieFirmwareClick();
+    // The wizard's decisions and everything it works with.
+    UpdateWizardControl& Control() { return control_; }
+    const UpdateWizardControl& Control() const { return control_; }
 
-    // The question to ask before the window closes, or an empty text when
-    // it may close without one.
-    struct CloseQuestion final
-    {
-        QString text;
-        QString caption;
-    };
-    CloseQuestion CloseQuery() const;
-    // The questions CloseQuery asks: while the loader writes the program,
-    // once it is written but the configuration interface is not, and while
-    // the exchange waits in its loader. Each offers the guide's section on an
-    // interrupted update.
-    static CloseQuestion ProgrammingCloseQuestion();
-    static CloseQuestion ProgrammedCloseQuestion();
-    static CloseQuestion PreparedCloseQuestion();
-    // The firewall notice's first paragraph (its ports follow), and what the
-    // message about an exchange not found again adds for the window.
-    static QString FirewallNoticeText();
-    static QString NotFoundAgainHint();
-    // The window agreed to close: a running upload is ended.
-    void CloseAccepted();
+    // The refresh of what is shown and enabled.
+    void UpdateWizardPage() { control_.Refresh(); }
+    CloseQuestion CloseQuery() const { return control_.CloseQuery(); }
+    // The window agreed to close: a running update is ended.
+    void CloseAccepted() { control_.CloseAccepted(); }
     // The page the wizard stands on.
-    int CurrentPage() const;
+    int CurrentPage() const { return control_.State().page; }
     // Other tabs may be chosen only while the wizard is on its first page.
     bool TabChangeAllowed() const { return CurrentPage() == PageFile; }
     // The heading's font, for the window's other headings.
     QFont HeadingFont() const;
-
-    // The update's road itself; this page takes its steps as the user goes.
-    UpdateFlow& Flow() { return flow_; }
-    ProgrammingSession& Session() { return flow_.Session(); }
-    FirmwareImage& Firmware() { return firmware_; }
-    ConfigUpload& Upload() { return flow_.Upload(); }
-    QTimer& TimerWizzard() { return timerWizzard_; }
-    QTimer& TimerWinsock() { return flow_.RestartTimer(); }
-
-    // The exchange the person chose and the road checks before restarting it.
-    const ChosenExchange& RestartAsked() const { return restartAsked_; }
-
-    // Wizard state.
-    QString selectedName;
-    QString selectedIp;
-    // Several rows chosen on page 2, updated one after the other (each
-    // found again by name and MAC).
-    UpdateWalk walk;
-    // The restarted exchange's address when the restart went out; the update
-    // finds it again by name and MAC.
-    QString restartedIp;
-    // Where update attempts are recorded (the user's service record).
-    void SetServiceRecordPath(const QString& path);
-    // The road's time limits: the restart command's connection, the loader
-    // after the restart, Run's answer, the exchange found again.
-    int restartWaitMs = UpdateLimits::kRestartWaitMs;
-    int loaderWaitMs = UpdateLimits::kLoaderWaitMs;
-    int runWaitMs = UpdateLimits::kRunWaitMs;
-    int findWaitMs = UpdateLimits::kFindWaitMs;
-    // How long one loader must answer alone before it is taken.
-    int loaderSettleMs = ProgrammingSession::kLoaderSettleMs;
-    bool exchangePrepared = false;
-    int firewallCountdown = -1;
-    // How long the restart notice may stay open; tests shorten it.
-    std::uint32_t restartNoticeMs = kRestartNoticeMs;
 
     // Asked whether the update tab is the one showing (keyboard focus rule).
     std::function<bool()> isActiveTab;
@@ -155,9 +99,6 @@ public:
     std::function<void()> openFirmwareDownload;
     // Opens the technician's guide at a section (GuideTopic).
     std::function<void(const QString&)> openHelp;
-    // The guide's section about what the page shows now (the help button
-    // beside Back offers it), or empty when there is none.
-    QString HelpTopic() const;
 
 Q_SIGNALS:
     // The status bar's text (cleared by every refresh off page 5).
@@ -171,7 +112,7 @@ private:
     QStackedWidget* Notebook = nullptr;
     TAlphaButton* ButtonPrev = nullptr;
     TAlphaButton* ButtonNext = nullptr;
-    TAlphaButton* ButtonHelp = nullptr;  // shown while HelpTopic() names a section
+    TAlphaButton* ButtonHelp = nullptr;  // shown while the controller's HelpTopic() names a section
     // Page 0
     QLabel* Label1 = nullptr;
     QLineEdit* EditFirmware = nullptr;
@@ -232,49 +173,17 @@ private:
     void BuildPages();
     TAlphaImage* Picture(QWidget* parent, QPoint at, int index, QSize size = {});
     void Banner(QWidget* page, int height, int firstName);
-    void StartProgrammingRun();
-    void StartConfigUpload(const QString& host);
-    void ShowUploadPage();
-    void OnUploadFinished();
-    void OnStepChanged(UpdateFlow::Step step);
-    void OnExchangeFound(const QString& ip);
-    void OnStalled(UpdateFlow::Failure why);
-    void OnRestartSent();
-    void OnRestartRefused(UpdateFlow::Failure why, bool overridable);
-    // Reset may be pressed: nothing waits to be sent or checked, the list
-    // holds a row and no loader has answered.
-    bool ResetAllowed() const;
-    UpdateFlow::Plan WindowPlan() const;
-    void ShowWalk();
-    void NextInWalk();
-    void RefreshDeviceGrids();
-    void SetWaitCursor(bool on);
-    // The exchange this road restarted (none: its loader was reset by hand).
-    const ChosenExchange& Restarted() const { return flow_.CurrentPlan().exchange; }
-    bool Chosen() const { return !Restarted().key.isEmpty(); }
-    // Page 5 waits for the person to pick the exchange and its address.
-    bool ByHand() const { return !Chosen() || handChoice_; }
-    QString UploadHost() const;
-    static QString FoundHintText()
-    {
-        return tr("Kliknij 'Dalej', aby rozpocząć aktualizację interfejsu konfiguracyjnego centrali.");
-    }
+    // Shows what the controller publishes: on the first call everything, later what changed.
+    void Render();
+    void RenderOnce();
+    void ResetClicked();
 
     UpdateWizardContext context_;
-    FirmwareImage firmware_;
-    // The road's line in the service record, written by the road.
-    ServiceAttempt attempt_{context_.clock};
-    UpdateFlow flow_;
-    ProgrammingSession& session_;
-    ConfigUpload& upload_;
-    QTimer timerWizzard_;
+    UpdateWizardControl control_;
+    UpdateWizardState shown_;     // what Render() has put on the widgets
+    bool shownOnce_ = false;
     bool waitCursor_ = false;
-    bool handChoice_ = false;  // the road could not find the chosen exchange again
-    bool uploadChecking_ = false;  // Next pressed; the exchange is asked at its address before the upload
-    bool runUnanswered_ = false;  // the loader never acknowledged Run: page 5 came without it
-    ChosenExchange restartAsked_;  // the exchange the road checks before restarting it
-    TransferFigures figures_;
+    bool rendering_ = false;
+    bool renderAgain_ = false;
 };
 
-// A text with CR LF line ends as a label shows it.
-QString LabelText(const QString& text);

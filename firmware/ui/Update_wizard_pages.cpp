@@ -1,6 +1,6 @@
 // The update wizard's eight pages: where every label, grid, button and
-// picture sits, and what they show and enable after every event (the
-// refresh). What the events do is Update_wizard.cpp.
+// picture sits. What they show is rendered in Update_wizard.cpp from the
+// controller's state.
 #include "Update_wizard.h"
 
 #include "Form_parts.h"
@@ -23,10 +23,6 @@ namespace {
 
 using namespace NorvaneIcons;
 using namespace PageGeometry;
-
-constexpr int kFtpProgressMax = 40;
-// LabelWyszukiwanie on page 2 under LabelZnaleziono once the loader has answered.
-constexpr QRect kPreparedLabel = Across(190, 40);
 
 // One or two lines of smaller print, for a detail under a label.
 QLabel* SmallPrint(QWidget* parent, const QRect& geometry)
@@ -114,16 +110,9 @@ void TUpdateWizardPage::BuildPages()
     ButtonPrev = MakeButton(tr("&Wróć"), this, kBackButton, context_.alphaImageList, kBack);
     ButtonNext = MakeButton(tr("&Dalej"), this, kNextButton, context_.alphaImageList, kNext);
     ButtonNext->SetImagePosition(aipRight);
-    connect(ButtonPrev, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonPrevClick);
-    connect(ButtonNext, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonNextClick);
     // Left of Back, in the same row: the guide's section about a failure.
     ButtonHelp = MakeButton(tr("Po&moc"), this, kBackButton.translated(kMargin - kBackButton.left(), 0));
     ButtonHelp->hide();
-    connect(ButtonHelp, &QPushButton::clicked, this, [this] {
-        const QString topic = HelpTopic();
-        if (openHelp && !topic.isEmpty())
-            openHelp(topic);
-    });
 
     // 0: the firmware file.
     QWidget* p = pages[PageFile];
@@ -134,9 +123,6 @@ void TUpdateWizardPage::BuildPages()
     ButtonFirmware = MakeButton(tr("&Przeglądaj"), p, browse, context_.alphaImageList, kBrowse);
     LabelUaktualnienieFirmware = new LinkLabel(tr("Pobierz najnowszą wersję firmware"), p);
     LabelUaktualnienieFirmware->setGeometry(AtMargin(80, 250));
-    connect(EditFirmware, &QLineEdit::textChanged, this, &TUpdateWizardPage::EditFirmwareChange);
-    connect(ButtonFirmware, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonFirmwareClick);
-    connect(LabelUaktualnienieFirmware, &LinkLabel::clicked, this, &TUpdateWizardPage::LabelUaktualnienieFirmwareClick);
     Banner(p, kPageHeight, 1);
     Picture(p, {290, 156}, kExchange)->setObjectName(QStringLiteral("AlphaImage22"));
 
@@ -167,7 +153,6 @@ void TUpdateWizardPage::BuildPages()
     Banner(p, kPageHeight, 7);
     const QRect reset(kMargin + kGridWidth - 75, 150, 75, kButtonHeight);
     ButtonReset = MakeButton(tr("&Reset"), p, reset);
-    connect(ButtonReset, &QPushButton::clicked, this, &TUpdateWizardPage::ButtonResetClick);
     // Beside the Reset button (disabled once the loader answered), up to three lines
     // of room: the exchange's whole name and its address.
     LabelZnaleziono = MakeBold(QString(), p, AtMargin(147, reset.left() - 4 - kMargin, 40),
@@ -205,7 +190,7 @@ void TUpdateWizardPage::BuildPages()
     Banner(p, kPageHeight, 13);
     Picture(p, {20, 68}, kComputer)->setObjectName(QStringLiteral("AlphaImage25"));
     Picture(p, {300, 52}, kExchange)->setObjectName(QStringLiteral("AlphaImage26"));
-    AlphaImageProgress = Picture(p, {kProgressRest, 80}, kDataSheet);
+    AlphaImageProgress = Picture(p, {UpdateWizardState::kProgressRest, 80}, kDataSheet);
     LabelFigures = SmallPrintLabel(p, AtMargin(50, 282, 14));
     LabelProgramming = WizardLabel(QString(), p, AtMargin(135, 310, 110));
     AlphaImageFirmwareStatus = Picture(p, {326, 135}, -1, {32, 32});
@@ -216,13 +201,10 @@ void TUpdateWizardPage::BuildPages()
     // top right corner, clear of the grid.
     LabelAktualizowanaCentrala = WizardLabel(QString(), p, AtMargin(2, 312), false);
     LabelWyszukiwanieInterfejs = MakeBold(QString(), p, AtMargin(20, 312), Qt::AlignHCenter);
-    LabelWyszInterfejsHint = WizardLabel(FoundHintText(), p, Across(40, 30));
+    LabelWyszInterfejsHint = WizardLabel(QString(), p, Across(40, 30));  // the hint comes with the first refresh
     AlphaImageCentralaWyszukiwanie = Picture(p, {kFieldRight - 32, 2}, kSearchFirst, {32, 32});
     Animate(AlphaImageCentralaWyszukiwanie);
     DrawGrid = MakeGrid(p, AtMargin(38, kGridWidth, 85), context_.gridModel, "DrawGrid");
-    connect(DrawGrid, &QTableView::clicked, this, &TUpdateWizardPage::DrawGridClick);
-    connect(static_cast<TDeviceGrid*>(DrawGrid), &TDeviceGrid::rowChosenByKey, this,
-            &TUpdateWizardPage::DrawGridClick);
     LabelAktualizacja = WizardLabel(tr("Aktualizowana centrala"), p, AtMargin(126, 150), false);
     LabelNazwaCentrali = WizardLabel(tr("Nazwa"), p, AtMargin(146, 58), false);
     EditNazwaCentrali = new QLineEdit(p);
@@ -251,11 +233,11 @@ void TUpdateWizardPage::BuildPages()
     ProgressBarFtp = new QProgressBar(p);
     ProgressBarFtp->setGeometry(FieldRow(52));
     ProgressBarFtp->setTextVisible(false);
-    ProgressBarFtp->setRange(0, kFtpProgressMax);
+    ProgressBarFtp->setRange(0, UpdateWizardState::kFtpProgressMax);
     Banner(p, kPageHeight, 16);
     Picture(p, {20, 88}, kComputer)->setObjectName(QStringLiteral("AlphaImage27"));
     Picture(p, {300, 72}, kExchange)->setObjectName(QStringLiteral("AlphaImage28"));
-    AlphaImageWWWProgress = Picture(p, {kProgressRest, 100}, kTableSheet);
+    AlphaImageWWWProgress = Picture(p, {UpdateWizardState::kProgressRest, 100}, kTableSheet);
     LabelKonf = WizardLabel(QString(), p, AtMargin(155, 310, 80));
     LabelKonfReason = SmallPrint(p, AtMargin(195, 310, 42));
     AlphaImageWWWStatus = Picture(p, {326, 155}, -1, {32, 32});
@@ -298,158 +280,4 @@ void TUpdateWizardPage::BuildPages()
         {Label18, "Label18"}, {LabelKoniec, "LabelKoniec"}};
     for (const auto& [object, name] : names)
         object->setObjectName(QLatin1String(name));
-}
-
-int TUpdateWizardPage::CurrentPage() const
-{
-    return Notebook->currentIndex();
-}
-
-QFont TUpdateWizardPage::HeadingFont() const
-{
-    return Label7->font();
-}
-
-// ---------------------------------------------------------------------------
-// The refresh
-
-void TUpdateWizardPage::UpdateWizardPage()
-{
-    const int page = Notebook->currentIndex();
-    if (page != PageSearch)
-        Q_EMIT statusTextRequested(QString());
-
-    switch (page) {
-    case PageFile:
-        ButtonPrev->setEnabled(false);
-        ButtonNext->setEnabled(!EditFirmware->text().isEmpty());
-        break;
-    case PageVersion:
-    case PageWarning:
-        ButtonPrev->setEnabled(true);
-        ButtonNext->setEnabled(true);
-        break;
-    case PageRestart: {
-        const bool locked = context_.state.LoaderLocked();
-        ButtonPrev->setEnabled(true);
-        ButtonNext->setEnabled(locked);
-        ButtonReset->setEnabled(!locked);
-        if (!locked) {
-            LabelWyszukiwanie->setGeometry(kSearchingLabel);
-            LabelWyszukiwanie->setText(tr("Wyszukiwanie centrali..."));
-            LabelWyszukiwanie->hide();
-            LabelZnaleziono->hide();
-            LabelWybrana->show();
-            AlphaImageCentralaReset->hide();
-            exchangePrepared = false;
-        } else {
-            // Under the one-line LabelZnaleziono, full width (the animation
-            // is hidden now), and above the banner.
-            LabelWyszukiwanie->setGeometry(kPreparedLabel);
-            LabelWyszukiwanie->setText(LabelText(tr(
-                "Kliknij 'Dalej', aby przejść do aktualizacji oprogramowania centrali.\r\nUWAGA! W trakcie "
-                "aktualizacji nie odłączaj centrali.")));
-            LabelZnaleziono->setText(
-                Chosen() ? tr("Centrala \"%1\" (%2) przygotowana do aktualizacji").arg(Restarted().Shown(), Restarted().ip)
-                         : tr("Centrala %1 przygotowana do aktualizacji").arg(tr("BEZ NAZWY")));
-            LabelWybrana->hide();
-            LabelZnaleziono->show();
-            AlphaImageCentralaReset->hide();
-            exchangePrepared = true;
-        }
-        break;
-    }
-    case PageProgramming: {
-        const bool finished = session_.Finished();
-        LabelProgramming->setText(LabelText(session_.labelProgramming));
-        if (finished)
-            AlphaImageFirmwareStatus->SetIconIndex(session_.programmingFailed ? kFailure : kSuccess);
-        SetWaitCursor(!finished);
-        ButtonPrev->setEnabled(finished);
-        ButtonNext->setEnabled(session_.Succeeded());
-        break;
-    }
-    case PageSearch:
-        ButtonPrev->setEnabled(false);
-        // Only an address the upload may use enables Next: the one the
-        // road found the chosen exchange at, or the one picked by hand.
-        if (uploadChecking_ && flow_.CheckingUpload()) {
-            LabelWyszukiwanieInterfejs->setText(tr("Sprawdzanie centrali pod adresem %1...").arg(flow_.FoundIp()));
-            ButtonNext->setEnabled(false);
-        } else if (ByHand() || flow_.FoundIp().isEmpty()) {
-            LabelWyszukiwanieInterfejs->setText(tr("Trwa wyszukiwanie..."));
-            ButtonNext->setEnabled(ByHand() && IsDottedIPv4(EditIp->text()));
-        } else {
-            LabelWyszukiwanieInterfejs->setText(tr("Wykryto centralę."));
-            ButtonNext->setEnabled(true);
-        }
-        break;
-    case PageUpload:
-        if (upload_.uploadSucceeded) {
-            LabelAktualizacjaInterfejsu->setText(UploadSucceededText());
-            if (!upload_.uploadRunning)
-                AlphaImageWWWStatus->SetIconIndex(kSuccess);
-            LabelAktualizacjaInterfejsuOpis->hide();
-        } else {
-            LabelAktualizacjaInterfejsu->setText(tr("Aktualizacja interfejsu konfiguracyjnego"));
-            if (!upload_.uploadRunning)
-                AlphaImageWWWStatus->SetIconIndex(kFailure);
-            LabelAktualizacjaInterfejsuOpis->show();
-        }
-        ButtonPrev->setEnabled(!upload_.uploadRunning);
-        ButtonNext->setEnabled(upload_.uploadSucceeded && !upload_.uploadRunning);
-        break;
-    case PageDone:
-        ButtonPrev->setEnabled(false);
-        ButtonNext->setEnabled(true);
-        break;
-    }
-    if (page != PageProgramming)
-        SetWaitCursor(upload_.uploadRunning);
-    ButtonHelp->setVisible(!HelpTopic().isEmpty());
-
-    if (!isActiveTab || isActiveTab()) {
-        if (ButtonNext->isEnabled())
-            ButtonNext->setFocus();
-        else if (ButtonPrev->isEnabled())
-            ButtonPrev->setFocus();
-    }
-}
-
-QString TUpdateWizardPage::HelpTopic() const
-{
-    switch (Notebook->currentIndex()) {
-    case PageProgramming:
-        return session_.Finished() && session_.programmingFailed ? GuideTopic::kProgrammingFailed : QString();
-    case PageSearch:
-        if (!ByHand() && !flow_.FoundIp().isEmpty())
-            return {};
-        // No exchange restarted by this road: its loader was reset by hand.
-        if (!Chosen())
-            return GuideTopic::kInterrupted;
-        return runUnanswered_ ? GuideTopic::kRunNotAnswered : GuideTopic::kNotFoundAgain;
-    case PageUpload:
-        return !upload_.uploadRunning && !upload_.uploadSucceeded ? GuideTopic::kUploadFailed : QString();
-    default:
-        return {};
-    }
-}
-
-void TUpdateWizardPage::ShowExchangeChoice(bool visible)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{DrawGrid, LabelAktualizacja, LabelNazwaCentrali,
-                                                      EditNazwaCentrali, LabelIpCentrali, EditIp,
-                                                      LabelAktualizacjaWybor, LabelAktualizacjaReset})
-        w->setVisible(visible);
-}
-
-void TUpdateWizardPage::SetWaitCursor(bool on)
-{
-    if (on == waitCursor_)
-        return;
-    waitCursor_ = on;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
 }

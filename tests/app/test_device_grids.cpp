@@ -272,8 +272,8 @@ private Q_SLOTS:
         h.Add("B  ", QStringLiteral("10.0.0.3"));
         // Page 5 with no exchange chosen: the user picks one by hand.
         f.PageControl->setCurrentWidget(f.TabSheetUpdate);
-        Part<QStackedWidget>(w, "Notebook")->setCurrentIndex(TUpdateWizardPage::PageSearch);
-        w.ShowExchangeChoice(true);
+        w.Control().ShowPage(TUpdateWizardPage::PageSearch);
+        w.Control().ShowExchangeChoice(true);
         w.UpdateWizardPage();
         QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QVERIFY(Part<QLineEdit>(w, "EditIp")->text().isEmpty());  // the selected first row is not a choice yet

@@ -221,7 +221,7 @@ private Q_SLOTS:
         Harness h(sim.DiscoveryPort());
         TFormMain& f = *h.form;
         // The update wizard waiting for its exchange.
-        Part<QStackedWidget>(f.UpdatePage, "Notebook")->setCurrentIndex(5);
+        f.UpdatePage->Control().ShowPage(TUpdateWizardPage::PageSearch);
         QTRY_COMPARE(h.globals.listaUrzadzen.Count(), 1);
         QTRY_COMPARE(f.StatusText(), QString());
 

@@ -110,24 +110,24 @@ const std::vector<HelpMessage>& HelpMessages()
         {GuideTopic::kFirmwareFile, [](TUpdateWizardPage&) { return Box(FirmwareOpenCaption(), FirmwareOpenErrorText()); }},
         {GuideTopic::kFirmwareFile, [](TUpdateWizardPage&) { return Box(FirmwareSizeCaption(), FirmwareSizeErrorText()); }},
         {GuideTopic::kFileChanged, [](TUpdateWizardPage&) { return Box(FirmwareChangedCaption(), FirmwareChangedText()); }},
-        {GuideTopic::kFirewallNotice, [](TUpdateWizardPage&) { return QStringList{TUpdateWizardPage::FirewallNoticeText()}; }},
-        {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::RestartNotTaken, w.Flow())}; }},
-        {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::NoLoader, w.Flow())}; }},
+        {GuideTopic::kFirewallNotice, [](TUpdateWizardPage&) { return QStringList{UpdateWizardControl::FirewallNoticeText()}; }},
+        {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::RestartNotTaken, w.Control().Flow())}; }},
+        {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::NoLoader, w.Control().Flow())}; }},
         {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) {
-             const auto& loaders = w.Flow().Session().Contenders();
-             return Around(UpdateFailureText(Failure::LoadersContend, w.Flow()),
+             const auto& loaders = w.Control().Flow().Session().Contenders();
+             return Around(UpdateFailureText(Failure::LoadersContend, w.Control().Flow()),
                            {loaders[0].Describe(), loaders[1].Describe()});
          }},
         {GuideTopic::kLoaderNotFound, [](TUpdateWizardPage& w) {
-             return Around(UpdateFailureText(Failure::ExchangeStillAnswers, w.Flow()));
+             return Around(UpdateFailureText(Failure::ExchangeStillAnswers, w.Control().Flow()));
          }},
         {GuideTopic::kNotFoundAgain, [](TUpdateWizardPage& w) {
-             return QStringList{UpdateFailureText(Failure::NotFoundAgain, w.Flow()), TUpdateWizardPage::NotFoundAgainHint()};
+             return QStringList{UpdateFailureText(Failure::NotFoundAgain, w.Control().Flow()), UpdateWizardControl::NotFoundAgainHint()};
          }},
         {GuideTopic::kNotFoundAgain, [](TUpdateWizardPage& w) {
-             return Around(UpdateFailureText(Failure::Conflict, w.Flow()));
+             return Around(UpdateFailureText(Failure::Conflict, w.Control().Flow()));
          }},
-        {GuideTopic::kRunNotAnswered, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::RunUnanswered, w.Flow())}; }},
+        {GuideTopic::kRunNotAnswered, [](TUpdateWizardPage& w) { return QStringList{UpdateFailureText(Failure::RunUnanswered, w.Control().Flow())}; }},
         {GuideTopic::kProgrammingFailed, [](TUpdateWizardPage&) { return QStringList{ProgrammingNotInLoaderModeText()}; }},
         {GuideTopic::kProgrammingFailed, [](TUpdateWizardPage&) { return QStringList{ProgrammingIncompleteText()}; }},
         {GuideTopic::kProgrammingFailed, [](TUpdateWizardPage&) { return QStringList{kProgrammingTimeout}; }},
@@ -135,15 +135,15 @@ const std::vector<HelpMessage>& HelpMessages()
         {GuideTopic::kUploadFailed, [](TUpdateWizardPage&) { return QStringList{UploadBrokenText()}; }},
         {GuideTopic::kUploadFailed, [](TUpdateWizardPage&) { return QStringList{UploadStartFailedText()}; }},
         {GuideTopic::kInterrupted, [](TUpdateWizardPage&) {
-             const auto q = TUpdateWizardPage::ProgrammingCloseQuestion();
+             const auto q = UpdateWizardControl::ProgrammingCloseQuestion();
              return Box(q.caption, q.text);
          }},
         {GuideTopic::kInterrupted, [](TUpdateWizardPage&) {
-             const auto q = TUpdateWizardPage::ProgrammedCloseQuestion();
+             const auto q = UpdateWizardControl::ProgrammedCloseQuestion();
              return Box(q.caption, q.text);
          }},
         {GuideTopic::kInterrupted, [](TUpdateWizardPage&) {
-             const auto q = TUpdateWizardPage::PreparedCloseQuestion();
+             const auto q = UpdateWizardControl::PreparedCloseQuestion();
              return Box(q.caption, q.text);
          }},
     };

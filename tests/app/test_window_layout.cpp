@@ -233,15 +233,15 @@ private Q_SLOTS:
         if (tab == QLatin1String("update")) {
             TUpdateWizardPage& w = *f.UpdatePage;
             f.PageControl->setCurrentWidget(f.TabSheetUpdate);
-            Part<QStackedWidget>(w, "Notebook")->setCurrentIndex(page);
-            w.selectedName = QString::fromLatin1(kWideName);
-            w.restartedIp = kWideIp;
+            w.Control().ShowPage(page);
+            const QString selectedName = QString::fromLatin1(kWideName);
+            const QString restartedIp = kWideIp;
             Part<QLabel>(w, "LabelWersjaFirmware")->setText(QStringLiteral("255.255"));
             Part<QLabel>(w, "LabelRozmiarProgram")->setText(FirmwareImage::SizeText(4294967295u));
             Part<QLabel>(w, "LabelRozmiarInterjejsKonf")->setText(FirmwareImage::SizeText(4294967295u));
-            w.Session().labelProgramming =
-                TUpdateWizardPage::tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\" (%2)")
-                    .arg(w.selectedName, w.restartedIp);
+            w.Control().Session().labelProgramming =
+                UpdateWizardControl::tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\" (%2)")
+                    .arg(selectedName, restartedIp);
             if (state == QLatin1String("prepared")) {
                 h.globals.bootLoaderState.loaderId = {0x12, 0x34};
                 Part<QLabel>(w, "LabelWyszukiwanie")->show();
@@ -250,32 +250,32 @@ private Q_SLOTS:
                 Part<QProgressBar>(w, "ProgressBarProgramming")
                     ->setValue(Part<QProgressBar>(w, "ProgressBarProgramming")->maximum() / 2);
             if (state == QLatin1String("failed") && page == TUpdateWizardPage::PageProgramming)
-                w.Session().programmingFailed = true;
+                w.Control().Session().programmingFailed = true;
             if (page == TUpdateWizardPage::PageSearch) {
                 const bool byHand = state == QLatin1String("by hand");
-                w.ShowExchangeChoice(byHand);
+                w.Control().ShowExchangeChoice(byHand);
                 Part<TAlphaImage>(w, "AlphaImageCentralaWyszukiwanie")->setVisible(state != QLatin1String("found"));
                 Part<QLabel>(w, "LabelWyszInterfejsHint")->setVisible(state == QLatin1String("found"));
                 if (byHand)
                     Part<QLabel>(w, "LabelAktualizowanaCentrala")
-                        ->setText(TUpdateWizardPage::tr("Centrale dostępne w sieci:"));
+                        ->setText(UpdateWizardControl::tr("Centrale dostępne w sieci:"));
                 else
                     SetTextWithName(Part<QLabel>(w, "LabelAktualizowanaCentrala"),
-                                    TUpdateWizardPage::tr("Aktualizowana centrala: \"%1\" (%2)")
-                                        .arg(QStringLiteral("%1"), w.restartedIp),
-                                    w.selectedName);
+                                    UpdateWizardControl::tr("Aktualizowana centrala: \"%1\" (%2)")
+                                        .arg(QStringLiteral("%1"), restartedIp),
+                                    selectedName);
                 Part<QLineEdit>(w, "EditNazwaCentrali")->setText(QString::fromLatin1(kWideName));
                 Part<QLineEdit>(w, "EditIp")->setText(kWideIp);
                 f.StatusPanel0->setText(SearchNoticeText());
             }
             if (page == TUpdateWizardPage::PageUpload) {
-                w.Upload().uploadSucceeded = state == QLatin1String("succeeded");
+                w.Control().Upload().uploadSucceeded = state == QLatin1String("succeeded");
                 Part<QLabel>(w, "LabelKonf")
-                    ->setText(w.Upload().uploadSucceeded ? UploadSucceededText() : UploadFailedText());
+                    ->setText(w.Control().Upload().uploadSucceeded ? UploadSucceededText() : UploadFailedText());
             }
             if (page == TUpdateWizardPage::PageDone)
                 Part<QLabel>(w, "LabelKoniec")
-                    ->setText(LabelText(TUpdateWizardPage::tr("Program centrali zaktualizowano do wersji "
+                    ->setText(LabelText(UpdateWizardControl::tr("Program centrali zaktualizowano do wersji "
                                                               "%1.%2\r\n\r\n\r\nKliknij przycisk "
                                                               "'Zakończ', aby zamknąć aplikację.")
                                             .arg(255)
@@ -364,8 +364,8 @@ private Q_SLOTS:
         f.RefreshDeviceGrids();
         // Page 5 with nothing chosen: the grid, the edits and Next are needed next.
         f.PageControl->setCurrentWidget(f.TabSheetUpdate);
-        Part<QStackedWidget>(w, "Notebook")->setCurrentIndex(TUpdateWizardPage::PageSearch);
-        w.ShowExchangeChoice(true);
+        w.Control().ShowPage(TUpdateWizardPage::PageSearch);
+        w.Control().ShowExchangeChoice(true);
         w.UpdateWizardPage();
         const QRect main = f.frameGeometry();
         const QRect screen = main.marginsAdded(room);

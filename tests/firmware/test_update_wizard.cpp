@@ -52,7 +52,7 @@ struct Road final : UpdateRoad
         form->Discovery().queryInterval = 200;
         form->show();
         servicePath = dir.filePath(QStringLiteral("service-record.csv"));
-        page->SetServiceRecordPath(servicePath);
+        page->Control().SetServiceRecordPath(servicePath);
     }
 
     QList<ServiceEntry> Record() const { return ServiceRecord(servicePath).Last(10); }
@@ -101,15 +101,15 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.last().text,
                  QStringLiteral("Wybrano centralę \"CENTRALA 1\" (127.0.0.2) do aktualizacji oprogramowania"));
         QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Wybór centrali"));
-        QCOMPARE(w.RestartAsked().key, QStringLiteral("CENTRALA 1     "));
-        QCOMPARE(w.selectedName, QStringLiteral("CENTRALA 1"));
+        QCOMPARE(w.Control().RestartAsked().key, QStringLiteral("CENTRALA 1     "));
+        QCOMPARE(w.Control().SelectedName(), QStringLiteral("CENTRALA 1"));
         QVERIFY(Part<QLabel>(w, "LabelWyszukiwanie")->isVisibleTo(&w));
 
         // The loader answers a repeated query; the page offers Next.
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QCOMPARE(Part<QLabel>(w, "LabelZnaleziono")->text(),
                  QStringLiteral("Centrala \"CENTRALA 1\" (127.0.0.2) przygotowana do aktualizacji"));
-        QVERIFY(w.exchangePrepared);
+        QVERIFY(w.Control().State().prepared);
         QByteArrayList connections = road.sim.Query("connections");
         connections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
         QCOMPARE(connections.size(), 1);
@@ -118,7 +118,7 @@ private Q_SLOTS:
         // Programming.
         QVERIFY(road.Next());
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageProgramming));
-        QCOMPARE(LabelText(w.Session().labelProgramming),
+        QCOMPARE(LabelText(w.Control().Session().labelProgramming),
                  QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: \"CENTRALA 1\" "
                                 "(127.0.0.2)"));
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
@@ -142,7 +142,7 @@ private Q_SLOTS:
                  QStringLiteral("Aktualizowana centrala: \"CENTRALA 1\" (127.0.0.2)"));
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QCOMPARE(Part<QLabel>(w, "LabelWyszukiwanieInterfejs")->text(), QStringLiteral("Wykryto centralę."));
-        QCOMPARE(w.selectedIp, QStringLiteral("127.0.0.2"));
+        QCOMPARE(w.Control().SelectedIp(), QStringLiteral("127.0.0.2"));
 
         // The configuration upload, once the exchange answered at its address.
         QVERIFY(road.Next());
@@ -150,7 +150,7 @@ private Q_SLOTS:
                  QStringLiteral("Sprawdzanie centrali pod adresem 127.0.0.2..."));
         QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
         QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(),
                  QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
         QCOMPARE(Part<TAlphaImage>(w, "AlphaImageWWWStatus")->IconIndex(), 7);
@@ -226,7 +226,7 @@ private Q_SLOTS:
             QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
             QCOMPARE(Part<QLabel>(w, "Label7")->text(),
                      QStringLiteral("Aktualizacja centrali %1 z 2: %2").arg(turn).arg(turn == 1 ? first : second));
-            QCOMPARE(w.RestartAsked().key.trimmed(), turn == 1 ? first : second);
+            QCOMPARE(w.Control().RestartAsked().key.trimmed(), turn == 1 ? first : second);
             QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // its loader answers
             SaveShot(w, QStringLiteral("walk-%1").arg(turn));
             QVERIFY(road.Next());
@@ -236,8 +236,8 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // back on the network
             QVERIFY(road.Next());
             QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
-            QVERIFY(w.Upload().uploadSucceeded);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
+            QVERIFY(w.Control().Upload().uploadSucceeded);
             road.prompter->answers = {Prompter::Ok};  // the next one's choice
             QVERIFY(road.Next());
         }
@@ -280,7 +280,7 @@ private Q_SLOTS:
                                 "literami lub cyframi."));
         QCOMPARE(road.prompter->asked.last().icon, Prompter::Icon::Warning);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
-        QVERIFY(w.walk.Count() < 2);
+        QVERIFY(w.Control().Walk().Count() < 2);
         QVERIFY(!road.sim.Query("connections").join().contains("connection "));
     }
 
@@ -352,8 +352,8 @@ private Q_SLOTS:
                  QStringLiteral("Wybrano centralę \"CENTRALA 2\" (127.0.0.3) do aktualizacji oprogramowania"));
         if (warning.isEmpty()) {
             QCOMPARE(road.prompter->asked.size(), 1);
-            QTRY_COMPARE_WITH_TIMEOUT(w.restartedIp, QStringLiteral("127.0.0.3"), 5000);
-            QCOMPARE(QString::fromLatin1(w.RestartAsked().mac), QStringLiteral("00:1A:2B:3C:4D:02"));
+            QTRY_COMPARE_WITH_TIMEOUT(w.Control().RestartedIp(), QStringLiteral("127.0.0.3"), 5000);
+            QCOMPARE(QString::fromLatin1(w.Control().RestartAsked().mac), QStringLiteral("00:1A:2B:3C:4D:02"));
             QTRY_VERIFY_WITH_TIMEOUT(road.sim.Query("connections").join('\n').contains("connection 127.0.0.3 "), 5000);
             QVERIFY(!road.sim.Query("connections").join('\n').contains("connection 127.0.0.2 "));
             if (change == 0)
@@ -398,9 +398,9 @@ private Q_SLOTS:
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
         ListaUrzadzen& list = road.globals.listaUrzadzen;
-        w.Flow().Check().answerWaitMs = 400;
+        w.Control().Flow().Check().answerWaitMs = 400;
         if (kind == 2)
-            w.Flow().Check().lookUp = [](std::uint32_t, int) { return NeighbourTable::Entry{true, "02:00:00:00:00:99"}; };
+            w.Control().Flow().Check().lookUp = [](std::uint32_t, int) { return NeighbourTable::Entry{true, "02:00:00:00:00:99"}; };
         QVERIFY(road.ToRestartPage());
         QTRY_COMPARE_WITH_TIMEOUT(list.Count(), kind == 0 ? 2 : 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
@@ -474,16 +474,16 @@ private Q_SLOTS:
         Road road(simArguments);
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
-        w.runWaitMs = 1500;
+        w.Control().runWaitMs = 1500;
         QVERIFY(ResetAndProgram(road));
         QVERIFY(road.Next());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
-        QCOMPARE(w.selectedIp, QStringLiteral("127.0.0.2"));
+        QCOMPARE(w.Control().SelectedIp(), QStringLiteral("127.0.0.2"));
         QVERIFY(road.Next());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
-        QVERIFY(w.Upload().uploadSucceeded);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
+        QVERIFY(w.Control().Upload().uploadSucceeded);
         QCOMPARE(road.prompter->asked.size(), 1);  // the Reset question only
         const QList<ServiceEntry> entries = road.Record();
         QCOMPARE(entries.size(), 1);
@@ -516,8 +516,8 @@ private Q_SLOTS:
         Road road(simArguments);
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
-        w.loaderWaitMs = 800;
-        w.loaderSettleMs = 300;  // long enough to hear a second loader
+        w.Control().loaderWaitMs = 800;
+        w.Control().loaderSettleMs = 300;  // long enough to hear a second loader
         QVERIFY(road.ToRestartPage());
         QVERIFY(ResetFirstRow(road));
         if (loaderOn)
@@ -545,7 +545,7 @@ private Q_SLOTS:
         Road road({});
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
-        w.findWaitMs = 1500;
+        w.Control().findWaitMs = 1500;
         QVERIFY(ResetAndProgram(road));
         QVERIFY(road.sim.Command("mac CENTRALA 1 00:1A:2B:3C:4D:99"));
         QVERIFY(road.Next());
@@ -560,7 +560,7 @@ private Q_SLOTS:
         QVERIFY(road.prompter->asked.last().text.startsWith(
             QStringLiteral("Centrala nie odpowiedziała w sieci po aktualizacji")));
         QVERIFY(Part<QPushButton>(w, "ButtonHelp")->isVisibleTo(&w));
-        QCOMPARE(w.HelpTopic(), GuideTopic::kNotFoundAgain);
+        QCOMPARE(w.Control().HelpTopic(), GuideTopic::kNotFoundAgain);
         QVERIFY(Part<QTableView>(w, "DrawGrid")->isVisibleTo(&w));
         QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(road.globals.listaUrzadzen.Count() == 1, 10000);
@@ -569,8 +569,8 @@ private Q_SLOTS:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QVERIFY(Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
-        QVERIFY(w.Upload().uploadSucceeded);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
+        QVERIFY(w.Control().Upload().uploadSucceeded);
     }
 
     void strangerFoundAgainGetsNothing()
@@ -586,18 +586,18 @@ private Q_SLOTS:
         QVERIFY(road.started);
         QVERIFY(road.sim.Command("stop " + copy));
         TUpdateWizardPage& w = *road.page;
-        w.Flow().Check().lookUp = [](std::uint32_t ipv4, int) {
+        w.Control().Flow().Check().lookUp = [](std::uint32_t ipv4, int) {
             return NeighbourTable::Entry{true, ipv4 == 0x7F000006 ? "02:00:00:00:00:99" : "00:1a:2b:3c:4d:01"};
         };
         QVERIFY(QTest::qWaitFor([&] { return road.globals.listaUrzadzen.Count() == 1; }, 10000));
-        QObject::connect(&w.Flow(), &UpdateFlow::stepChanged, &w, [&road, copy](UpdateFlow::Step step) {
+        QObject::connect(&w.Control().Flow(), &UpdateFlow::stepChanged, &w, [&road, copy](UpdateFlow::Step step) {
             if (step == UpdateFlow::Step::FindingAgain)
                 road.sim.Command("start " + copy);
         });
         QVERIFY(ResetAndProgram(road));
         QVERIFY(road.Next());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.Flow().FoundIp(), QStringLiteral("127.0.0.6"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Control().Flow().FoundIp(), QStringLiteral("127.0.0.6"), 10000);
         QVERIFY(road.Next());
         // Asked at its address: the page says so and offers no second Next.
         QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
@@ -609,7 +609,7 @@ private Q_SLOTS:
                  qPrintable(said.text));
         QCOMPARE(said.helpTopic, GuideTopic::kNotFoundAgain);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageSearch));
-        QVERIFY(w.Flow().CurrentStep() != UpdateFlow::Step::Uploading && !w.Upload().uploadRunning);
+        QVERIFY(w.Control().Flow().CurrentStep() != UpdateFlow::Step::Uploading && !w.Control().Upload().uploadRunning);
         QVERIFY(Part<QTableView>(w, "DrawGrid")->isVisibleTo(&w));  // the choice by hand
         QVERIFY(Uploads(road.sim).isEmpty());
         const QList<ServiceEntry> entries = road.Record();
@@ -635,8 +635,8 @@ private Q_SLOTS:
             }
             QVERIFY(road.Next());
             QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
-            QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
-            QVERIFY(w.Upload().uploadSucceeded);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
+            QVERIFY(w.Control().Upload().uploadSucceeded);
             QCOMPARE(Uploads(road.sim).size(), turn);
         }
         const QList<ServiceEntry> entries = road.Record();
@@ -651,16 +651,16 @@ private Q_SLOTS:
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
         QVERIFY(road.ToRestartPage());
-        QVERIFY(w.Flow().Going());
+        QVERIFY(w.Control().Flow().Going());
         QTest::mouseClick(Part<QPushButton>(w, "ButtonPrev"), Qt::LeftButton);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageVersion));
-        QVERIFY(!w.Flow().Going());
-        QSignalSpy queries(&w.Flow(), &UpdateFlow::loaderQuerySent);
+        QVERIFY(!w.Control().Flow().Going());
+        QSignalSpy queries(&w.Control().Flow(), &UpdateFlow::loaderQuerySent);
         QTest::qWait(1200);
         QVERIFY(queries.isEmpty());
         QVERIFY(road.Next());
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
-        QVERIFY(w.Flow().Going());
+        QVERIFY(w.Control().Flow().Going());
     }
 
     void exchangeResetByHand()
@@ -675,7 +675,7 @@ private Q_SLOTS:
         QCOMPARE(Part<QLabel>(w, "LabelZnaleziono")->text(),
                  QStringLiteral("Centrala BEZ NAZWY przygotowana do aktualizacji"));
         QVERIFY(road.Next());
-        QCOMPARE(LabelText(w.Session().labelProgramming),
+        QCOMPARE(LabelText(w.Control().Session().labelProgramming),
                  QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: bez nazwy"));
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
         QVERIFY(road.Next());
@@ -699,7 +699,7 @@ private Q_SLOTS:
         QVERIFY(Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QVERIFY(road.Next());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
         QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(),
                  QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
         QCOMPARE(Uploads(road.sim).size(), 1);
@@ -737,7 +737,7 @@ private Q_SLOTS:
         QVERIFY(road.ProgramToManualChoice());
         QVERIFY(road.Next());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
         QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(), label);
         QVERIFY2(!Part<QLabel>(w, "LabelKonfReason")->isHidden()
                      && Part<QLabel>(w, "LabelKonfReason")->text().contains(reason),
@@ -764,7 +764,7 @@ private Q_SLOTS:
         QVERIFY(Part<QLineEdit>(w, "EditIp")->text().isEmpty());
         // A loader reset by hand: the exchange is picked from the list, as
         // the section about an interrupted update tells.
-        QCOMPARE(w.HelpTopic(), GuideTopic::kInterrupted);
+        QCOMPARE(w.Control().HelpTopic(), GuideTopic::kInterrupted);
     }
 
     void firmwareChangedAfterProgramming_data()
@@ -794,7 +794,7 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(road.firmwarePath));
         QVERIFY(road.Next());
         QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
         QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(),
                  QStringLiteral("Interfejs konfiguracyjny został zaktualizowany pomyślnie"));
         const QByteArrayList uploads = Uploads(road.sim);
@@ -842,14 +842,14 @@ private Q_SLOTS:
         // The loader answers five chunks and then falls silent: wait until
         // the last of those answers has been handled.
         int handled = -1;
-        for (int i = 0; i < 40 && handled != w.Session().repliesHandled; ++i) {
-            handled = w.Session().repliesHandled;
+        for (int i = 0; i < 40 && handled != w.Control().Session().repliesHandled; ++i) {
+            handled = w.Control().Session().repliesHandled;
             QTest::qWait(300);
         }
-        QCOMPARE(w.Session().repliesHandled, handled);
+        QCOMPARE(w.Control().Session().repliesHandled, handled);
         QVERIFY(road.sim.Command("ack-run"));
         QTest::qWait(200);
-        QCOMPARE(w.Session().repliesHandled, handled);
+        QCOMPARE(w.Control().Session().repliesHandled, handled);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageProgramming));
         QVERIFY(!Part<QPushButton>(w, "ButtonNext")->isEnabled());
     }
@@ -866,13 +866,13 @@ private Q_SLOTS:
         QVERIFY(road.Next());
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
         QVERIFY(road.Next());
-        QVERIFY(w.Session().RunPending());
+        QVERIFY(w.Control().Session().RunPending());
         road.prompter->answers = {Prompter::Yes};
         QTest::mouseClick(Part<QPushButton>(w, "ButtonPrev"), Qt::LeftButton);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageVersion));
-        const int handled = w.Session().repliesHandled;
+        const int handled = w.Control().Session().repliesHandled;
         QVERIFY(road.sim.Command("ack-run"));
-        QTRY_VERIFY(w.Session().repliesHandled > handled);
+        QTRY_VERIFY(w.Control().Session().repliesHandled > handled);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageVersion));
     }
 
@@ -887,21 +887,21 @@ private Q_SLOTS:
         TUpdateWizardPage& w = *road.page;
         QVERIFY(road.ProgramToManualChoice());
         QVERIFY(road.Next());
-        QTRY_COMPARE(w.Upload().ClientState(), QProcess::Running);
+        QTRY_COMPARE(w.Control().Upload().ClientState(), QProcess::Running);
         qunsetenv("FAKE_FTP_HANG");
-        const QString image = w.Upload().ImagePath();
-        const int handled = w.Session().repliesHandled;
+        const QString image = w.Control().Upload().ImagePath();
+        const int handled = w.Control().Session().repliesHandled;
         QVERIFY(road.sim.Command("ack-run"));
-        QTRY_VERIFY(w.Session().repliesHandled > handled);
+        QTRY_VERIFY(w.Control().Session().repliesHandled > handled);
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageUpload));
 
         // Even on page 5 with Next enabled, a running upload is not started again.
-        Part<QStackedWidget>(w, "Notebook")->setCurrentIndex(TUpdateWizardPage::PageSearch);
+        w.Control().ShowPage(TUpdateWizardPage::PageSearch);
         w.UpdateWizardPage();
         QVERIFY(road.Next());
-        QCOMPARE(w.Upload().ClientState(), QProcess::Running);
-        QCOMPARE(w.Upload().ImagePath(), image);
-        QVERIFY(w.Upload().uploadRunning);
+        QCOMPARE(w.Control().Upload().ClientState(), QProcess::Running);
+        QCOMPARE(w.Control().Upload().ImagePath(), image);
+        QVERIFY(w.Control().Upload().uploadRunning);
     }
 
     void emptyProgramCloseQuestion()
@@ -937,21 +937,21 @@ private Q_SLOTS:
         Road road({QStringLiteral("--no-restart")});
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
-        w.TimerWizzard().stop();  // ticks are stepped by hand below
+        w.Control().TimerWizzard().stop();  // ticks are stepped by hand below
         QVERIFY(road.ToRestartPage());
         QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 1, 10000);
-        w.TimerWizzardTimer();
+        w.Control().TimerWizzardTimer();
         road.prompter->answers = {Prompter::Ok};
         QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
         QVERIFY(!Part<QPushButton>(w, "ButtonReset")->isEnabled());
         // The exchange is asked at its address first; then the command goes.
-        QTRY_COMPARE(w.firewallCountdown, 5);
-        QVERIFY(!w.TimerWinsock().isActive());
+        QTRY_COMPARE(w.Control().FirewallCountdown(), 5);
+        QVERIFY(!w.Control().TimerWinsock().isActive());
         const int before = road.prompter->asked.size();
         for (int tick = 1; tick <= 15; ++tick)
-            w.TimerWizzardTimer();
+            w.Control().TimerWizzardTimer();
         QCOMPARE(road.prompter->asked.size(), before);
-        w.TimerWizzardTimer();  // the sixteenth
+        w.Control().TimerWizzardTimer();  // the sixteenth
         QCOMPARE(road.prompter->asked.size(), before + 1);
         QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Błąd komunikacji"));
         QCOMPARE(road.prompter->asked.last().icon, Prompter::Icon::Information);
@@ -965,7 +965,7 @@ private Q_SLOTS:
                          .arg(road.globals.udpBootLoader.LocalPort())),
                  qPrintable(road.prompter->asked.last().text));
         for (int tick = 0; tick < 20; ++tick)
-            w.TimerWizzardTimer();
+            w.Control().TimerWizzardTimer();
         QCOMPARE(road.prompter->asked.size(), before + 1);  // once per restart command
     }
 
@@ -1008,7 +1008,7 @@ private Q_SLOTS:
         TUpdateWizardPage& w = *road.page;
         QFile blocker(road.dir.filePath(QStringLiteral("blocked")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where the record's folder should be
-        w.SetServiceRecordPath(road.dir.filePath(QStringLiteral("blocked/norvane/service-record.csv")));
+        w.Control().SetServiceRecordPath(road.dir.filePath(QStringLiteral("blocked/norvane/service-record.csv")));
         QSignalSpy status(&w, &TUpdateWizardPage::statusTextRequested);
         const auto unwritten = [&] {
             return std::count_if(status.begin(), status.end(), [](const QList<QVariant>& arguments) {
@@ -1018,7 +1018,7 @@ private Q_SLOTS:
         QVERIFY(road.ToRestartPage());
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(w.Session().programmingFailed, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Control().Session().programmingFailed, 20000);
         QTRY_COMPARE(unwritten(), 1);
         QVERIFY2(status.last().first().toString().endsWith(
                      QStringLiteral("nie można utworzyć ") + road.dir.filePath(QStringLiteral("blocked/norvane"))),
@@ -1043,7 +1043,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);
         QVERIFY(road.Next());
         QVERIFY(!Part<QPushButton>(w, "ButtonHelp")->isVisibleTo(&w));  // while programming
-        QTRY_VERIFY_WITH_TIMEOUT(w.Session().programmingFailed, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Control().Session().programmingFailed, 20000);
         QTRY_VERIFY(Part<QPushButton>(w, "ButtonHelp")->isVisibleTo(&w));
         QTest::mouseClick(Part<QPushButton>(w, "ButtonHelp"), Qt::LeftButton);
         QCOMPARE(helped, QStringList{GuideTopic::kProgrammingFailed});
@@ -1069,7 +1069,7 @@ private Q_SLOTS:
         TUpdateWizardPage& w = *road.page;
         QVERIFY(road.ProgramToManualChoice());
         QVERIFY(road.Next());
-        QTRY_COMPARE(w.Upload().ClientState(), QProcess::Running);
+        QTRY_COMPARE(w.Control().Upload().ClientState(), QProcess::Running);
         QVERIFY(!Part<QPushButton>(w, "ButtonPrev")->isEnabled() && !Part<QPushButton>(w, "ButtonNext")->isEnabled());
         QVERIFY(!road.form->PageControlChanging());
 
@@ -1079,7 +1079,7 @@ private Q_SLOTS:
         qunsetenv("FAKE_FTP_OUTPUT");
         QVERIFY(!road.form->isVisible());
         QCOMPARE(road.prompter->asked.last().caption, QStringLiteral("Centrala przygotowana do aktualizacji"));
-        QCOMPARE(w.Upload().ClientState(), QProcess::NotRunning);  // Yes ended the client
+        QCOMPARE(w.Control().Upload().ClientState(), QProcess::NotRunning);  // Yes ended the client
         QCOMPARE(Part<QLabel>(w, "LabelKonf")->text(),
                  QStringLiteral("Proces aktualizacji interfejsu konfiguracyjnego został przerwany."));
         QCOMPARE(NorvaneTempFolders(), foldersBefore);
@@ -1093,7 +1093,7 @@ private Q_SLOTS:
         // Page 0, nothing prepared: closes without asking (checked, not closed).
         QCOMPARE(w.CloseQuery().text, QString());
         QVERIFY(road.ToRestartPage());
-        QTRY_VERIFY_WITH_TIMEOUT(w.exchangePrepared, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Control().State().prepared, 10000);
         const TUpdateWizardPage::CloseQuestion prepared = w.CloseQuery();
         QCOMPARE(prepared.caption, QStringLiteral("Centrala przygotowana do aktualizacji"));
         QVERIFY(prepared.text.startsWith(QStringLiteral("Czy chcesz przerwać proces aktualizacji?")));
@@ -1106,7 +1106,7 @@ private Q_SLOTS:
         QCOMPARE(road.prompter->asked.last().buttons, Prompter::Yes | Prompter::No);
 
         QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(w.Session().Succeeded(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Control().Session().Succeeded(), 20000);
         const TUpdateWizardPage::CloseQuestion programmed = w.CloseQuery();
         QCOMPARE(programmed.caption, QStringLiteral("Centrala przygotowana do aktualizacji"));
         QVERIFY(programmed.text.startsWith(QStringLiteral("Nie zaktualizowano modułu konfiguracyjnego centrali.")));

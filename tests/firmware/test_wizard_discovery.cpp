@@ -129,7 +129,7 @@ private Q_SLOTS:
         }
 
         // The rest need a programmed exchange on its way back from Run.
-        w.restartNoticeMs = 400;
+        w.Control().restartNoticeMs = 400;
         std::uint32_t arrived = 0;
         QObject::connect(Part<QStackedWidget>(w, "Notebook"), &QStackedWidget::currentChanged, &w, [&](int index) {
             if (index == TUpdateWizardPage::PageSearch)
@@ -152,7 +152,7 @@ private Q_SLOTS:
             const QRect cell = grid->visualRect(grid->model()->index(0, 1));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
             QVERIFY(rig.Next());
-            QTRY_VERIFY_WITH_TIMEOUT(!w.Upload().uploadRunning && Part<QPushButton>(w, "ButtonPrev")->isEnabled(),
+            QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning && Part<QPushButton>(w, "ButtonPrev")->isEnabled(),
                                      20000);
             const std::uint32_t back = rig.clock.Now();
             QTest::mouseClick(Part<QPushButton>(w, "ButtonPrev"), Qt::LeftButton);

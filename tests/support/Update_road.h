@@ -58,7 +58,7 @@ struct UpdateRoad
         page = form->UpdatePage;
         // The first loader's answer is taken, as the wizard's tests expect
         // (the settling time before a lock has tests of its own).
-        page->loaderSettleMs = 0;
+        page->Control().loaderSettleMs = 0;
     }
 
     // Closes the window, answering Yes to whatever it asks. A road whose own

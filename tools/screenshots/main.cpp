@@ -335,7 +335,7 @@ int main(int argc, char* argv[])
         auto* resetGrid = Part<QTableView>(w, "DrawGridReset");
         resetGrid->setCurrentIndex(resetGrid->model()->index(0, 1));
         Click(w, "ButtonReset");
-        step(WaitFor([&] { return w.exchangePrepared; }, 10000), QStringLiteral("update-2"));
+        step(WaitFor([&] { return w.Control().State().prepared; }, 10000), QStringLiteral("update-2"));
 
         // Page 3 shows when programming cannot start: the file was moved
         // away meanwhile. Put back, Next starts programming from there.
@@ -366,7 +366,7 @@ int main(int argc, char* argv[])
         // Once the wizard's timer has filled the bar: the upload is over.
         const auto* ftpBar = Part<QProgressBar>(w, "ProgressBarFtp");
         step(WaitFor([&] { return w.CurrentPage() == TUpdateWizardPage::PageUpload
-                                  && !w.Upload().uploadRunning && next->isEnabled()
+                                  && !w.Control().Upload().uploadRunning && next->isEnabled()
                                   && ftpBar->value() == ftpBar->maximum(); },
                      60000),
              QStringLiteral("update-6"));
