@@ -86,6 +86,7 @@ struct Found final
     QString why;  // when nothing was found: no network, or which port answers need
     QString conflict;  // several devices answer under the name: who
     QString lookAlikes;  // devices under names that look the same: who
+    QString other;  // the device chosen is not there, another answers under its name: who
 };
 
 // "NAME" (IP, MAC mac) of each, for a line that names devices.
@@ -113,9 +114,11 @@ constexpr int kLookIntervalMs = CliLookIntervalMs;
 constexpr int kConflictGraceMs = kLookIntervalMs * 3 / 2;
 
 // `resembles`: names a person would take for the one looked for; another
-// device answering under one of those stops the search too.
+// device answering under one of those stops the search too. `mac`, for a
+// device chosen from a discovery pass: only that device under the name is it.
 bool FindExchange(const Settings& settings, const std::function<bool(const QByteArray&)>& matches,
-                  const std::function<bool(const QByteArray&)>& resembles, int waitMs, Found* found)
+                  const std::function<bool(const QByteArray&)>& resembles, const QByteArray& mac, int waitMs,
+                  Found* found)
 {
     CliDiscovery discovery(settings);
     if (const QString error = discovery.Open(kLookIntervalMs); !error.isEmpty()) {
@@ -131,12 +134,17 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
         }
         return rows;
     };
+    const auto answers = [&] {
+        const QList<int> rows = matching();
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](int row) { return mac.isEmpty() || ListaUrzadzen::SameMac(list.Mac(row), mac); });
+    };
     discovery.service.Start();
-    bool ok = Await([&] { return !matching().isEmpty() || Interrupted() || discovery.service.NoNetwork(); }, waitMs,
+    bool ok = Await([&] { return answers() || Interrupted() || discovery.service.NoNetwork(); }, waitMs,
                     &discovery.service, &DiscoveryService::devicesChanged);
     // The first answer may be a stranger's: one more round of queries shows
     // whether another device answers under the same name.
-    if (ok && !matching().isEmpty() && !Interrupted())
+    if (ok && answers() && !Interrupted())
         Await([] { return Interrupted(); }, kConflictGraceMs);
     discovery.service.Stop();
     found->why = discovery.WhyNothing();
@@ -164,9 +172,14 @@ bool FindExchange(const Settings& settings, const std::function<bool(const QByte
         found->conflict = senders.join(QStringLiteral(", "));
         return false;
     }
+    if (ok && !mac.isEmpty() && !ListaUrzadzen::SameMac(list.Mac(rows.first()), mac)) {
+        found->other = Cli::tr("%1 (MAC %2)").arg(list.Ip(rows.first()),
+                                                  Printable(QString::fromLatin1(list.Mac(rows.first()))));
+        return false;
+    }
     if (ok)
         *found = {list.Name(rows.first()), list.Ip(rows.first()), list.Mac(rows.first()),
-                  list.InterfaceIndex(rows.first()), QString(), QString(), QString()};
+                  list.InterfaceIndex(rows.first()), QString(), QString(), QString(), QString()};
     return ok;
 }
 
@@ -221,8 +234,8 @@ constexpr int kFoundSettleMs = CliLookIntervalMs * 3 / 2;
 // configuration interface. Prints as it goes; returns the exit code, with
 // `result` telling how it ended and the words the user read last.
 int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<bool(const QByteArray&)>& matches,
-                const std::function<bool(const QByteArray&)>& resembles, ServiceAttempt& attempt,
-                UpdateWalk::Result* result)
+                const std::function<bool(const QByteArray&)>& resembles, const QByteArray& mac,
+                ServiceAttempt& attempt, UpdateWalk::Result* result)
 {
     const Settings& settings = run.context.settings;
     const auto failed = [result](const QString& text, int code = 1) {
@@ -231,7 +244,7 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
     };
     PrintLine(Cli::tr("Looking for the exchange \"%1\" ...").arg(Printable(label)));
     Found found;
-    if (!FindExchange(settings, matches, resembles, run.waitMs, &found)) {
+    if (!FindExchange(settings, matches, resembles, mac, run.waitMs, &found)) {
         if (Interrupted())
             return failed(Cli::tr("interrupted"), 130);
         if (!found.lookAlikes.isEmpty())
@@ -240,6 +253,10 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
             return failed(Cli::tr("several devices answer under the name \"%1\": %2; nothing was restarted. Pin the "
                                   "exchanges' network with --interface NAME")
                               .arg(Printable(label), found.conflict));
+        if (!found.other.isEmpty())
+            return failed(Cli::tr("the exchange \"%1\" (MAC %2) did not answer; another device answers under its "
+                                  "name: %3; nothing was restarted")
+                              .arg(Printable(label), Printable(QString::fromLatin1(mac)), found.other));
         return failed(Cli::tr("no exchange named \"%1\" answered; %2").arg(Printable(label), found.why));
     }
     result->name = UpdateWalk::ListedName(ExchangeKey(found.key));
@@ -276,13 +293,14 @@ int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<
 // One exchange's update with its line in the service record.
 UpdateWalk::Result UpdateExchange(const UpdateRun& run, const QString& label,
                                   const std::function<bool(const QByteArray&)>& matches,
-                                  const std::function<bool(const QByteArray&)>& resembles, int* code)
+                                  const std::function<bool(const QByteArray&)>& resembles, const QByteArray& mac,
+                                  int* code)
 {
     UpdateWalk::Result result;
     result.name = label;
     // Begun before the search: an exchange that does not answer has its line too.
     ServiceAttempt attempt = StartAttempt(run.image, label, QString());
-    *code = FinishAttempt(attempt, UpdateSteps(run, label, matches, resembles, attempt, &result), result.text);
+    *code = FinishAttempt(attempt, UpdateSteps(run, label, matches, resembles, mac, attempt, &result), result.text);
     result.ok = *code == 0;
     result.text = attempt.Entry().text;
     result.ms = attempt.Entry().durationMs;
@@ -474,12 +492,13 @@ int CommandUpdate(const CliContext& context)
         const QString name = names.first();
         int code = 0;
         UpdateExchange(run, name, [&](const QByteArray& key) { return ShownExchangeName(key) == name; },
-                       Resembling(name), &code);
+                       Resembling(name), QByteArray(), &code);
         return code;
     }
 
     // Several: one after the other, the boot loader takes one at a time.
     QList<QString> keys;
+    QList<QByteArray> macs;  // with --all: the device of each name the pass heard first
     if (everyOne) {
         PrintLine(Cli::tr("Looking for exchanges ..."));
         QString why;
@@ -498,8 +517,10 @@ int CommandUpdate(const CliContext& context)
                           .arg(Printable(UpdateWalk::ListedName(one.key)), -nameWidth)
                           .arg(one.ip, -15)
                           .arg(Printable(QString::fromLatin1(one.mac))));
-            if (!keys.contains(one.key))  // two devices under one name: asked about once
+            if (!keys.contains(one.key)) {  // two devices under one name: asked about once
                 keys << one.key;
+                macs << one.mac;
+            }
         }
         if (const QList<ChosenExchange> alike = UpdateWalk::LookAlikes(found, found); !alike.isEmpty())
             return Fail(LookAlikeFailure(Described(alike)));
@@ -528,7 +549,8 @@ int CommandUpdate(const CliContext& context)
         else
             matches = [label = walk.Label()](const QByteArray& name) { return ShownExchangeName(name) == label; };
         int code = 0;
-        walk.Next(UpdateExchange(run, walk.Label(), matches, Resembling(everyOne ? keys[i] : walk.Label()), &code));
+        walk.Next(UpdateExchange(run, walk.Label(), matches, Resembling(everyOne ? keys[i] : walk.Label()),
+                                 everyOne ? macs[i] : QByteArray(), &code));
     }
     const QList<UpdateWalk::Result>& outcomes = walk.Results();
     PrintTable(outcomes);
