@@ -44,8 +44,10 @@ ExchangeIdentity ExchangeIdentity::Of(const ListaUrzadzen& list, const QString& 
     // The one device under the name; a chosen exchange only with its own
     // MAC (another device took its name).
     const int row = chosen.IsValid() ? FindChosenRow(list, chosen) : named.first();
-    if (row < 0)
+    if (row < 0) {
+        identity.others << ExchangeAt(list, named.first());
         return identity;
+    }
     identity.exchange = ExchangeAt(list, row);
     identity.verdict = Verdict::Found;
     return identity;
@@ -56,7 +58,7 @@ bool ExchangeIdentity::Answers(const ListaUrzadzen& list, const QString& label, 
     return chosen.IsValid() ? FindChosenRow(list, chosen) >= 0 : !NamedRows(list, label, chosen).isEmpty();
 }
 
-UpdateWalker::UpdateWalker(const ListaUrzadzen& list, QObject* parent) : QObject(parent), list_(list)
+UpdateWalker::UpdateWalker(const ListaUrzadzen& list, QObject* parent) : QObject(parent), list_(&list)
 {
     wait_.setSingleShot(true);
     grace_.setSingleShot(true);
@@ -103,7 +105,7 @@ void UpdateWalker::Look()
 {
     if (phase_ != Phase::Looking || grace_.isActive())
         return;
-    if (!ExchangeIdentity::Answers(list_, walk_.Label(), walk_.Exchange()))
+    if (!ExchangeIdentity::Answers(*list_, walk_.Label(), walk_.Exchange()))
         return;
     if (conflictGraceMs <= 0)
         Identify();
@@ -123,7 +125,7 @@ void UpdateWalker::Identify()
         return;
     wait_.stop();
     grace_.stop();
-    const ExchangeIdentity identity = ExchangeIdentity::Of(list_, walk_.Label(), walk_.Exchange());
+    const ExchangeIdentity identity = ExchangeIdentity::Of(*list_, walk_.Label(), walk_.Exchange());
     phase_ = Phase::Running;
     if (identity.verdict != ExchangeIdentity::Verdict::Found) {
         Q_EMIT notIdentified(identity);

@@ -25,6 +25,9 @@ struct ExchangeIdentity final
     ChosenExchange exchange;           // Found: the device, as the list has it now
     QList<ChosenExchange> conflicting;  // Conflict: every device under the name, in the list's order
     QList<ChosenExchange> lookAlikes;   // LookAlike: the devices whose names look the same
+    // NotFound for a chosen exchange: the devices under its name with
+    // another MAC.
+    QList<ChosenExchange> others;
 
     // `label`: the shown name a person typed; `chosen`: the device when it
     // is known already (then the label is not looked at).
@@ -48,9 +51,10 @@ struct ExchangeIdentity final
 //      at a failure when the walk's stopOnError holds (the rest are not
 //      started); `finished` when the walk is over.
 // The walker runs no discovery: whoever owns `list` keeps it current while
-// the walker looks (the command line opens discovery on turnStarted; the
-// window's runs all the time) and calls Look() whenever it changed. The
-// next turn starts from the event loop, never inside Finish().
+// the walker looks (the command line opens discovery, into a fresh list
+// given with SetList(), on turnStarted; the window's runs all the time) and
+// calls Look() whenever it changed. The next turn starts from the event
+// loop, never inside Finish().
 //
 // A window that asks the person before each restart uses findWaitMs 0: the
 // exchange is identified in the list as it stands when the turn starts.
@@ -63,7 +67,10 @@ public:
     enum class Phase { Idle, Looking, Running, Done };
     Q_ENUM(Phase)
 
-    UpdateWalker(const ListaUrzadzen& list, QObject* parent = nullptr);
+    explicit UpdateWalker(const ListaUrzadzen& list, QObject* parent = nullptr);
+
+    // The list to identify in from now on.
+    void SetList(const ListaUrzadzen& list) { list_ = &list; }
 
     // How long a turn looks for its exchange before it counts as not found.
     int findWaitMs = 0;
@@ -105,7 +112,7 @@ private:
     void BeginTurn();
     void Identify();
 
-    const ListaUrzadzen& list_;
+    const ListaUrzadzen* list_;
     UpdateWalk walk_;
     Phase phase_ = Phase::Idle;
     ChosenExchange current_;

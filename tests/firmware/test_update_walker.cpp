@@ -164,6 +164,9 @@ private Q_SLOTS:
         }
         if (identity.verdict == Verdict::LookAlike)
             QCOMPARE(identity.lookAlikes.size(), 2);
+        // A chosen exchange whose name another device answers under now: who.
+        if (chosen.IsValid() && identity.verdict == Verdict::NotFound)
+            QCOMPARE(identity.others.value(0).mac, QByteArray("00:00:00:00:00:01"));
     }
 
     // Three typed names, the first answering nowhere: with stopOnError the
