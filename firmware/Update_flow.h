@@ -131,6 +131,9 @@ public:
 
     bool Going() const { return going_; }
     Gate WaitingAt() const { return gate_; }
+    // Proceed() would move the road now: it waits at a gate, or Run waits
+    // for its answer (Proceed sends it again at once).
+    bool CanProceed() const { return going_ && (gate_ != Gate::None || step_ == Step::Starting); }
     Step CurrentStep() const { return step_; }
     Failure LastFailure() const { return failure_; }
     // How the road ended (once finished), or what `why` would tell now: all

@@ -14,6 +14,36 @@ namespace {
 
 constexpr int kProgressTurn = 230;   // beyond this a travelling picture starts again
 
+using Step = UpdateFlow::Step;
+
+// The page each step of the road is shown on. The person's Next passes the
+// gate the road waits at (UpdateFlow::Proceed, whichever gate it is), and
+// the page follows the step the road goes on to. A step not named here is
+// shown where the one before it was.
+struct StepPage final
+{
+    Step step;
+    UpdateWizardState::Page page;
+};
+constexpr StepPage kStepPages[] = {
+    {Step::Checking, UpdateWizardState::PageRestart},
+    {Step::Restarting, UpdateWizardState::PageRestart},
+    {Step::WaitingForLoader, UpdateWizardState::PageRestart},
+    {Step::Programming, UpdateWizardState::PageProgramming},
+    {Step::Starting, UpdateWizardState::PageProgramming},
+    {Step::FindingAgain, UpdateWizardState::PageSearch},
+    {Step::Uploading, UpdateWizardState::PageUpload},
+};
+
+int PageOf(Step step)
+{
+    for (const StepPage& shown : kStepPages) {
+        if (shown.step == step)
+            return shown.page;
+    }
+    return -1;
+}
+
 // One exchange of a list of several: "NAME" (IP, MAC mac), its name's
 // control characters shown, so that look-alikes stay apart.
 QString FleetLine(const ChosenExchange& one)
@@ -550,25 +580,29 @@ void UpdateWizardControl::OnProgress(qint64 position, qint64 maximum)
     Publish();
 }
 
-// The road moved on by itself: Run answered (or its answer lost), so the
-// exchange is looked for on page 5.
+// The road went on to another step: a step shown on a later page takes the
+// page there (Run answered or its answer lost: the exchange is looked for).
 void UpdateWizardControl::OnStepChanged(UpdateFlow::Step step)
 {
-    // The check before the upload found the exchange: the upload starts
-    // right after this step change, and the page follows it then.
-    if (step == UpdateFlow::Step::Uploading && uploadChecking_) {
-        QTimer::singleShot(0, this, [this] {
-            if (uploadChecking_ && state_.page == PageSearch)
-                ShowUploadPage();
-        });
+    const int page = PageOf(step);
+    // The upload page comes once the upload has started: after the Next
+    // that started it, or, when the exchange found again is asked at its
+    // address first, right after this step change.
+    if (page == PageUpload) {
+        if (uploadChecking_)
+            QTimer::singleShot(0, this, [this] {
+                if (uploadChecking_ && state_.page == PageSearch)
+                    ShowUploadPage();
+            });
         return;
     }
-    if (step != UpdateFlow::Step::FindingAgain || state_.page != PageProgramming)
+    if (page <= state_.page)
         return;
-    state_.page = PageSearch;
+    state_.page = page;
     Refresh();
     // The status-bar notice is due at once if the network has been silent.
-    parts_.discovery.RequestPass();
+    if (page == PageSearch)
+        parts_.discovery.RequestPass();
 }
 
 void UpdateWizardControl::OnExchangeFound(const QString& ip)
@@ -779,7 +813,8 @@ void UpdateWizardControl::Refresh()
             state_.programmingMark = session_.programmingFailed ? Mark::Failure : Mark::Success;
         state_.busy = !finished;
         state_.prevEnabled = finished;
-        state_.nextEnabled = session_.Succeeded();
+        // Programmed, and the road can go on from here.
+        state_.nextEnabled = session_.Succeeded() && flow_.CanProceed();
         break;
     }
     case PageSearch:
