@@ -128,6 +128,16 @@ UpdateWizardControl::~UpdateWizardControl()
 
 void UpdateWizardControl::Publish()
 {
+    // Every change of the run reaches here (progress, its end, a loader
+    // answering), so the guards read the state and nothing else.
+    using Stake = UpdateWizardState::Stake;
+    if (session_.Running() && session_.progressPosition > 0)
+        state_.stake = Stake::Writing;
+    else if (session_.Succeeded())
+        state_.stake = Stake::Programmed;
+    else
+        state_.stake = state_.prepared ? Stake::Prepared : Stake::None;
+    state_.programWritten = parts_.state.remaining == 0 && !session_.programmingFailed;
     Q_EMIT changed();
 }
 
@@ -296,8 +306,8 @@ void UpdateWizardControl::Prev()
         state_.page = PageVersion;
         break;
     case PageProgramming:
-        if (parts_.state.remaining == 0 && !session_.programmingFailed) {
-            Publish();
+        Publish();
+        if (state_.programWritten) {
             const Prompter::Button answer = parts_.prompter().Ask(
                 tr("Zaprogramowano już centralę. Czy chcesz zaprogramować ją jeszcze raz?"),
                 tr("Programowanie ukończone"), Prompter::Icon::Question, Prompter::Yes | Prompter::No,
@@ -894,13 +904,14 @@ QString UpdateWizardControl::FoundHintText()
 
 UpdateWizardControl::CloseQuestion UpdateWizardControl::CloseQuery() const
 {
+    using Stake = UpdateWizardState::Stake;
     const bool lastPage = state_.page == PageDone;
     // Past the first acknowledged chunk: the loader is writing the program.
-    if (session_.Running() && session_.progressPosition > 0)
+    if (state_.stake == Stake::Writing)
         return ProgrammingCloseQuestion();
-    if (session_.Succeeded() && !lastPage)
+    if (state_.stake == Stake::Programmed && !lastPage)
         return ProgrammedCloseQuestion();
-    if (state_.prepared && !lastPage)
+    if (state_.stake == Stake::Prepared && !lastPage)
         return PreparedCloseQuestion();
     return {};
 }

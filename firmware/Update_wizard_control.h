@@ -50,6 +50,14 @@ struct UpdateWizardState final
     QString headingName;
     // The wait cursor.
     bool busy = false;
+    // What ending the update now would leave behind, for the close guard:
+    // nothing, an exchange waiting in its loader, a program half written,
+    // or a program written without its configuration interface.
+    enum class Stake { None, Prepared, Writing, Programmed };
+    Stake stake = Stake::None;
+    // The whole program has been written by the run that went through
+    // last: going back from the programming page asks first.
+    bool programWritten = false;
     // Changes whenever the page is refreshed: the live button takes the
     // keyboard focus then (when the tab is showing).
     int focusRequest = 0;

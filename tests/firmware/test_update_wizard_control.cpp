@@ -341,6 +341,12 @@ private Q_SLOTS:
         QVERIFY(f.control.State().busy);
         QCOMPARE(f.control.State().programmingMark, Mark::None);
         QCOMPARE(f.control.State().programmingMaximum, 3000);
+        QCOMPARE(f.control.CloseQuery().text, UpdateWizardControl::PreparedCloseQuestion().text);
+        // The first chunk acknowledged: the loader is writing the program.
+        f.control.Session().progressPosition = 1000;
+        Q_EMIT f.control.Session().progressChanged(1000, 3000);
+        QCOMPARE(f.control.State().programmingValue, 1000);
+        QCOMPARE(f.control.CloseQuery().text, UpdateWizardControl::ProgrammingCloseQuestion().text);
         f.RunEnds(true);
         QVERIFY(!f.control.State().busy);
         QCOMPARE(f.control.State().programmingMark, Mark::Success);
