@@ -298,6 +298,15 @@ void TFormMain::BuildAboutPage()
     AddBanner(TabSheetAbout, AlphaImageList, kSheetHeight, 39);
     AddPicture(TabSheetAbout, AlphaImageList, {296, 40}, NorvaneIcons::kService, {64, 64})
         ->setObjectName(QStringLiteral("AlphaImage42"));
+
+    // The parts only this window reaches carry their names (tests find them so).
+    const std::pair<QObject*, const char*> names[] = {
+        {StatusBar, "StatusBar"}, {LabelDiscoverer, "LabelDiscoverer"},
+        {LabelDiscovererHint, "LabelDiscovererHint"}, {MenuCopyName, "MenuCopyName"}, {MenuCopyIp, "MenuCopyIp"},
+        {MenuCopyMac, "MenuCopyMac"}, {MenuOpenPage, "MenuOpenPage"}, {Label26, "Label26"},
+        {LabelVersion, "LabelVersion"}, {LabelAbout, "LabelAbout"}, {LabelUaktualnienie, "LabelUaktualnienie"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
 }
 
 // Tells which settings file was read, so a technician knows which one to edit.

@@ -91,35 +91,24 @@ public:
     bool FormCloseQuery();
     bool closeRequested = false;
 
-    // Components, by their classic names (each wizard keeps its own).
+    // Components, by their classic names (each wizard keeps its own); the
+    // rest are private and found by their names.
     TPageControl* PageControl = nullptr;
     QWidget* TabSheetUpdate = nullptr;
     QWidget* TabSheetWave = nullptr;
     QWidget* TabSheetDiscoverer = nullptr;
     QWidget* TabSheetAbout = nullptr;
-    QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel0 = nullptr;
 
     // The voice-message wizard.
     TWaveWizardPage* WavePage = nullptr;
 
-    QLabel* LabelDiscoverer = nullptr;
     QTableView* DrawGridDiscoverer = nullptr;
-    QLabel* LabelDiscovererHint = nullptr;
-    QLabel* LabelDiscovererChosen = nullptr;
     QLabel* LabelNoNetwork = nullptr;  // in the hint's place while no network is connected
     // The discoverer grid's right-click menu; it acts on the row it was opened on.
     QMenu* PopupMenuDiscoverer = nullptr;
-    QAction* MenuCopyName = nullptr;
-    QAction* MenuCopyIp = nullptr;
-    QAction* MenuCopyMac = nullptr;
-    QAction* MenuOpenPage = nullptr;
 
-    QLabel* Label26 = nullptr;
-    QLabel* LabelVersion = nullptr;
-    QLabel* LabelAbout = nullptr;
     QLabel* LabelSettingsFile = nullptr;  // which settings file was read, in small print
-    LinkLabel* LabelUaktualnienie = nullptr;
     LinkLabel* LabelHistoria = nullptr;
     LinkLabel* LabelPomoc = nullptr;
 
@@ -128,6 +117,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QStatusBar* StatusBar = nullptr;
+    QLabel* LabelDiscoverer = nullptr;
+    QLabel* LabelDiscovererHint = nullptr;
+    QLabel* LabelDiscovererChosen = nullptr;
+    QAction* MenuCopyName = nullptr;
+    QAction* MenuCopyIp = nullptr;
+    QAction* MenuCopyMac = nullptr;
+    QAction* MenuOpenPage = nullptr;
+    QLabel* Label26 = nullptr;
+    QLabel* LabelVersion = nullptr;
+    QLabel* LabelAbout = nullptr;
+    LinkLabel* LabelUaktualnienie = nullptr;
+
     static constexpr int kSheetHeight = PageGeometry::kSheet.height();
     void BuildUpdatePage();
     void BuildWavePage();

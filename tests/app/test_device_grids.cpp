@@ -188,10 +188,10 @@ private Q_SLOTS:
             QString clipboard;
             QString url;
         };
-        const QList<Entry> entries{{f.MenuCopyName, QStringLiteral("ALFA"), {}},
-                                   {f.MenuCopyIp, QStringLiteral("10.0.0.30"), {}},
-                                   {f.MenuCopyMac, QStringLiteral("00:00:00:00:00:0A"), {}},
-                                   {f.MenuOpenPage, {}, QStringLiteral("http://10.0.0.30/")}};
+        const QList<Entry> entries{{Part<QAction>(f, "MenuCopyName"), QStringLiteral("ALFA"), {}},
+                                   {Part<QAction>(f, "MenuCopyIp"), QStringLiteral("10.0.0.30"), {}},
+                                   {Part<QAction>(f, "MenuCopyMac"), QStringLiteral("00:00:00:00:00:0A"), {}},
+                                   {Part<QAction>(f, "MenuOpenPage"), {}, QStringLiteral("http://10.0.0.30/")}};
         for (const Entry& entry : entries) {
             QGuiApplication::clipboard()->clear();
             opened.clear();

@@ -75,8 +75,8 @@ private Q_SLOTS:
                                     QStringLiteral("Centrale Norvane dostępne w sieci"),
                                     QStringLiteral("O programie")}));
         QCOMPARE(f.PageControl->currentWidget(), f.TabSheetAbout);
-        QCOMPARE(f.LabelVersion->text(), QStringLiteral("Wersja 1.1"));
-        QVERIFY(!f.LabelAbout->text().isEmpty());
+        QCOMPARE(Part<QLabel>(f, "LabelVersion")->text(), QStringLiteral("Wersja 1.1"));
+        QVERIFY(!Part<QLabel>(f, "LabelAbout")->text().isEmpty());
         // The About page names the settings file it read, or says there was none.
         QCOMPARE(f.LabelSettingsFile->toolTip(), h.settings.Path());
         QVERIFY(f.LabelSettingsFile->text().startsWith(QStringLiteral("Plik ustawień:\n")));
@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         Harness h(9);
         h.form->PageControl->setCurrentWidget(h.form->TabSheetAbout);
-        QTest::mouseClick(h.form->LabelUaktualnienie, Qt::LeftButton);
+        QTest::mouseClick(Part<LinkLabel>(h.form.get(), "LabelUaktualnienie"), Qt::LeftButton);
         h.form->PageControl->setCurrentWidget(h.form->TabSheetUpdate);
         QTest::mouseClick(Part<QLabel>(h.form->UpdatePage, "LabelUaktualnienieFirmware"), Qt::LeftButton);
         const QString host = MakerHost();
@@ -232,7 +232,7 @@ private Q_SLOTS:
         }
         f.Discovery().RunPass();
         QCOMPARE(f.StatusText(), QStringLiteral("Wyszukiwanie centrali w sieci Ethernet"));
-        QCOMPARE(f.StatusBar->currentMessage(), QString());
+        QCOMPARE(Part<QStatusBar>(f, "StatusBar")->currentMessage(), QString());
 
         QVERIFY(sim.Command("answer"));
         h.clock.Advance(5001);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         TFormMain& f = *h.form;
         f.PageControl->setCurrentWidget(f.TabSheetDiscoverer);
         QTRY_VERIFY(f.LabelNoNetwork->isVisible());
-        QVERIFY(!f.LabelDiscovererHint->isVisible());
+        QVERIFY(!Part<QLabel>(f, "LabelDiscovererHint")->isVisible());
         QCOMPARE(f.LabelNoNetwork->text(), QStringLiteral("Brak połączenia z siecią: żadna karta sieciowa nie jest podłączona."));
         SaveShot(f, QStringLiteral("no-network"));
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
         h.clock.Advance(5001);
         f.Discovery().RequestPass();
         QTRY_VERIFY(!f.LabelNoNetwork->isVisible());
-        QVERIFY(f.LabelDiscovererHint->isVisible());
+        QVERIFY(Part<QLabel>(f, "LabelDiscovererHint")->isVisible());
     }
 };
 

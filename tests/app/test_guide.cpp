@@ -7,6 +7,7 @@
 #include "Firmware_image.h"
 #include "Guide.h"
 #include "Link_label.h"
+#include "Parts.h"
 #include "Page_control.h"
 #include "Scripted_prompter.h"
 #include "Sim_process.h"
@@ -285,7 +286,7 @@ private Q_SLOTS:
         QVERIFY(f.LabelPomoc->isVisible());
         // Beside the other links of the page, none covering another.
         QVERIFY(!f.LabelPomoc->geometry().intersects(f.LabelHistoria->geometry()));
-        QVERIFY(!f.LabelPomoc->geometry().intersects(f.LabelUaktualnienie->geometry()));
+        QVERIFY(!f.LabelPomoc->geometry().intersects(Part<LinkLabel>(f, "LabelUaktualnienie")->geometry()));
         QTest::mouseClick(f.LabelPomoc, Qt::LeftButton);
         QCOMPARE(h.opened, QList<QUrl>{PageUrl(QStringLiteral("pl"))});
     }

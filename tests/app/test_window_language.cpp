@@ -47,9 +47,9 @@ Shown Open()
     return {
         f.windowTitle(),
         {f.PageControl->tabText(0), f.PageControl->tabText(1), f.PageControl->tabText(2), f.PageControl->tabText(3)},
-        f.Label26->text(),
-        f.LabelVersion->text(),
-        f.LabelUaktualnienie->text(),
+        Part<QLabel>(f, "Label26")->text(),
+        Part<QLabel>(f, "LabelVersion")->text(),
+        Part<LinkLabel>(f, "LabelUaktualnienie")->text(),
         f.DrawGridDiscoverer->model()->headerData(1, Qt::Horizontal).toString(),
         {Part<QLabel>(f.UpdatePage, "Label7")->text(), Part<QLabel>(f.UpdatePage, "Label1")->text(),
          Part<QPushButton>(f.UpdatePage, "ButtonFirmware")->text(),

@@ -336,7 +336,7 @@ private Q_SLOTS:
                           .arg(f.StatusPanel0->text())
                           .arg(statusText.width())
                           .arg(f.StatusPanel0->contentsRect().width());
-        if (!f.StatusBar->rect().contains(f.StatusPanel0->geometry()))
+        if (!Part<QStatusBar>(f, "StatusBar")->rect().contains(f.StatusPanel0->geometry()))
             faults << QStringLiteral("status bar: the panel leaves the bar");
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
