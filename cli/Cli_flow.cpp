@@ -11,6 +11,7 @@
 #include "Transfer_figures.h"
 #include "Udp_boot_loader.h"
 #include "Update_failure.h"
+#include "Update_links.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -101,12 +102,12 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     ProgrammingSession& session = flow.Session();
     session.chunkTimeout = run.chunkTimeout;
 
+    UpdateLinks links(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
     const bool programs = Reaches(plan, Step::WaitingForLoader);
     if (programs) {
-        if (const QString error = OpenBootLoaderSocket(settings, socket); !error.isEmpty())
+        if (const QString error = OpenBootLoaderSocket(settings, links); !error.isEmpty())
             return Fail(error);
     }
-    BootLoaderReceiver receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
 
     // Discovery runs only while the flow looks, into the flow's own device
     // list: while the restarted exchange's loader is looked for (it must have
@@ -215,7 +216,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
 
     QuitOnInterrupt();
     if (programs)
-        receiver.Start();
+        links.Start();
     QEventLoop loop;
     bool ended = false;
     QObject::connect(&flow, &UpdateFlow::finished, &loop, [&] {
@@ -232,7 +233,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     if (!ended)
         loop.exec();
     interrupts.stop();
-    receiver.Stop();
+    links.Stop();
     session.Timer().stop();
     progress.End();
     if (discovery)
