@@ -12,6 +12,7 @@
 #include "Udp_boot_loader.h"
 #include "Update_failure.h"
 #include "Update_links.h"
+#include "Update_texts.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -254,7 +255,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         else if (plan.last == Step::Starting)
             run.text = Cli::tr("The exchange is starting firmware %1.").arg(image.VersionText());
         else
-            run.text = outcome.uploadLabel;
+            run.text = UploadEndingText(outcome.uploadEnding);
         PrintLine(run.text);
         return 0;
     // What only the terminal knows adds to these: the address, the port,
