@@ -25,8 +25,8 @@ struct ExchangeIdentity final
     ChosenExchange exchange;           // Found: the device, as the list has it now
     QList<ChosenExchange> conflicting;  // Conflict: every device under the name, in the list's order
     QList<ChosenExchange> lookAlikes;   // LookAlike: the devices whose names look the same
-    // NotFound for a chosen exchange: the devices under its name with
-    // another MAC.
+    // NotFound for a chosen exchange: the device that answers under its
+    // name with another MAC, when one does.
     QList<ChosenExchange> others;
 
     // `label`: the shown name a person typed; `chosen`: the device when it
