@@ -40,9 +40,10 @@ struct ExchangeIdentity final
 // update several exchanges one after the other (or one: a walk of one).
 // For each exchange in turn it
 //   1. announces the turn (turnStarted), then identifies the exchange in
-//      `list` by ExchangeIdentity: at once, or once it answers and has been
-//      listened to for `conflictGraceMs` more (a second device under its
-//      name is heard too), at the latest after `findWaitMs`;
+//      `list` by ExchangeIdentity: at once (findWaitMs 0), or once it has
+//      answered within `findWaitMs` and been listened to for
+//      `conflictGraceMs` more (a second device under its name is heard
+//      too), or when `findWaitMs` passed without an answer;
 //   2. hands the device found to the face (identified), which runs its road
 //      (UpdateFlow::Go with its plan) and says how it ended with Finish();
 //      an exchange not identified (notIdentified) is ended by the face with
