@@ -49,10 +49,9 @@ QString UploadCommand(const CliContext& context, const QString& file, const QStr
     return words.join(QLatin1Char(' '));
 }
 
-// Runs the event loop until `done` holds (checked on `tickMs` ticks and
-// whenever `wake` fires), `timeoutMs` passes or Ctrl-C; true if done.
-template <typename Sender, typename Signal>
-bool Await(const std::function<bool()>& done, int timeoutMs, Sender* wakeSender, Signal wake, int tickMs = 100)
+// Runs the event loop until `done` holds (checked every 100 ms) or
+// `timeoutMs` passes; true if done.
+bool Await(const std::function<bool()>& done, int timeoutMs)
 {
     if (done())
         return true;
@@ -62,20 +61,10 @@ bool Await(const std::function<bool()>& done, int timeoutMs, Sender* wakeSender,
         if (done())
             loop.quit();
     });
-    if (wakeSender != nullptr)
-        QObject::connect(wakeSender, wake, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    tick.start(tickMs);
+    tick.start(100);
     loop.exec();
     return done();
-}
-
-bool Await(const std::function<bool()>& done, int timeoutMs)
-{
-    return Await<QObject, void (QObject::*)()>(done, timeoutMs, nullptr, nullptr);
 }
 
 // "NAME" (IP, MAC mac) of each, for a line that names devices.

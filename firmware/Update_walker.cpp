@@ -89,28 +89,31 @@ void UpdateWalker::BeginTurn()
     }
     phase_ = Phase::Looking;
     current_ = {};
+    if (findWaitMs > 0)
+        wait_.start(findWaitMs);
     const int turn = turn_;
     Q_EMIT turnStarted(walk_.Index());
     if (turn != turn_ || phase_ != Phase::Looking)
-        return;  // abandoned, or started again, meanwhile
-    if (findWaitMs <= 0) {
+        return;  // abandoned, looked already, or started again, meanwhile
+    if (findWaitMs <= 0)
         Identify();
-        return;
-    }
-    wait_.start(findWaitMs);
-    Look();
+    else
+        Look();
 }
 
 void UpdateWalker::Look()
 {
-    if (phase_ != Phase::Looking || grace_.isActive())
+    if (phase_ != Phase::Looking || grace_.isActive() || findWaitMs <= 0)
         return;
     if (!ExchangeIdentity::Answers(*list_, walk_.Label(), walk_.Exchange()))
         return;
-    if (conflictGraceMs <= 0)
+    if (conflictGraceMs <= 0) {
         Identify();
-    else
-        grace_.start(conflictGraceMs);
+        return;
+    }
+    // It answered in time: the grace is listened to whole.
+    wait_.stop();
+    grace_.start(conflictGraceMs);
 }
 
 void UpdateWalker::StopLooking()

@@ -25,8 +25,8 @@ struct ExchangeIdentity final
     ChosenExchange exchange;           // Found: the device, as the list has it now
     QList<ChosenExchange> conflicting;  // Conflict: every device under the name, in the list's order
     QList<ChosenExchange> lookAlikes;   // LookAlike: the devices whose names look the same
-    // NotFound for a chosen exchange: the devices under its name with
-    // another MAC.
+    // NotFound for a chosen exchange: the device that answers under its
+    // name with another MAC, when one does.
     QList<ChosenExchange> others;
 
     // `label`: the shown name a person typed; `chosen`: the device when it
@@ -40,9 +40,10 @@ struct ExchangeIdentity final
 // update several exchanges one after the other (or one: a walk of one).
 // For each exchange in turn it
 //   1. announces the turn (turnStarted), then identifies the exchange in
-//      `list` by ExchangeIdentity: at once, or once it answers and has been
-//      listened to for `conflictGraceMs` more (a second device under its
-//      name is heard too), at the latest after `findWaitMs`;
+//      `list` by ExchangeIdentity: at once (findWaitMs 0), or once it has
+//      answered within `findWaitMs` and been listened to for
+//      `conflictGraceMs` more (a second device under its name is heard
+//      too), or when `findWaitMs` passed without an answer;
 //   2. hands the device found to the face (identified), which runs its road
 //      (UpdateFlow::Go with its plan) and says how it ended with Finish();
 //      an exchange not identified (notIdentified) is ended by the face with

@@ -6,6 +6,7 @@
 #include "Firewall_ports.h"
 #include "Guide.h"
 #include "Update_failure.h"
+#include "Update_texts.h"
 #include "Visible_text.h"
 
 #include <algorithm>
@@ -279,7 +280,7 @@ void UpdateWizardControl::StartProgrammingRun()
                                       opened.text == FirmwareChangedText() ? GuideTopic::kFileChanged
                                                                            : GuideTopic::kFirmwareFile);
     } else {
-        session_.labelProgramming =
+        programmingLabel =
             Chosen() ? tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\" (%2)")
                            .arg(Restarted().Shown(), Restarted().ip)
                      : tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: bez nazwy");
@@ -738,7 +739,7 @@ void UpdateWizardControl::ShowUploadPage()
 
 void UpdateWizardControl::OnUploadFinished()
 {
-    state_.uploadText = LabelText(upload_.labelKonf);
+    state_.uploadText = LabelText(UploadText(upload_));
     // The client had to go passive: worth knowing for the next site visit.
     state_.uploadReason = upload_.uploadSucceeded ? (upload_.wentPassive ? PassiveUploadNote() : QString())
                                                   : upload_.failureReason;
@@ -818,7 +819,8 @@ void UpdateWizardControl::Refresh()
     }
     case PageProgramming: {
         const bool finished = session_.Finished();
-        state_.programmingText = LabelText(session_.labelProgramming);
+        state_.programmingText = LabelText(session_.ending == ProgrammingEnding::None ? programmingLabel
+                                                                                       : ProgrammingText(session_));
         if (finished)
             state_.programmingMark = session_.programmingFailed ? Mark::Failure : Mark::Success;
         state_.busy = !finished;

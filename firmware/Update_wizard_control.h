@@ -235,6 +235,8 @@ public:
     int loaderSettleMs = ProgrammingSession::kLoaderSettleMs;
     // How long the restart notice may stay open; tests shorten it.
     std::uint32_t restartNoticeMs = kRestartNoticeMs;
+    // What the programming page says while a run goes (which exchange).
+    QString programmingLabel;
 
 Q_SIGNALS:
     // State() changed.

@@ -15,6 +15,7 @@
 #include "Unitmain.h"
 #include "Update_failure.h"
 #include "Update_wizard.h"
+#include "Update_texts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -225,6 +225,38 @@ private Q_SLOTS:
         QVERIFY2(uploads[1].startsWith("upload 127.0.0.3/"), uploads[1].constData());
     }
 
+    // Once the exchange answered in time, the grace is listened to whole,
+    // even past the time to look: a second device under its name heard
+    // then makes it a conflict.
+    void graceHeardWhole()
+    {
+        ManualTickClock clock;
+        ListaUrzadzen list(clock);
+        UpdateWalker walker(list);
+        walker.findWaitMs = 50;
+        walker.conflictGraceMs = 300;
+        QObject::connect(&walker, &UpdateWalker::turnStarted, &walker, [&] {
+            list.AddOrUpdate("ALFA", QStringLiteral("10.0.0.1"), "00:00:00:00:00:01");
+            walker.Look();
+            QTimer::singleShot(150, &walker, [&] {
+                list.AddOrUpdate("ALFA", QStringLiteral("10.0.0.2"), "00:00:00:00:00:02");
+                walker.Look();
+            });
+        });
+        QList<Verdict> verdicts;
+        QObject::connect(&walker, &UpdateWalker::notIdentified, &walker, [&](const ExchangeIdentity& identity) {
+            verdicts << identity.verdict;
+            walker.Finish({});
+        });
+        QSignalSpy identified(&walker, &UpdateWalker::identified);
+        QObject::connect(&walker, &UpdateWalker::identified, &walker, [&] { walker.Finish({}); });
+        QSignalSpy finished(&walker, &UpdateWalker::finished);
+        walker.Start(UpdateWalk({QStringLiteral("ALFA")}));
+        QVERIFY(finished.wait(5000));
+        QVERIFY(identified.isEmpty());
+        QCOMPARE(verdicts, QList<Verdict>{Verdict::Conflict});
+    }
+
     // The face may end the walk when a turn starts (an interrupt): the rest
     // are recorded as not started and nothing is looked for.
     void abandonedAtATurn()
