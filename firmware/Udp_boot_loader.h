@@ -128,7 +128,9 @@ private:
 // the most recent request passes (its sequence number, bytes 4..5); it goes
 // into the reply buffer with a zero after it and the handler runs at once.
 // The handler sends the next request, so the next datagram is judged against
-// that one. One wake-up per answer, and nothing wakes while none comes.
+// that one. When it did, the answer is looked for at once and waited for
+// briefly, so a quick loader is served without a wake-up per answer; a
+// wake-up reads for at most kReadOnForMs, and nothing wakes while none comes.
 class BootLoaderReceiver final
 {
     Q_DISABLE_COPY_MOVE(BootLoaderReceiver)
