@@ -3,6 +3,7 @@
 #include "Settings.h"
 #include "Translations.h"
 #include "Unitmain.h"
+#include "Update_links.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,8 +32,7 @@ int main(int argc, char* argv[])
 
     SystemTickClock clock;
     auto globals = std::make_unique<Globals>(clock);
-    globals->udpBroadcast.Open(settings.discoveryPort, settings.discoveryAddress, settings.discoveryLocalPort);
-    globals->udpBroadcast.SetInterfaces(settings.DiscoveryOnEveryInterface(), settings.interfaceName);
+    UpdateLinks::OpenDiscovery(settings, globals->udpBroadcast);
 
     {
         TFormMain formMain(*globals, settingsPath);

@@ -20,6 +20,7 @@
 #include "Tick_clock.h"
 #include "Udp_boot_loader.h"
 #include "Bench_support.h"
+#include "Update_texts.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -654,7 +655,7 @@ Run ToolRun(Responder& responder, const QString& path, std::uint32_t programSize
     }
     run.seconds = double(endAt - startAt) / 1e9;
     if (!session.Succeeded()) {
-        run.failure = "the session failed: " + session.labelProgramming.simplified().toStdString();
+        run.failure = "the session failed: " + ProgrammingText(session).simplified().toStdString();
         return run;
     }
     if (!responder.Counts(&run.report)) {

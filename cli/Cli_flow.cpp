@@ -11,6 +11,8 @@
 #include "Transfer_figures.h"
 #include "Udp_boot_loader.h"
 #include "Update_failure.h"
+#include "Update_links.h"
+#include "Update_texts.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -101,12 +103,12 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     ProgrammingSession& session = flow.Session();
     session.chunkTimeout = run.chunkTimeout;
 
+    UpdateLinks links(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
     const bool programs = Reaches(plan, Step::WaitingForLoader);
     if (programs) {
-        if (const QString error = OpenBootLoaderSocket(settings, socket); !error.isEmpty())
+        if (const QString error = OpenBootLoaderSocket(settings, links); !error.isEmpty())
             return Fail(error);
     }
-    BootLoaderReceiver receiver(socket, state, &session, [&session] { session.OnBootLoaderReply(); });
 
     // Discovery runs only while the flow looks, into the flow's own device
     // list: while the restarted exchange's loader is looked for (it must have
@@ -215,7 +217,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
 
     QuitOnInterrupt();
     if (programs)
-        receiver.Start();
+        links.Start();
     QEventLoop loop;
     bool ended = false;
     QObject::connect(&flow, &UpdateFlow::finished, &loop, [&] {
@@ -232,7 +234,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
     if (!ended)
         loop.exec();
     interrupts.stop();
-    receiver.Stop();
+    links.Stop();
     session.Timer().stop();
     progress.End();
     if (discovery)
@@ -253,7 +255,7 @@ int RunUpdateFlow(const Settings& settings, FirmwareImage& image, const UpdateFl
         else if (plan.last == Step::Starting)
             run.text = Cli::tr("The exchange is starting firmware %1.").arg(image.VersionText());
         else
-            run.text = outcome.uploadLabel;
+            run.text = UploadEndingText(outcome.uploadEnding);
         PrintLine(run.text);
         return 0;
     // What only the terminal knows adds to these: the address, the port,

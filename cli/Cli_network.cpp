@@ -5,6 +5,7 @@
 #include "Guide.h"
 #include "Udp_boot_loader.h"
 #include "Udp_broadcast.h"
+#include "Update_links.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,25 +77,23 @@ bool Verbose()
 
 QString OpenDiscoverySocket(const Settings& settings, UdpBroadcast& socket)
 {
-    if (!socket.Open(settings.discoveryPort, settings.discoveryAddress, settings.discoveryLocalPort))
+    if (!UpdateLinks::OpenDiscovery(settings, socket))
         return Cli::tr("cannot open the discovery socket for %1:%2")
             .arg(settings.discoveryAddress)
             .arg(settings.discoveryPort);
-    socket.SetInterfaces(settings.DiscoveryOnEveryInterface(), settings.interfaceName);
     if (socket.LocalPortFellBack())
         Note(FellBack(socket.WantedLocalPort(), socket.LocalPort()));
     return QString();
 }
 
-QString OpenBootLoaderSocket(const Settings& settings, UdpBootLoader& socket)
+QString OpenBootLoaderSocket(const Settings& settings, UpdateLinks& links)
 {
-    if (!socket.Open(settings.bootLoaderAddress, settings.bootLoaderPort, settings.bootLoaderLocalPort))
+    if (!links.OpenBootLoader(settings))
         return Cli::tr("cannot open the boot-loader socket for %1:%2")
             .arg(settings.bootLoaderAddress)
             .arg(settings.bootLoaderPort);
-    socket.SetInterfaces(QHostAddress(settings.bootLoaderAddress).isMulticast(), settings.interfaceName);
-    if (socket.LocalPortFellBack())
-        Note(FellBack(socket.WantedLocalPort(), socket.LocalPort()));
+    if (links.BootLoader().LocalPortFellBack())
+        Note(FellBack(links.BootLoader().WantedLocalPort(), links.BootLoader().LocalPort()));
     return QString();
 }
 

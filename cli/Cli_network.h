@@ -14,6 +14,7 @@
 #include <optional>
 
 class UdpBootLoader;
+class UpdateLinks;
 
 // The network side every command shares: opening the two datagram sockets
 // the way the settings say, and telling the user where queries went and
@@ -26,7 +27,7 @@ bool Verbose();
 // Opens the discovery socket; an empty text, or why it could not be opened.
 // Says so on standard error when the fixed local port was taken.
 QString OpenDiscoverySocket(const Settings& settings, UdpBroadcast& socket);
-QString OpenBootLoaderSocket(const Settings& settings, UdpBootLoader& socket);
+QString OpenBootLoaderSocket(const Settings& settings, UpdateLinks& links);
 
 // With --verbose, one line per interface of the latest query on standard
 // error, under `what` ("discovery query", "boot-loader query").

@@ -12,6 +12,7 @@
 #include "Service_record.h"
 #include "Update_failure.h"
 #include "Update_walk.h"
+#include "Update_walker.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -46,10 +49,9 @@ QString UploadCommand(const CliContext& context, const QString& file, const QStr
     return words.join(QLatin1Char(' '));
 }
 
-// Runs the event loop until `done` holds (checked on `tickMs` ticks and
-// whenever `wake` fires), `timeoutMs` passes or Ctrl-C; true if done.
-template <typename Sender, typename Signal>
-bool Await(const std::function<bool()>& done, int timeoutMs, Sender* wakeSender, Signal wake, int tickMs = 100)
+// Runs the event loop until `done` holds (checked every 100 ms) or
+// `timeoutMs` passes; true if done.
+bool Await(const std::function<bool()>& done, int timeoutMs)
 {
     if (done())
         return true;
@@ -59,34 +61,11 @@ bool Await(const std::function<bool()>& done, int timeoutMs, Sender* wakeSender,
         if (done())
             loop.quit();
     });
-    if (wakeSender != nullptr)
-        QObject::connect(wakeSender, wake, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    tick.start(tickMs);
+    tick.start(100);
     loop.exec();
     return done();
 }
-
-bool Await(const std::function<bool()>& done, int timeoutMs)
-{
-    return Await<QObject, void (QObject::*)()>(done, timeoutMs, nullptr, nullptr);
-}
-
-// Looks for an exchange by name (blanks around it do not count); the key
-// found is returned so that the same row can be recognised later.
-struct Found final
-{
-    QByteArray key;
-    QString ip;
-    QByteArray mac;
-    int interfaceIndex = 0;
-    QString why;  // when nothing was found: no network, or which port answers need
-    QString conflict;  // several devices answer under the name: who
-    QString lookAlikes;  // devices under names that look the same: who
-};
 
 // "NAME" (IP, MAC mac) of each, for a line that names devices.
 QString Described(const QList<ChosenExchange>& exchanges)
@@ -111,72 +90,6 @@ constexpr int kLookIntervalMs = CliLookIntervalMs;
 // How long the search listens on once an exchange has answered, for a
 // second device under the same name: the next query's answers too.
 constexpr int kConflictGraceMs = kLookIntervalMs * 3 / 2;
-
-// `resembles`: names a person would take for the one looked for; another
-// device answering under one of those stops the search too.
-bool FindExchange(const Settings& settings, const std::function<bool(const QByteArray&)>& matches,
-                  const std::function<bool(const QByteArray&)>& resembles, int waitMs, Found* found)
-{
-    CliDiscovery discovery(settings);
-    if (const QString error = discovery.Open(kLookIntervalMs); !error.isEmpty()) {
-        Fail(error);
-        return false;
-    }
-    const ListaUrzadzen& list = discovery.list;
-    const auto matching = [&] {
-        QList<int> rows;
-        for (int i = 0; i < list.Count(); ++i) {
-            if (matches(list.Name(i)))
-                rows << i;
-        }
-        return rows;
-    };
-    discovery.service.Start();
-    bool ok = Await([&] { return !matching().isEmpty() || Interrupted() || discovery.service.NoNetwork(); }, waitMs,
-                    &discovery.service, &DiscoveryService::devicesChanged);
-    // The first answer may be a stranger's: one more round of queries shows
-    // whether another device answers under the same name.
-    if (ok && !matching().isEmpty() && !Interrupted())
-        Await([] { return Interrupted(); }, kConflictGraceMs);
-    discovery.service.Stop();
-    found->why = discovery.WhyNothing();
-    if (discovery.service.NoNetwork() || Interrupted())
-        return false;
-    const QList<int> rows = matching();
-    ok = !rows.isEmpty();
-    if (ok) {
-        QList<ChosenExchange> alike;
-        for (int i = 0; i < list.Count(); ++i) {
-            if (resembles(list.Name(i)))
-                alike << ExchangeAt(list, i);
-        }
-        if (!UpdateWalk::LookAlikes(alike, alike).isEmpty()) {
-            found->lookAlikes = Described(UpdateWalk::LookAlikes(alike, alike));
-            return false;
-        }
-    }
-    if (rows.size() > 1) {
-        QStringList senders;
-        for (const int row : rows)
-            senders << Cli::tr("%1 (MAC %2, interface %3)")
-                           .arg(list.Ip(row), Printable(QString::fromLatin1(list.Mac(row))),
-                                InterfaceText(list.InterfaceIndex(row)));
-        found->conflict = senders.join(QStringLiteral(", "));
-        return false;
-    }
-    if (ok)
-        *found = {list.Name(rows.first()), list.Ip(rows.first()), list.Mac(rows.first()),
-                  list.InterfaceIndex(rows.first()), QString(), QString(), QString()};
-    return ok;
-}
-
-// Names that look like `name` (UpdateWalk::LookAlikeKey).
-std::function<bool(const QByteArray&)> Resembling(const QString& name)
-{
-    return [bare = UpdateWalk::LookAlikeKey(name)](const QByteArray& listName) {
-        return UpdateWalk::LookAlikeKey(ExchangeKey(listName)) == bare;
-    };
-}
 
 int SendRestart(const Settings& settings, const QString& ip)
 {
@@ -216,78 +129,183 @@ struct UpdateRun final
 // long (the next query's answers too) before its configuration goes there.
 constexpr int kFoundSettleMs = CliLookIntervalMs * 3 / 2;
 
-// The whole road for one exchange: find it (by `matches`), restart it into
-// its boot loader, program it, start it, find it again and upload its
-// configuration interface. Prints as it goes; returns the exit code, with
-// `result` telling how it ended and the words the user read last.
-int UpdateSteps(const UpdateRun& run, const QString& label, const std::function<bool(const QByteArray&)>& matches,
-                const std::function<bool(const QByteArray&)>& resembles, ServiceAttempt& attempt,
-                UpdateWalk::Result* result)
+// A walk of exchange updates on the terminal (a walk of one: the plain
+// update). Each turn looks for its exchange with a discovery of its own,
+// restarts it into its boot loader, programs it, starts it, finds it again
+// and uploads its configuration interface, printing as it goes; each has its
+// line in the service record, begun before the search (an exchange that
+// does not answer has its line too).
+class TerminalWalk final
 {
-    const Settings& settings = run.context.settings;
-    const auto failed = [result](const QString& text, int code = 1) {
-        result->text = text;
-        return Fail(text, code);
-    };
-    PrintLine(Cli::tr("Looking for the exchange \"%1\" ...").arg(Printable(label)));
-    Found found;
-    if (!FindExchange(settings, matches, resembles, run.waitMs, &found)) {
-        if (Interrupted())
-            return failed(Cli::tr("interrupted"), 130);
-        if (!found.lookAlikes.isEmpty())
-            return failed(LookAlikeFailure(found.lookAlikes));
-        if (!found.conflict.isEmpty())
-            return failed(Cli::tr("several devices answer under the name \"%1\": %2; nothing was restarted. Pin the "
-                                  "exchanges' network with --interface NAME")
-                              .arg(Printable(label), found.conflict));
-        return failed(Cli::tr("no exchange named \"%1\" answered; %2").arg(Printable(label), found.why));
+public:
+    TerminalWalk(const UpdateRun& run, bool several) : run_(run), several_(several), walker_(noList_)
+    {
+        walker_.findWaitMs = run.waitMs;
+        walker_.conflictGraceMs = kConflictGraceMs;
+        QObject::connect(&walker_, &UpdateWalker::turnStarted, [this](int) { BeginTurn(); });
+        // The search's socket closes before the road opens its own: the
+        // turn goes on from the event loop, outside discovery's signals.
+        QObject::connect(&walker_, &UpdateWalker::identified, [this](const ChosenExchange& exchange) {
+            QTimer::singleShot(0, &walker_, [this, exchange] { Looked(exchange, {}); });
+        });
+        QObject::connect(&walker_, &UpdateWalker::notIdentified, [this](const ExchangeIdentity& identity) {
+            QTimer::singleShot(0, &walker_, [this, identity] { Looked({}, identity); });
+        });
+        // Ctrl-C or a network gone ends the search with what it has.
+        QObject::connect(&ticks_, &QTimer::timeout, [this] {
+            if (Interrupted() || (discovery_ && discovery_->service.NoNetwork()))
+                walker_.StopLooking();
+        });
     }
-    result->name = UpdateWalk::ListedName(ExchangeKey(found.key));
-    result->ip = found.ip;
-    result->mac = QString::fromLatin1(found.mac);
-    ServiceEntry& entry = attempt.Entry();
-    entry.exchange = ShownExchangeName(found.key);
-    entry.ip = found.ip;
-    entry.mac = QString::fromLatin1(found.mac);
-    PrintLine(Cli::tr("Found it at %1.").arg(found.ip));
 
-    UpdateFlow::Plan plan;
-    plan.exchange = {ExchangeKey(found.key), found.ip, found.mac, found.interfaceIndex};
-    plan.restartPort = settings.restartPort;
-    plan.discoveryPort = settings.discoveryPort;
-    plan.restartUnconfirmed = run.restartUnconfirmed;
-    plan.findSettleMs = kFoundSettleMs;
-    plan.client = UploadClient(settings);
-    plan.loaderWaitMs = run.waitMs;
-    plan.runWaitMs = run.runMs;
-    plan.findWaitMs = run.waitMs;
-    FlowRun flowRun;
-    flowRun.chunkTimeout = run.chunkTimeout;
-    flowRun.runLostHint = Cli::tr(" To finish, upload its configuration interface: %1")
-                              .arg(UploadCommand(run.context, run.file, found.ip));
-    flowRun.attempt = &attempt;
-    const int code = RunUpdateFlow(settings, run.image, plan, flowRun);
-    if (!flowRun.foundIp.isEmpty())
-        result->ip = flowRun.foundIp;
-    result->text = flowRun.text;
-    return code;
-}
+    // Runs `walk` to its end; the exit code of the last exchange's road.
+    int Run(const UpdateWalk& walk)
+    {
+        QEventLoop loop;
+        QObject::connect(&walker_, &UpdateWalker::finished, &loop, &QEventLoop::quit);
+        ticks_.start(100);
+        walker_.Start(walk);
+        loop.exec();
+        ticks_.stop();
+        return code_;
+    }
 
-// One exchange's update with its line in the service record.
-UpdateWalk::Result UpdateExchange(const UpdateRun& run, const QString& label,
-                                  const std::function<bool(const QByteArray&)>& matches,
-                                  const std::function<bool(const QByteArray&)>& resembles, int* code)
-{
-    UpdateWalk::Result result;
-    result.name = label;
-    // Begun before the search: an exchange that does not answer has its line too.
-    ServiceAttempt attempt = StartAttempt(run.image, label, QString());
-    *code = FinishAttempt(attempt, UpdateSteps(run, label, matches, resembles, attempt, &result), result.text);
-    result.ok = *code == 0;
-    result.text = attempt.Entry().text;
-    result.ms = attempt.Entry().durationMs;
-    return result;
-}
+    const UpdateWalk& Walk() const { return walker_.Walk(); }
+
+private:
+    void BeginTurn()
+    {
+        if (several_ && Interrupted()) {
+            walker_.Abandon();
+            return;
+        }
+        const UpdateWalk& walk = walker_.Walk();
+        if (several_)
+            PrintLine(Cli::tr("== %1 of %2: %3 ==").arg(walk.Index() + 1).arg(walk.Count()).arg(Printable(walk.Label())));
+        result_ = {};
+        result_.name = walk.Label();
+        attempt_.reset();
+        attempt_.emplace(StartAttempt(run_.image, walk.Label(), QString()));
+        PrintLine(Cli::tr("Looking for the exchange \"%1\" ...").arg(Printable(walk.Label())));
+        discovery_ = std::make_unique<CliDiscovery>(run_.context.settings);
+        walker_.SetList(discovery_->list);
+        if (const QString error = discovery_->Open(kLookIntervalMs); !error.isEmpty()) {
+            Fail(error);
+            discovery_.reset();
+            walker_.SetList(noList_);
+            walker_.StopLooking();
+            return;
+        }
+        QObject::connect(&discovery_->service, &DiscoveryService::devicesChanged, &walker_, &UpdateWalker::Look);
+        discovery_->service.Start();
+    }
+
+    // The search has ended: `exchange` found, or why not.
+    void Looked(const ChosenExchange& exchange, const ExchangeIdentity& identity)
+    {
+        QString why;
+        bool noNetwork = false;
+        if (discovery_) {
+            discovery_->service.Stop();
+            why = discovery_->WhyNothing();
+            noNetwork = discovery_->service.NoNetwork();
+        }
+        walker_.SetList(noList_);
+        discovery_.reset();
+        const QString label = walker_.Walk().Label();
+        int code = 0;
+        if (Interrupted())
+            code = Failed(Cli::tr("interrupted"), 130);
+        else if (noNetwork || !exchange.IsValid())
+            code = Failed(NotFoundText(label, noNetwork ? ExchangeIdentity() : identity, why));
+        else
+            code = Road(exchange);
+        code_ = FinishAttempt(*attempt_, code, result_.text);
+        result_.ok = code_ == 0;
+        result_.text = attempt_->Entry().text;
+        result_.ms = attempt_->Entry().durationMs;
+        walker_.Finish(result_);
+    }
+
+    QString NotFoundText(const QString& label, const ExchangeIdentity& identity, const QString& why) const
+    {
+        switch (identity.verdict) {
+        case ExchangeIdentity::Verdict::LookAlike:
+            return LookAlikeFailure(Described(identity.lookAlikes));
+        case ExchangeIdentity::Verdict::Conflict: {
+            QStringList senders;
+            for (const ChosenExchange& one : identity.conflicting)
+                senders << Cli::tr("%1 (MAC %2, interface %3)")
+                               .arg(one.ip, Printable(QString::fromLatin1(one.mac)), InterfaceText(one.interfaceIndex));
+            return Cli::tr("several devices answer under the name \"%1\": %2; nothing was restarted. Pin the "
+                           "exchanges' network with --interface NAME")
+                .arg(Printable(label), senders.join(QStringLiteral(", ")));
+        }
+        default:
+            break;
+        }
+        if (!identity.others.isEmpty()) {
+            const ChosenExchange& other = identity.others.first();
+            return Cli::tr("the exchange \"%1\" (MAC %2) did not answer; another device answers under its "
+                           "name: %3; nothing was restarted")
+                .arg(Printable(label), Printable(QString::fromLatin1(walker_.Walk().Exchange().mac)),
+                     Cli::tr("%1 (MAC %2)").arg(other.ip, Printable(QString::fromLatin1(other.mac))));
+        }
+        return Cli::tr("no exchange named \"%1\" answered; %2").arg(Printable(label), why);
+    }
+
+    int Failed(const QString& text, int code = 1)
+    {
+        result_.text = text;
+        return Fail(text, code);
+    }
+
+    // The road of the exchange found; its exit code.
+    int Road(const ChosenExchange& exchange)
+    {
+        const Settings& settings = run_.context.settings;
+        result_.name = UpdateWalk::ListedName(exchange.key);
+        result_.ip = exchange.ip;
+        result_.mac = QString::fromLatin1(exchange.mac);
+        ServiceEntry& entry = attempt_->Entry();
+        entry.exchange = exchange.Shown();
+        entry.ip = exchange.ip;
+        entry.mac = QString::fromLatin1(exchange.mac);
+        PrintLine(Cli::tr("Found it at %1.").arg(exchange.ip));
+
+        UpdateFlow::Plan plan;
+        plan.exchange = exchange;
+        plan.restartPort = settings.restartPort;
+        plan.discoveryPort = settings.discoveryPort;
+        plan.restartUnconfirmed = run_.restartUnconfirmed;
+        plan.findSettleMs = kFoundSettleMs;
+        plan.client = UploadClient(settings);
+        plan.loaderWaitMs = run_.waitMs;
+        plan.runWaitMs = run_.runMs;
+        plan.findWaitMs = run_.waitMs;
+        FlowRun flowRun;
+        flowRun.chunkTimeout = run_.chunkTimeout;
+        flowRun.runLostHint = Cli::tr(" To finish, upload its configuration interface: %1")
+                                  .arg(UploadCommand(run_.context, run_.file, exchange.ip));
+        flowRun.attempt = &*attempt_;
+        const int code = RunUpdateFlow(settings, run_.image, plan, flowRun);
+        if (!flowRun.foundIp.isEmpty())
+            result_.ip = flowRun.foundIp;
+        result_.text = flowRun.text;
+        return code;
+    }
+
+    const UpdateRun& run_;
+    const bool several_;
+    SystemTickClock clock_;
+    ListaUrzadzen noList_{clock_};  // between searches
+    UpdateWalker walker_;
+    QTimer ticks_;
+    std::unique_ptr<CliDiscovery> discovery_;
+    std::optional<ServiceAttempt> attempt_;
+    UpdateWalk::Result result_;
+    int code_ = 0;
+};
 
 // The exchanges that answer one discovery pass of `waitMs`, in the list's
 // order: every device, also two under one name.
@@ -469,17 +487,9 @@ int CommandUpdate(const CliContext& context)
     QuitOnInterrupt();
     const UpdateRun run{context, image, file, timeout, waitMs, runMs, line.IsSet(unconfirmed)};
 
-    // One exchange by name: the plain update.
-    if (!everyOne && names.size() == 1) {
-        const QString name = names.first();
-        int code = 0;
-        UpdateExchange(run, name, [&](const QByteArray& key) { return ShownExchangeName(key) == name; },
-                       Resembling(name), &code);
-        return code;
-    }
-
-    // Several: one after the other, the boot loader takes one at a time.
+    // The exchanges one after the other: the boot loader takes one at a time.
     QList<QString> keys;
+    QList<ChosenExchange> chosen;  // with --all: the device of each name the pass heard first
     if (everyOne) {
         PrintLine(Cli::tr("Looking for exchanges ..."));
         QString why;
@@ -498,8 +508,10 @@ int CommandUpdate(const CliContext& context)
                           .arg(Printable(UpdateWalk::ListedName(one.key)), -nameWidth)
                           .arg(one.ip, -15)
                           .arg(Printable(QString::fromLatin1(one.mac))));
-            if (!keys.contains(one.key))  // two devices under one name: asked about once
+            if (!keys.contains(one.key)) {  // two devices under one name: asked about once
                 keys << one.key;
+                chosen << one;
+            }
         }
         if (const QList<ChosenExchange> alike = UpdateWalk::LookAlikes(found, found); !alike.isEmpty())
             return Fail(LookAlikeFailure(Described(alike)));
@@ -513,28 +525,19 @@ int CommandUpdate(const CliContext& context)
         for (const QString& key : keys)
             labels << UpdateWalk::ListedName(key);
     }
-    UpdateWalk walk(labels);
+    UpdateWalk walk(labels, chosen);
     walk.stopOnError = line.IsSet(stopOnError);
-    while (!walk.Done()) {
-        const int i = walk.Index();
-        if (Interrupted()) {
-            walk.Abandon();
-            break;
-        }
-        PrintLine(Cli::tr("== %1 of %2: %3 ==").arg(i + 1).arg(walk.Count()).arg(Printable(walk.Label())));
-        std::function<bool(const QByteArray&)> matches;
-        if (everyOne)
-            matches = [key = keys[i]](const QByteArray& name) { return IsExchange(name, key); };
-        else
-            matches = [label = walk.Label()](const QByteArray& name) { return ShownExchangeName(name) == label; };
-        int code = 0;
-        walk.Next(UpdateExchange(run, walk.Label(), matches, Resembling(everyOne ? keys[i] : walk.Label()), &code));
-    }
-    const QList<UpdateWalk::Result>& outcomes = walk.Results();
+    // One exchange by name: the plain update, without the table.
+    const bool several = everyOne || names.size() > 1;
+    TerminalWalk walking(run, several);
+    const int code = walking.Run(walk);
+    if (!several)
+        return code;
+    const QList<UpdateWalk::Result>& outcomes = walking.Walk().Results();
     PrintTable(outcomes);
     if (Interrupted())
         return 130;
-    if (const int failed = walk.Failed(); failed > 0)
+    if (const int failed = walking.Walk().Failed(); failed > 0)
         return Fail(Cli::tr("%1 of %2 exchange(s) not updated").arg(failed).arg(walk.Count()));
     return 0;
 }

@@ -79,7 +79,7 @@ void ConfigUpload::Run(const QString& host, const Client& client)
     lastOwnLine_.clear();
     pending_.clear();
     if (!imageComplete_) {
-        Finish(UploadFailedText(), false);
+        Finish(UploadEnding::Failed);
         return;
     }
 
@@ -98,12 +98,12 @@ void ConfigUpload::Run(const QString& host, const Client& client)
         }
     }
     if (!written) {
-        Finish(UploadPrepareFailedText(), false);
+        Finish(UploadEnding::PrepareFailed);
         return;
     }
     // Only a dotted address ever reaches the client, and as one argument.
     if (!IsDottedIPv4(host)) {
-        Finish(UploadFailedText(), false);
+        Finish(UploadEnding::Failed);
         return;
     }
 
@@ -160,19 +160,19 @@ void ConfigUpload::OnClientFinished(int exitCode, QProcess::ExitStatus status)
     if (!pending_.isEmpty())
         TestLine(pending_);  // the last line may have no line end
     if (closeRequested)
-        Finish(UploadStoppedText(), false);
+        Finish(UploadEnding::Stopped);
     else if (status != QProcess::NormalExit || exitCode != 0)
-        Finish(UploadFailedText(), false);
+        Finish(UploadEnding::Failed);
     else if (broken_)
-        Finish(UploadBrokenText(), false);
+        Finish(UploadEnding::Broken);
     else
-        Finish(UploadSucceededText(), true);
+        Finish(UploadEnding::Succeeded);
 }
 
 void ConfigUpload::OnClientError(QProcess::ProcessError error)
 {
     if (error == QProcess::FailedToStart && uploadRunning)
-        Finish(UploadStartFailedText(), false);
+        Finish(UploadEnding::StartFailed);
 }
 
 void ConfigUpload::RequestStop()
@@ -185,22 +185,23 @@ void ConfigUpload::RequestStop()
         group_->KillAll();
         process_->waitForFinished(2000);
     }
-    Finish(UploadStoppedText(), false);
+    Finish(UploadEnding::Stopped);
 }
 
-void ConfigUpload::Finish(const QString& label, bool succeeded)
+void ConfigUpload::Finish(UploadEnding how)
 {
-    if (!succeeded && label != UploadStoppedText() && label != UploadPrepareFailedText()) {
+    const bool succeeded = how == UploadEnding::Succeeded;
+    if (!succeeded && how != UploadEnding::Stopped && how != UploadEnding::PrepareFailed) {
         const QByteArray why = lastOwnLine_.isEmpty() ? lastLine_ : lastOwnLine_;
         failureReason.clear();
         // Shown as plain text: no control characters from the client. Cut
         // after decoding, so a Polish reason never ends in half a letter.
         for (const QChar c : QString::fromUtf8(why).left(200))
             failureReason += c.isPrint() ? c : QLatin1Char('?');
-        if (label == UploadStartFailedText() && process_)
+        if (how == UploadEnding::StartFailed && process_)
             failureReason = QStringLiteral("%1: %2").arg(process_->program(), process_->errorString());
     }
-    labelKonf = label;
+    ending = how;
     uploadSucceeded = succeeded;
     uploadRunning = false;
     Cleanup();

@@ -2,8 +2,8 @@
 
 #include "Firmware_image.h"
 #include "Tick_clock.h"
+#include "Update_endings.h"
 
-#include <QCoreApplication>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -13,39 +13,6 @@
 
 class ProcessGroup;
 class QTemporaryDir;
-
-// The outcomes as the page and the command line show them. Functions, not
-// constants: the translation is installed only at start-up.
-inline QString UploadPrepareFailedText()
-{
-    return QCoreApplication::translate(
-        "ConfigUpload", "Nie udało się przygotować sesji aktualizacji interfejsu konfiguracyjnego centrali");
-}
-inline QString UploadStartFailedText()
-{
-    return QCoreApplication::translate("ConfigUpload",
-                                       "Uruchamianie narzędzia do aktualizacji interfejsu konfiguracyjnego centrali "
-                                       "nie powiodło się");
-}
-inline QString UploadStoppedText()
-{
-    return QCoreApplication::translate("ConfigUpload",
-                                       "Proces aktualizacji interfejsu konfiguracyjnego został przerwany.");
-}
-inline QString UploadBrokenText()
-{
-    return QCoreApplication::translate(
-        "ConfigUpload", "Z powodu błędu interfejs konfiguracyjny nie został prawidłowo zaktualizowany");
-}
-inline QString UploadSucceededText()
-{
-    return QCoreApplication::translate("ConfigUpload", "Interfejs konfiguracyjny został zaktualizowany pomyślnie");
-}
-inline QString UploadFailedText()
-{
-    return QCoreApplication::translate("ConfigUpload",
-                                       "Wystąpił błąd podczas aktualizacji interfejsu konfiguracyjnego centrali");
-}
 
 // Uploads the configuration part of a firmware file to the exchange's FTP
 // server with a script-driven command-line client: the part goes to an image
@@ -91,7 +58,8 @@ public:
     bool uploadRunning = false;
     bool uploadSucceeded = false;
     bool closeRequested = false;
-    QString labelKonf;
+    // How the latest upload ended (in words: UploadText).
+    UploadEnding ending = UploadEnding::None;
     // What the dialogue showed; the outcome does not depend on these.
     bool sawGreeting = false;
     bool sawLogin = false;
@@ -117,7 +85,7 @@ private:
     void TestLine(const QByteArray& line);
     void OnClientFinished(int exitCode, QProcess::ExitStatus status);
     void OnClientError(QProcess::ProcessError error);
-    void Finish(const QString& label, bool succeeded);
+    void Finish(UploadEnding how);
     void Cleanup();
 
     const TickClock& clock_;

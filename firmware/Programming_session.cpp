@@ -7,20 +7,6 @@
 #include <cstring>
 #include <utility>
 
-QString ProgrammingErrorText(std::uint16_t status)
-{
-    QString text = QStringLiteral("Programming error\r\n  ");
-    if (status & StatusFrameLengthError)
-        text += QStringLiteral("  record frame length error\r\n");
-    if (status & StatusFramingError)
-        text += QStringLiteral("  record framing error\r\n");
-    if (status & StatusChecksumError)
-        text += QStringLiteral("  record checksum error\r\n");
-    if (status & StatusMissingType4)
-        text += QStringLiteral("  missing Type 4 record\r\n");
-    return text + QStringLiteral("Programming Aborted");
-}
-
 QString LoaderHeard::Describe() const
 {
     const std::uint32_t host = qFromBigEndian(sender);
@@ -86,6 +72,7 @@ void ProgrammingSession::ForgetRun()
 {
     runStarted_ = false;
     progressPosition = 0;
+    ending = ProgrammingEnding::None;
 }
 
 void ProgrammingSession::BeginRun()
@@ -95,6 +82,7 @@ void ProgrammingSession::BeginRun()
     progressPosition = 0;
     state_.remaining = static_cast<std::int32_t>(std::min<std::uint32_t>(firmware_.programSize, INT32_MAX));
     programmingFailed = false;
+    ending = ProgrammingEnding::None;
     progressMaximum = state_.remaining;
     resendCount = 0;
     Q_EMIT progressChanged(progressPosition, progressMaximum);
@@ -240,13 +228,14 @@ void ProgrammingSession::ProgrammingStep(std::uint16_t status)
     if (n <= 0)
         timer_.stop();
     if (status & StatusNotInLoaderMode) {
-        labelProgramming = ProgrammingNotInLoaderModeText();
+        ending = ProgrammingEnding::NotInLoaderMode;
         programmingFailed = true;
         Q_EMIT pageRefreshNeeded();
         return;
     }
     if (status & StatusErrorMask) {
-        labelProgramming = ProgrammingErrorText(status);
+        ending = ProgrammingEnding::LoaderError;
+        endingStatus = status;
         programmingFailed = true;
         Q_EMIT pageRefreshNeeded();
         return;
@@ -262,13 +251,13 @@ void ProgrammingSession::ProgrammingStep(std::uint16_t status)
     }
     if (state_.remaining <= 0 && (status & StatusComplete)) {
         progressPosition = progressMaximum;
-        labelProgramming = ProgrammingCompletedText();
+        ending = ProgrammingEnding::Completed;
         Q_EMIT progressChanged(progressPosition, progressMaximum);
     } else {
         // The data ran out without the loader confirming a complete program:
         // that is a failed run and must read as one.
         programmingFailed = true;
-        labelProgramming = ProgrammingIncompleteText();
+        ending = ProgrammingEnding::Incomplete;
     }
     Q_EMIT pageRefreshNeeded();
 }
@@ -283,7 +272,7 @@ void ProgrammingSession::OnProgrammingTimeout()
         ArmChunkTimeout();
         return;
     }
-    labelProgramming = kProgrammingTimeout;
+    ending = ProgrammingEnding::Timeout;
     programmingFailed = true;
     Q_EMIT pageRefreshNeeded();
 }

@@ -4,9 +4,9 @@
 #include "Firmware_image.h"
 #include "Tick_clock.h"
 #include "Udp_boot_loader.h"
+#include "Update_endings.h"
 #include "Update_limits.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -16,29 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-// What LabelProgramming says when a run ends. The loader's own English words
-// stay as they are in every language; the rest is translated, so these are
-// functions: the translation is installed only at start-up.
-inline QString ProgrammingNotInLoaderModeText()
-{
-    return QCoreApplication::translate(
-        "ProgrammingSession", "Error - System not in Loader Mode\r\n\r\nWróć i ponów aktualizację oprogramowania");
-}
-inline const QString kProgrammingTimeout = QStringLiteral("FAILED - Comms Timeout Error Programming RIR");
-inline QString ProgrammingCompletedText()
-{
-    return QCoreApplication::translate(
-        "ProgrammingSession",
-        "Aktualizacja programu centrali zakończona.\r\n\r\nKliknij 'Dalej', aby uruchomić program centrali. "
-        "Następnie centrala zostanie wyszukana w sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.");
-}
-inline QString ProgrammingIncompleteText()
-{
-    return QCoreApplication::translate(
-        "ProgrammingSession",
-        "Aktualizacja programu centrali nie powiodła się.\r\n\r\nWróć i ponów aktualizację oprogramowania");
-}
 
 // One boot loader as its answer describes it: its identifier, where the
 // answer came from and the interface it came in on.
@@ -56,8 +33,9 @@ struct LoaderHeard final
 // The boot-loader protocol on the main thread: queries that find and lock a
 // loader, the program part streamed in 24-byte chunks with one
 // acknowledgement each (a five-second time-out, at most five sendings of a
-// chunk), and the run command. The window or the command line shows
-// `labelProgramming`, the progress and the flags after each signal.
+// chunk), and the run command. The window or the command line shows how
+// the run ended (`ending`, in words by ProgrammingText), the progress and
+// the flags after each signal.
 //
 // The protocol has no authentication, so a loader is locked only when it is
 // the only one: an answer counts when it echoes the latest query (mark,
@@ -108,8 +86,6 @@ public:
     // It failed, or the loader acknowledged every byte with the complete bit.
     bool Finished() const { return programmingFailed || Succeeded(); }
     bool Succeeded() const { return runStarted_ && !programmingFailed && progressPosition == progressMaximum; }
-    // Why it failed, as the page shows it (CR LF line ends); empty otherwise.
-    QString Why() const { return programmingFailed ? labelProgramming : QString(); }
     // Back to no run: the progress goes to 0 (the wizard, before it opens
     // the file for a new run).
     void ForgetRun();
@@ -133,7 +109,9 @@ public:
     const std::optional<LoaderHeard>& HeldBack() const { return heldBack_; }
     // Where the locked loader answers from.
     const LoaderHeard& Locked() const { return contenders_[0]; }
-    QString labelProgramming;
+    // How the latest run ended (None while it runs, and before any).
+    ProgrammingEnding ending = ProgrammingEnding::None;
+    std::uint16_t endingStatus = 0;  // the loader's status, for LoaderError
     bool programmingFailed = false;
     qint64 progressMaximum = 0;
     qint64 progressPosition = 0;
@@ -188,5 +166,3 @@ private:
     std::function<void()> atNextQueryAnswer_;
 };
 
-// "Programming error\r\n  " with one line per error bit, "Programming Aborted".
-QString ProgrammingErrorText(std::uint16_t status);

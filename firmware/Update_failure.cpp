@@ -1,6 +1,6 @@
 #include "Update_failure.h"
 
-#include "Config_upload.h"
+#include "Update_texts.h"
 #include "Discovery_service.h"
 #include "Exchange_name.h"
 #include "Guide.h"
@@ -82,7 +82,7 @@ QString UpdateOutcomeText(const UpdateOutcome& outcome)
         return LoaderUnconfirmedText(outcome) + QLatin1Char(' ')
                + Text(QT_TRANSLATE_NOOP("UpdateFailure", "Nie wysłano do niego programu."));
     case Failure::Programming:
-        return OneLine(outcome.programmingWhy);
+        return OneLine(ProgrammingEndingText(outcome.programmingEnding, outcome.programmingStatus));
     case Failure::RunUnanswered:
         return Text(QT_TRANSLATE_NOOP("UpdateFailure",
                                       "Program centrali został zapisany, ale program ładujący nie potwierdził "
@@ -101,8 +101,10 @@ QString UpdateOutcomeText(const UpdateOutcome& outcome)
     case Failure::ImageNotWritten:
         return UploadPrepareFailedText();
     case Failure::Upload:
-        return outcome.uploadReason.isEmpty() ? outcome.uploadLabel
-                                              : QStringLiteral("%1: %2").arg(outcome.uploadLabel, outcome.uploadReason);
+    {
+        const QString label = UploadEndingText(outcome.uploadEnding);
+        return outcome.uploadReason.isEmpty() ? label : QStringLiteral("%1: %2").arg(label, outcome.uploadReason);
+    }
     case Failure::Stopped:
         return Text(QT_TRANSLATE_NOOP("UpdateFailure", "Przerwano"));
     }

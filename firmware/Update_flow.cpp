@@ -1,6 +1,7 @@
 #include "Update_flow.h"
 
 #include "Update_failure.h"
+#include "Update_texts.h"
 
 #include <QtEndian>
 
@@ -938,8 +939,11 @@ UpdateOutcome UpdateFlow::Outcome(Failure why) const
     outcome.otherLoaderMac = otherLoaderMac_;
     if (unresolvedLoader_)
         outcome.unresolvedLoader = unresolvedLoader_->Describe();
-    outcome.programmingWhy = session_.Why();
-    outcome.uploadLabel = upload_.labelKonf;
+    if (session_.programmingFailed) {
+        outcome.programmingEnding = session_.ending;
+        outcome.programmingStatus = session_.endingStatus;
+    }
+    outcome.uploadEnding = upload_.ending;
     outcome.uploadReason = upload_.failureReason;
     outcome.firmwareVersion = firmware_.VersionText();
     outcome.unconfirmedNote = unconfirmedNote_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Target_check.h"
+#include "Update_endings.h"
 
 #include <QObject>
 #include <QString>
@@ -32,11 +33,11 @@ public:
         LoadersContend,        // two different loaders answered
         LoaderOtherDevice,     // only a device with another MAC than the exchange's answered as its loader
         LoaderUnconfirmed,     // the loader's address had no entry in this PC's neighbour table
-        Programming,      // `programmingWhy` says why
+        Programming,      // `programmingEnding` says why
         RunUnanswered,    // the program is written; Run was not acknowledged
         NotFoundAgain,    // the exchange did not answer discovery after Run
         ImageNotWritten,  // the configuration part could not be put in a file
-        Upload,           // `uploadLabel` and `uploadReason` say why
+        Upload,           // `uploadEnding` and `uploadReason` say why
         Stopped,
     };
     Q_ENUM(Step)
@@ -70,8 +71,10 @@ public:
     QString otherLoader;
     QByteArray otherLoaderMac;
     QString unresolvedLoader;
-    QString programmingWhy;
-    QString uploadLabel;
+    // How a failed programming run ended, with the loader's status.
+    ProgrammingEnding programmingEnding = ProgrammingEnding::None;
+    std::uint16_t programmingStatus = 0;
+    UploadEnding uploadEnding = UploadEnding::None;
     QString uploadReason;
     QString firmwareVersion;
     // The technician's word taken against an unconfirmed check, for the record.

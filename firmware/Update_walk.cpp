@@ -19,6 +19,15 @@ bool UpdateWalk::Next(const Result& result)
     return !Done();
 }
 
+void UpdateWalk::Resolve(const ChosenExchange& exchange)
+{
+    if (Done())
+        return;
+    while (exchanges_.size() <= index_)
+        exchanges_ << ChosenExchange();
+    exchanges_[index_] = exchange;
+}
+
 void UpdateWalk::Abandon()
 {
     for (; index_ < Count(); ++index_) {

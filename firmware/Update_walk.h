@@ -42,6 +42,9 @@ public:
     const QList<ChosenExchange>& Exchanges() const { return exchanges_; }
     // The device of the one under way, when it was chosen in a grid.
     ChosenExchange Exchange() const { return index_ < exchanges_.size() ? exchanges_[index_] : ChosenExchange(); }
+    // The one under way is this device: a label resolved once, found by its
+    // key and MAC from here on.
+    void Resolve(const ChosenExchange& exchange);
 
     // The one under way ended so: on to the next. False when the walk is
     // over (every exchange had its turn, or it stopped at a failure).

@@ -740,6 +740,14 @@ Opcje:
         <source>Restart the exchange even when the check just before the restart cannot confirm it (no answer at its address, or this PC&apos;s ARP table gives the address another MAC). Only when you know the device at that address is the exchange; the service record says so. Never when another device answers there or under the same name and MAC. It also goes on past the same doubt when the exchange found again is checked before the upload, and takes a boot loader whose address this PC&apos;s ARP table holds no entry for (never one the table gives another MAC).</source>
         <translation>Uruchom centralę ponownie także wtedy, gdy sprawdzenie tuż przed ponownym uruchomieniem jej nie potwierdza (brak odpowiedzi pod jej adresem albo tablica ARP tego komputera przypisuje temu adresowi inny MAC). Tylko gdy wiesz, że urządzenie pod tym adresem jest centralą; historia serwisowa to odnotuje. Nigdy, gdy odpowiada tam inne urządzenie albo inne pod tą samą nazwą i MAC. Przechodzi też dalej przy tej samej wątpliwości, gdy odnaleziona ponownie centrala jest sprawdzana przed wysłaniem konfiguracji, i przyjmuje program ładujący, dla którego adresu tablica ARP tego komputera nie ma wpisu (nigdy taki, któremu tablica przypisuje inny MAC).</translation>
     </message>
+    <message>
+        <source>%1 (MAC %2)</source>
+        <translation>%1 (MAC %2)</translation>
+    </message>
+    <message>
+        <source>the exchange &quot;%1&quot; (MAC %2) did not answer; another device answers under its name: %3; nothing was restarted</source>
+        <translation>centrala &quot;%1&quot; (MAC %2) nie odpowiedziała; pod jej nazwą odpowiada inne urządzenie: %3; niczego nie uruchomiono ponownie</translation>
+    </message>
 </context>
 <context>
     <name>ConfigUpload</name>

@@ -22,7 +22,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
-#include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -129,8 +128,8 @@ TFormMain::~TFormMain()
     // Sound stopped, the wave device closed, the temporary voice files gone.
     WavePage->FormDestroy();
     // The receiver hands replies to the update page: it stops first.
-    if (bootLoaderReceiver_)
-        bootLoaderReceiver_->Stop();
+    if (links_)
+        links_->Stop();
     discovery_->Stop();
     delete FormRestart;
 }
@@ -337,14 +336,10 @@ void TFormMain::FormCreate()
     PageControl->onChanging = [this] { return PageControlChanging(); };
 
     // The boot-loader channel; its answers are read here on the main thread.
-    globals_.udpBootLoader.Open(settings_.bootLoaderAddress, settings_.bootLoaderPort, settings_.bootLoaderLocalPort);
-    globals_.udpBootLoader.SetInterfaces(QHostAddress(settings_.bootLoaderAddress).isMulticast(),
-                                         settings_.interfaceName);
-    globals_.bootLoaderState.loaderId = {0, 0};
-    bootLoaderReceiver_ =
-        std::make_unique<BootLoaderReceiver>(globals_.udpBootLoader, globals_.bootLoaderState, UpdatePage,
-                                             [page = UpdatePage] { page->Session().OnBootLoaderReply(); });
-    bootLoaderReceiver_->Start();
+    links_ = std::make_unique<UpdateLinks>(globals_.udpBootLoader, globals_.bootLoaderState, UpdatePage,
+                                           [page = UpdatePage] { page->Session().OnBootLoaderReply(); });
+    links_->OpenBootLoader(settings_);
+    links_->Start();
     discovery_->Start();
 
     LabelAbout->setText(MakerAbout());

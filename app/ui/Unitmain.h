@@ -7,6 +7,7 @@
 #include "Page_geometry.h"
 #include "Prompter.h"
 #include "Settings.h"
+#include "Update_links.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -143,7 +144,7 @@ private:
     DeviceSortModel* discovererSort_ = nullptr;
     DeviceInfo menuDevice_;  // the row the menu was opened on, as it was then
     std::unique_ptr<DiscoveryService> discovery_;
-    std::unique_ptr<BootLoaderReceiver> bootLoaderReceiver_;
+    std::unique_ptr<UpdateLinks> links_;
 };
 
 // Host part of the maker's web pages and the text of the About page.

@@ -10,6 +10,7 @@
 #include "Icon_set.h"
 #include "Unitrestart.h"
 #include "Update_failure.h"
+#include "Update_texts.h"
 #include "Visible_text.h"
 
 #include <algorithm>
@@ -230,7 +231,7 @@ void TUpdateWizardPage::StartProgrammingRun()
                                         opened.text == FirmwareChangedText() ? GuideTopic::kFileChanged
                                                                              : GuideTopic::kFirmwareFile);
     } else {
-        session_.labelProgramming =
+        programmingLabel =
             Chosen() ? tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\" (%2)")
                            .arg(Restarted().Shown(), Restarted().ip)
                      : tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: bez nazwy");
@@ -671,7 +672,7 @@ void TUpdateWizardPage::ShowUploadPage()
 
 void TUpdateWizardPage::OnUploadFinished()
 {
-    LabelKonf->setText(LabelText(upload_.labelKonf));
+    LabelKonf->setText(LabelText(UploadText(upload_)));
     // The client had to go passive: worth knowing for the next site visit.
     LabelKonfReason->setText(upload_.uploadSucceeded ? (upload_.wentPassive ? PassiveUploadNote() : QString())
                                                      : upload_.failureReason);

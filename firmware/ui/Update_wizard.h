@@ -134,6 +134,8 @@ public:
     // The restarted exchange's address when the restart went out; the update
     // finds it again by name and MAC.
     QString restartedIp;
+    // What the programming page says while a run goes (which exchange).
+    QString programmingLabel;
     // Where update attempts are recorded (the user's service record).
     void SetServiceRecordPath(const QString& path);
     // The road's time limits: the restart command's connection, the loader

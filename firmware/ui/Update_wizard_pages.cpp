@@ -8,6 +8,7 @@
 #include "Icon_set.h"
 #include "Link_label.h"
 #include "Page_geometry.h"
+#include "Update_texts.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -361,7 +362,8 @@ void TUpdateWizardPage::UpdateWizardPage()
     }
     case PageProgramming: {
         const bool finished = session_.Finished();
-        LabelProgramming->setText(LabelText(session_.labelProgramming));
+        LabelProgramming->setText(LabelText(session_.ending == ProgrammingEnding::None ? programmingLabel
+                                                                                       : ProgrammingText(session_)));
         if (finished)
             AlphaImageFirmwareStatus->SetIconIndex(session_.programmingFailed ? kFailure : kSuccess);
         SetWaitCursor(!finished);

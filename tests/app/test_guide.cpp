@@ -14,6 +14,7 @@
 #include "Unitmain.h"
 #include "Update_failure.h"
 #include "Update_wizard.h"
+#include "Update_texts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -15,6 +15,7 @@
 #include "Unitrestart.h"
 #include "Update_wizard.h"
 #include "Wave_wizard.h"
+#include "Update_texts.h"
 #include "Widget_shot.h"
 
 #include <QAbstractButton>
@@ -239,7 +240,7 @@ private Q_SLOTS:
             Part<QLabel>(w, "LabelWersjaFirmware")->setText(QStringLiteral("255.255"));
             Part<QLabel>(w, "LabelRozmiarProgram")->setText(FirmwareImage::SizeText(4294967295u));
             Part<QLabel>(w, "LabelRozmiarInterjejsKonf")->setText(FirmwareImage::SizeText(4294967295u));
-            w.Session().labelProgramming =
+            w.programmingLabel =
                 TUpdateWizardPage::tr("Trwa aktualizacja programu centrali.\r\nAktualizowana centrala: \"%1\" (%2)")
                     .arg(w.selectedName, w.restartedIp);
             if (state == QLatin1String("prepared")) {

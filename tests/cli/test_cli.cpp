@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -57,9 +59,10 @@ QByteArray SmallFirmware()
 }
 
 // Runs the tool with a terminal as its standard input and output (as a user
-// would), typing `answer` once `prompt` shows; returns what the terminal showed.
+// would), typing `answer` once `prompt` shows (after `meanwhile`, when given);
+// returns what the terminal showed.
 Run RunOnTerminal(const QStringList& arguments, const QString& language, const QByteArray& prompt,
-                  const QByteArray& answer)
+                  const QByteArray& answer, const std::function<void()>& meanwhile = {})
 {
     Run run;
     int master = -1;
@@ -90,6 +93,8 @@ Run RunOnTerminal(const QStringList& arguments, const QString& language, const Q
             shown.append(buffer, got);
         }
         if (!answered && shown.contains(prompt)) {
+            if (meanwhile)
+                meanwhile();
             answered = ::write(master, answer.constData(), answer.size()) == answer.size();
         }
         if (deadline.hasExpired() || (cli.state() == QProcess::NotRunning && fd.revents == 0))
@@ -435,6 +440,31 @@ private Q_SLOTS:
         QCOMPARE(no.exitCode, 1);
         QVERIFY2(!no.out.contains(QStringLiteral("== 1 z 1")), qPrintable(no.out));
         QVERIFY2(no.err.contains(QStringLiteral("niczego nie zaktualizowano")), qPrintable(no.err));
+    }
+
+    // --all updates the devices its pass heard: an exchange whose name
+    // another device (another MAC) answers under by its turn is not it, and
+    // nothing is restarted.
+    void allFindsTheDeviceHeard()
+    {
+        SimProcess sim;
+        QVERIFY(sim.Start({QStringLiteral("--exchange"), QStringLiteral("ALFA,00:00:00:00:00:0A,127.0.0.8")}));
+        SettingsFile settings(LoopbackSettings(sim.DiscoveryPort()));
+        QTemporaryDir dir;
+        const QString firmware = dir.filePath(QStringLiteral("fw.nvf"));
+        QFile file(firmware);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(SmallFirmware()) > 0);
+        file.close();
+        const Run run = RunOnTerminal({QStringLiteral("--settings"), settings.Path(), QStringLiteral("update"), firmware,
+                                       QStringLiteral("--all"), QStringLiteral("--discover-time"), QStringLiteral("500"),
+                                       QStringLiteral("--wait"), QStringLiteral("1500")},
+                                      QStringLiteral("en"), "[y/N] ", "y\n",
+                                      [&] { QVERIFY(sim.Command("mac ALFA 00:00:00:00:00:0B")); });
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.contains(QStringLiteral("the exchange \"ALFA\" (MAC 00:00:00:00:00:0A) did not answer; another "
+                                                 "device answers under its name: 127.0.0.8 (MAC 00:00:00:00:00:0B)")),
+                 qPrintable(run.out));
+        QVERIFY(!sim.Query("connections").join().contains("connection "));
     }
 
     // Each command's own page: its usage line and its own options.

@@ -8,6 +8,7 @@
 #include "Firmware_fixture.h"
 #include "Programming_session.h"
 #include "Sim_process.h"
+#include "Update_texts.h"
 
 #include <QEventLoop>
 #include <QNetworkDatagram>
@@ -300,7 +301,7 @@ private Q_SLOTS:
         QTRY_VERIFY(nothingWaits());
 
         QTRY_VERIFY_WITH_TIMEOUT(session.Finished(), 10000);
-        QCOMPARE(session.labelProgramming, kProgrammingTimeout);
+        QCOMPARE(ProgrammingText(session), kProgrammingTimeout);
         QCOMPARE(session.resendCount, ProgrammingSession::kMaxSendings - 1);
         QCOMPARE(FieldNetwork::TxPackets(QStringLiteral("wlan0")), wlanBefore);
         QVERIFY(FieldNetwork::TxPackets(QStringLiteral("lan0")) - lanBefore >= ProgrammingSession::kMaxSendings - 1);

@@ -1,6 +1,7 @@
 #include "Config_upload.h"
 #include "Firmware_fixture.h"
 #include "Sim_process.h"
+#include "Update_texts.h"
 
 #include <QSignalSpy>
 
@@ -94,7 +95,7 @@ private Q_SLOTS:
         qputenv("FAKE_FTP_PIECE", QByteArray::number(piece));
         qputenv("FAKE_FTP_EXIT", QByteArray::number(exitCode));
         QVERIFY(rig.Upload());
-        QCOMPARE(rig.upload.labelKonf, label);
+        QCOMPARE(UploadText(rig.upload), label);
         QCOMPARE(rig.upload.uploadSucceeded, label == UploadSucceededText());
         QVERIFY(!rig.upload.uploadRunning);
     }
@@ -171,7 +172,7 @@ private Q_SLOTS:
         UploadRig rig;
         rig.client.program = rig.dir.filePath(QStringLiteral("no-such-client"));
         QVERIFY(rig.Upload());
-        QCOMPARE(rig.upload.labelKonf, UploadStartFailedText());
+        QCOMPARE(UploadText(rig.upload), UploadStartFailedText());
         QVERIFY(!QFileInfo::exists(rig.image_));
     }
 
@@ -179,7 +180,7 @@ private Q_SLOTS:
     {
         UploadRig rig;
         QVERIFY(rig.Upload(QStringLiteral("-oProxyCommand=x")));
-        QCOMPARE(rig.upload.labelKonf, UploadFailedText());
+        QCOMPARE(UploadText(rig.upload), UploadFailedText());
         QVERIFY(rig.Recorded().isEmpty());  // the client never ran
     }
 
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.upload.sawGreeting);
         rig.upload.RequestStop();
         QCOMPARE(done.count(), 1);
-        QCOMPARE(rig.upload.labelKonf, UploadStoppedText());
+        QCOMPARE(UploadText(rig.upload), UploadStoppedText());
         QVERIFY(!rig.upload.uploadRunning);
         QVERIFY(!QFileInfo::exists(image));
     }
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(rig.upload.ClientState(), QProcess::Running);
         QVERIFY(rig.upload.uploadRunning);
         rig.upload.RequestStop();
-        QCOMPARE(rig.upload.labelKonf, UploadStoppedText());
+        QCOMPARE(UploadText(rig.upload), UploadStoppedText());
         QVERIFY(!QFileInfo::exists(image));
     }
 
@@ -260,7 +261,7 @@ private Q_SLOTS:
         rig.clock.Advance(10);
         QVERIFY(rig.Upload());
         QVERIFY(rig.image_ != first);
-        QCOMPARE(rig.upload.labelKonf, UploadSucceededText());
+        QCOMPARE(UploadText(rig.upload), UploadSucceededText());
     }
 };
 

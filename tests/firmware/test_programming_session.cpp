@@ -1,4 +1,5 @@
 #include "Loader_rig.h"
+#include "Update_texts.h"
 
 #include <QSignalSpy>
 
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(!rig.session.Timer().isActive());
         QCOMPARE(rig.session.Succeeded(), succeeded);
         QCOMPARE(rig.session.programmingFailed, !succeeded);
-        QCOMPARE(rig.session.labelProgramming,
+        QCOMPARE(ProgrammingText(rig.session),
                  succeeded ? QStringLiteral("Aktualizacja programu centrali zakończona.\r\n\r\nKliknij 'Dalej', aby "
                                             "uruchomić program centrali. Następnie centrala zostanie wyszukana w "
                                             "sieci w celu zaktualizowania jej interfejsu konfiguracyjnego.")
@@ -282,7 +283,7 @@ private Q_SLOTS:
         rig.Lock(kId);
         const QByteArray request = rig.Start();
         rig.Reply(LoaderRig::SequenceOf(request), CommandWriteData, kId, static_cast<std::uint16_t>(status));
-        QCOMPARE(rig.session.labelProgramming, label);
+        QCOMPARE(ProgrammingText(rig.session), label);
         QVERIFY(rig.session.programmingFailed);
         QVERIFY(!rig.session.Timer().isActive());
         QVERIFY(rig.NoRequest());
@@ -310,7 +311,7 @@ private Q_SLOTS:
         rig.Reply(LoaderRig::SequenceOf(request), CommandWriteData, static_cast<std::uint16_t>(id), StatusChecksumError,
                   from.constData(), length);
         QVERIFY(!rig.session.programmingFailed);
-        QVERIFY(rig.session.labelProgramming.isEmpty());
+        QVERIFY(ProgrammingText(rig.session).isEmpty());
         QVERIFY(rig.session.Timer().isActive());
         QVERIFY(rig.NoRequest());
         QCOMPARE(rig.state.loaderId, (std::array<std::uint8_t, 2>{0x4E, 0x56}));
@@ -334,7 +335,7 @@ private Q_SLOTS:
             QCOMPARE(ChunkOf(requests[i]), ChunkOf(requests[0]));
             QCOMPARE(LoaderRig::SequenceOf(requests[i]), static_cast<std::uint16_t>(LoaderRig::SequenceOf(requests[0]) + i));
         }
-        QCOMPARE(rig.session.labelProgramming, QStringLiteral("FAILED - Comms Timeout Error Programming RIR"));
+        QCOMPARE(ProgrammingText(rig.session), QStringLiteral("FAILED - Comms Timeout Error Programming RIR"));
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(rig.session.resendCount, 4);
     }

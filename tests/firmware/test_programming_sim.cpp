@@ -4,6 +4,7 @@
 #include "Service_record.h"
 #include "Programming_session.h"
 #include "Sim_process.h"
+#include "Update_texts.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -77,7 +78,7 @@ Outcome Program(const QByteArray& program, const QStringList& simArguments, int 
 
     outcome.succeeded = session.Succeeded();
     outcome.failed = session.programmingFailed;
-    outcome.label = session.labelProgramming;
+    outcome.label = ProgrammingText(session);
     outcome.resends = session.resendCount;
     sim.Command("save");
     QFile record(recordPath);

@@ -7,6 +7,7 @@
 #include "Service_record.h"
 #include "Sim_process.h"
 #include "Update_flow.h"
+#include "Update_texts.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -180,8 +181,8 @@ private Q_SLOTS:
         QVERIFY(!found.isEmpty());
         QCOMPARE(rig.flow.FoundIp(), QStringLiteral("127.0.0.2"));
         QVERIFY(rig.flow.Session().Succeeded());
-        QVERIFY(rig.flow.Session().Why().isEmpty());
-        QCOMPARE(rig.flow.Upload().labelKonf, UploadSucceededText());
+        QVERIFY(ProgrammingWhy(rig.flow.Session()).isEmpty());
+        QCOMPARE(UploadText(rig.flow.Upload()), UploadSucceededText());
 
         // The exchange got the restart command, the program and the
         // configuration part, each byte for byte.
@@ -692,7 +693,7 @@ private Q_SLOTS:
         QVERIFY(!session.Finished() && !session.Succeeded() && !session.Running());
         session.BeginRun();
         QVERIFY(session.Finished());
-        QVERIFY(session.Succeeded() && session.Why().isEmpty());
+        QVERIFY(session.Succeeded() && ProgrammingWhy(session).isEmpty());
         session.ForgetRun();
         QVERIFY(!session.Finished() && !session.Succeeded());
     }

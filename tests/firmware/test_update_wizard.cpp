@@ -118,7 +118,7 @@ private Q_SLOTS:
         // Programming.
         QVERIFY(road.Next());
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageProgramming));
-        QCOMPARE(LabelText(w.Session().labelProgramming),
+        QCOMPARE(LabelText(w.programmingLabel),
                  QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: \"CENTRALA 1\" "
                                 "(127.0.0.2)"));
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
@@ -675,7 +675,7 @@ private Q_SLOTS:
         QCOMPARE(Part<QLabel>(w, "LabelZnaleziono")->text(),
                  QStringLiteral("Centrala BEZ NAZWY przygotowana do aktualizacji"));
         QVERIFY(road.Next());
-        QCOMPARE(LabelText(w.Session().labelProgramming),
+        QCOMPARE(LabelText(w.programmingLabel),
                  QStringLiteral("Trwa aktualizacja programu centrali.\nAktualizowana centrala: bez nazwy"));
         QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);
         QVERIFY(road.Next());

@@ -7,6 +7,7 @@
 #include "Programming_session.h"
 #include "Tick_clock.h"
 #include "Udp_boot_loader.h"
+#include "Update_texts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (state.remaining < 0)
         std::abort();
-    if (session.programmingFailed && session.labelProgramming.isEmpty())
+    if (session.programmingFailed && ProgrammingText(session).isEmpty())
         std::abort();
     return 0;
 }
