@@ -3,6 +3,7 @@
 #include "Boot_loader_globals.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QtEndian>
@@ -97,6 +98,7 @@ std::uint16_t UdpBootLoader::LoaderIdAt(const void* data, int length, int offset
 
 int UdpBootLoader::Send(const void* data, int length)
 {
+    ++sendCount_;
     DropWaiting();
     lastReport_.clear();
     noNetwork_ = false;
@@ -246,15 +248,52 @@ void BootLoaderReceiver::ReadOne()
         socket_.PauseWatch(true);
         return;
     }
-    // One datagram per wake-up: the notifier fires again while more wait.
+    // The handler usually sends the next request, and its answer is on its
+    // way at once: it is waited for here, briefly, rather than through the
+    // event loop, whose wake-up costs several system calls a datagram on
+    // Windows. Bounded, so that timers and the window keep their turn; after
+    // a wait that saw nothing, the next few answers come through the loop
+    // (a loader slow to answer, or one served by this very thread).
+    QElapsedTimer slice;
+    slice.start();
+    bool awaiting = false;  // the handler sent a request whose answer is not in yet
+    while (slice.elapsed() < kReadOnForMs) {
+        const std::uint64_t sent = socket_.SendCount();
+        const Read read = HandleOne(*shared);
+        if (!shared->alive || !watching_)
+            return;
+        if (read == Read::Handled) {
+            awaiting = socket_.SendCount() != sent;
+            if (!awaiting)
+                return;
+            continue;  // the answer may be in already
+        }
+        if (read == Read::Dropped)
+            continue;
+        if (!awaiting || skipNearWaits_ > 0) {
+            skipNearWaits_ = std::max(0, skipNearWaits_ - 1);
+            return;
+        }
+        if (!socket_.WaitReadable(kNearAnswerMs)) {
+            skipNearWaits_ = kSkipAfterMiss;
+            return;
+        }
+    }
+}
+
+BootLoaderReceiver::Read BootLoaderReceiver::HandleOne(Shared& shared)
+{
     std::uint32_t sender = 0;
     int arrivedOn = 0;
     const int got = socket_.Receive(buffer_.data(), static_cast<int>(buffer_.size()), &sender, &arrivedOn);
+    if (got == 0 && socket_.LastReceiveWouldBlock())
+        return Read::Nothing;
     if (got <= 0 || !Accept(state_, buffer_.data(), got, sender, arrivedOn))
-        return;
-    shared->handling = true;
-    shared->handler();
-    shared->handling = false;
-    if (shared->alive && watching_)
+        return Read::Dropped;
+    shared.handling = true;
+    shared.handler();
+    shared.handling = false;
+    if (shared.alive && watching_)
         socket_.PauseWatch(false);
+    return Read::Handled;
 }

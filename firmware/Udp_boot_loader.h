@@ -91,6 +91,12 @@ public:
     // `readable` runs whenever a datagram waits (see DatagramSocket::Watch).
     void Watch(std::function<void()> readable) { socket_.Watch(std::move(readable)); }
     void PauseWatch(bool paused) { socket_.PauseWatch(paused); }
+    // The last Receive found nothing waiting.
+    bool LastReceiveWouldBlock() const { return socket_.LastReceiveWouldBlock(); }
+    // Waits up to `ms` milliseconds for a datagram: true once one waits.
+    bool WaitReadable(int ms) const { return socket_.WaitReadable(ms); }
+    // Requests handed to Send so far (each call counts once).
+    std::uint64_t SendCount() const { return sendCount_; }
     bool isOpen = false;
 
 private:
@@ -113,6 +119,7 @@ private:
     std::map<std::uint16_t, Place> answeredOn_;  // loader id -> where its latest answer came in
     QStringList lastReport_;
     bool noNetwork_ = false;
+    std::uint64_t sendCount_ = 0;
 };
 
 // Reads the boot loader's answers on the thread that handles them, the main
@@ -121,7 +128,9 @@ private:
 // the most recent request passes (its sequence number, bytes 4..5); it goes
 // into the reply buffer with a zero after it and the handler runs at once.
 // The handler sends the next request, so the next datagram is judged against
-// that one. One wake-up per answer, and nothing wakes while none comes.
+// that one. When it did, the answer is looked for at once and waited for
+// briefly, so a quick loader is served without a wake-up per answer; a
+// wake-up reads for at most kReadOnForMs, and nothing wakes while none comes.
 class BootLoaderReceiver final
 {
     Q_DISABLE_COPY_MOVE(BootLoaderReceiver)
@@ -143,9 +152,14 @@ public:
     static bool Accept(BootLoaderState& state, const std::uint8_t* datagram, int length, std::uint32_t sender,
                        int arrivedOn = 0);
 
-private:
-    void ReadOne();
+    // How long an answer is waited for after the handler sent a request,
+    // how long one wake-up may go on reading, and how many wake-ups do not
+    // wait after a wait saw nothing.
+    static constexpr int kNearAnswerMs = 2;
+    static constexpr int kReadOnForMs = 20;
+    static constexpr int kSkipAfterMiss = 16;
 
+private:
     // What a handler still running may need after this object has gone.
     struct Shared final
     {
@@ -154,10 +168,16 @@ private:
         bool handling = false;
     };
 
+    void ReadOne();
+    // Reads one datagram and runs the handler when it is accepted.
+    enum class Read { Nothing, Dropped, Handled };
+    Read HandleOne(Shared& shared);
+
     UdpBootLoader& socket_;
     BootLoaderState& state_;
     QPointer<QObject> context_;
     std::shared_ptr<Shared> shared_;
     bool watching_ = false;
+    int skipNearWaits_ = 0;
     std::array<std::uint8_t, 256> buffer_{};
 };

@@ -302,6 +302,12 @@ int DatagramSocket::Receive(void* buffer, int capacity, sock::Endpoint* from, in
     return 0;
 }
 
+bool DatagramSocket::WaitReadable(int ms) const
+{
+    const std::vector<sock::Handle> all = Descriptors();
+    return sock::WaitReadable(all.data(), static_cast<int>(all.size()), ms);
+}
+
 void DatagramSocket::Watch(std::function<void()> readable)
 {
     readable_ = std::move(readable);

@@ -104,6 +104,9 @@ public:
     // The last Receive found nothing waiting (rather than an empty or dropped
     // datagram).
     bool LastReceiveWouldBlock() const { return lastWouldBlock_; }
+    // Waits up to `ms` milliseconds for a datagram on any socket of the
+    // channel: true once one waits.
+    bool WaitReadable(int ms) const;
 
     // `readable` runs whenever a socket of the channel has a datagram
     // waiting, the sockets opened later included; an empty one stops that.

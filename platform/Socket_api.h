@@ -59,6 +59,9 @@ long SendVia(Handle socket, const void* data, int length, const Endpoint& to, in
 // `tooLong` is then set and -1 returned. `arrivedOn` gets the index of the
 // interface it came in on (0 when the system did not say).
 long ReceiveFrom(Handle socket, void* buffer, int capacity, Endpoint* from, int* arrivedOn, bool* tooLong);
+// Waits up to `ms` milliseconds for a datagram on any of the `count`
+// sockets: true once one waits, false when none came (or on an error).
+bool WaitReadable(const Handle* sockets, int count, int ms);
 
 // A dotted IPv4 address, host order; false when `text` is not one.
 bool ParseIpv4(const QString& text, std::uint32_t* address);

@@ -1,6 +1,7 @@
 #include "Socket_api.h"
 #include "Socket_address.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -171,6 +172,16 @@ int Connect(Handle socket, const Endpoint& to)
     if (::connect(static_cast<int>(socket), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0)
         return 1;
     return errno == EINPROGRESS ? 0 : -1;
+}
+
+bool WaitReadable(const Handle* sockets, int count, int ms)
+{
+    constexpr int kMost = 16;
+    pollfd p[kMost];
+    const int n = std::min(count, kMost);
+    for (int i = 0; i < n; ++i)
+        p[i] = {static_cast<int>(sockets[i]), POLLIN, 0};
+    return n > 0 && ::poll(p, static_cast<nfds_t>(n), ms) > 0;
 }
 
 int ConnectResult(Handle socket)

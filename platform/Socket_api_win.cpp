@@ -280,6 +280,16 @@ int Connect(Handle socket, const Endpoint& to)
     return ::WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
 }
 
+bool WaitReadable(const Handle* sockets, int count, int ms)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    for (int i = 0; i < count && i < FD_SETSIZE; ++i)
+        FD_SET(Raw(sockets[i]), &readable);
+    timeval wait{ms / 1000, ms % 1000 * 1000};
+    return count > 0 && ::select(0, &readable, nullptr, nullptr, &wait) > 0;
+}
+
 int ConnectResult(Handle socket)
 {
     // select, not WSAPoll: older Windows never reports a refused connection

@@ -2,6 +2,7 @@
 #include "Udp_broadcast.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -174,6 +175,39 @@ private Q_SLOTS:
             rig.loader.writeDatagram(Datagram(static_cast<std::uint16_t>(s + 1), 18), tool, ToolPort(rig));
         rig.loader.writeDatagram(Datagram(s, 18), tool, ToolPort(rig));
         QTRY_COMPARE(handled, 1);
+    }
+
+    // An answer that is in as soon as its request has gone is read on the
+    // spot, without the event loop in between, but a wake-up never holds the
+    // thread for long: timers (and the window) keep their turn through a
+    // ping-pong of thousands.
+    void quickAnswersLeaveTheLoopItsTurn()
+    {
+        LoaderRig rig(QByteArray(24, 'p'));
+        constexpr int rounds = 20000;
+        const QHostAddress tool(QHostAddress::LocalHost);
+        int handled = 0;
+        auto askAndAnswer = [&] {
+            rig.session.SendQuery();
+            const auto latest = static_cast<std::uint16_t>(rig.state.sequence - 1);
+            rig.loader.writeDatagram(Datagram(latest, 18), tool, ToolPort(rig));
+        };
+        BootLoaderReceiver receiver(rig.socket, rig.state, this, [&] {
+            if (++handled < rounds)
+                askAndAnswer();
+        });
+        int ticksWhileAnswering = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (handled > 0 && handled < rounds)
+                ++ticksWhileAnswering;
+        });
+        tick.start();
+        receiver.Start();
+        askAndAnswer();
+        QTRY_COMPARE_WITH_TIMEOUT(handled, rounds, 60000);
+        QVERIFY2(ticksWhileAnswering >= 2, qPrintable(QString::number(ticksWhileAnswering)));
     }
 
 private:
