@@ -10,6 +10,7 @@
 #include "Visible_text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -115,6 +116,17 @@ UpdateWizardControl::UpdateWizardControl(const UpdateWizardParts& parts, QObject
         Publish();
     });
     connect(&flow_, &UpdateFlow::restartSent, this, &UpdateWizardControl::OnRestartSent);
+
+    // The walk: each turn starts from the event loop and identifies its
+    // exchange in the list as it stands then (discovery keeps it current).
+    walker_.findWaitMs = 0;
+    connect(&walker_, &UpdateWalker::turnStarted, this, &UpdateWizardControl::OnTurnStarted);
+    connect(&walker_, &UpdateWalker::identified, this, [this](const ChosenExchange&) {
+        ExchangeIdentity found;
+        found.verdict = ExchangeIdentity::Verdict::Found;
+        TakeTurn(found);
+    });
+    connect(&walker_, &UpdateWalker::notIdentified, this, &UpdateWizardControl::TakeTurn);
     connect(&flow_, &UpdateFlow::restartRefused, this, &UpdateWizardControl::OnRestartRefused);
 
     timerWizzard_.setInterval(kWizardTimerMs);
@@ -248,10 +260,18 @@ void UpdateWizardControl::Next()
     case PageSearch:
         StartConfigUpload(UploadHost());
         break;
-    case PageUpload:
-        if (walk_.Count() > 1 && walk_.Index() + 1 < walk_.Count()) {
-            NextInWalk();
-            return;
+    case PageUpload: {
+        if (Walking()) {
+            if (walker_.CurrentPhase() != UpdateWalker::Phase::Running)
+                return;  // done already; the next turn is about to start
+            FinishTurn();
+            if (!walker_.Walk().Done()) {
+                // Nothing to press until the next exchange's turn starts.
+                state_.prevEnabled = false;
+                state_.nextEnabled = false;
+                Publish();
+                return;
+            }
         }
         state_.page = PageDone;
         state_.doneText = LabelText(tr("Program centrali zaktualizowano do wersji %1.%2\r\n\r\n\r\n"
@@ -260,6 +280,7 @@ void UpdateWizardControl::Next()
                                         .arg(firmware_.versionMinor, 2, 10, QLatin1Char('0')));
         state_.nextFinishes = true;
         break;
+    }
     case PageDone:
         Publish();
         Q_EMIT closeWindowRequested();
@@ -359,79 +380,88 @@ void UpdateWizardControl::ResetChosen(const QList<int>& chosenRows, int currentR
 {
     if (parts_.list.Count() == 0)
         return;
-    // The walk starts with this click: one question for all of them.
-    bool walkBegins = false;
-    if (walk_.Count() < 2) {
-        QList<int> rows;
-        for (const int row : chosenRows)
-            if (row < parts_.list.Count())
-                rows << row;
-        std::sort(rows.begin(), rows.end());
-        if (rows.size() > 1) {
-            QStringList labels;
-            QList<ChosenExchange> exchanges;
-            for (const int row : rows) {
-                exchanges << ExchangeAt(parts_.list, row);
-                labels << exchanges.last().Shown();
-            }
-            // Names that differ only by blanks or control characters look
-            // the same in every list: which one is meant cannot be told.
-            QList<ChosenExchange> everyOne;
-            for (int i = 0; i < parts_.list.Count(); ++i)
-                everyOne << ExchangeAt(parts_.list, i);
-            if (const QList<ChosenExchange> alike = UpdateWalk::LookAlikes(exchanges, everyOne); !alike.isEmpty()) {
-                QStringList lines;
-                for (const ChosenExchange& one : alike)
-                    lines << FleetLine(one);
-                Publish();
-                parts_.prompter().Ask(tr("Nazwy tych central różnią się tylko odstępami lub znakami sterującymi:"
-                                         "\r\n\r\n%1\r\n\r\nNie wysłano polecenia ponownego uruchomienia. Nadaj "
-                                         "centralom nazwy różniące się literami lub cyframi.")
-                                          .arg(lines.join(QStringLiteral("\r\n"))),
-                                      tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
-                return;
-            }
-            walk_ = UpdateWalk(labels, exchanges);
-            walkBegins = true;
-        }
+    if (Walking()) {
+        // Reset again within the walk: the exchange under way, whichever
+        // rows are chosen (none while its turn is about to start).
+        if (walker_.CurrentPhase() == UpdateWalker::Phase::Running)
+            TakeTurn(ExchangeIdentity::Of(parts_.list, walker_.Walk().Label(), walker_.Walk().Exchange()));
+        return;
     }
-    int r = -1;
-    if (walk_.Count() > 1) {
-        r = FindChosenRow(parts_.list, walk_.Exchange());
-        if (r < 0) {
-            // Gone from the network: the rest is chosen by hand.
-            walk_ = UpdateWalk();
-            ShowWalk();
+    QList<int> rows;
+    for (const int row : chosenRows)
+        if (row < parts_.list.Count())
+            rows << row;
+    std::sort(rows.begin(), rows.end());
+    if (rows.size() > 1) {
+        // The walk starts with this click: one question for all of them.
+        QStringList labels;
+        QList<ChosenExchange> exchanges;
+        for (const int row : rows) {
+            exchanges << ExchangeAt(parts_.list, row);
+            labels << exchanges.last().Shown();
+        }
+        // Names that differ only by blanks or control characters look
+        // the same in every list: which one is meant cannot be told.
+        QList<ChosenExchange> everyOne;
+        for (int i = 0; i < parts_.list.Count(); ++i)
+            everyOne << ExchangeAt(parts_.list, i);
+        if (const QList<ChosenExchange> alike = UpdateWalk::LookAlikes(exchanges, everyOne); !alike.isEmpty()) {
+            LookAlikesRefused(alike);
             return;
         }
-        if (walk_.Index() > 0) {
-            state_.gridRow = r;  // the one under way
-            ++state_.gridRowRequest;
-        }
-    } else {
-        r = currentRow >= 0 ? currentRow : 0;
+        QStringList lines;
+        for (int i = 0; i < exchanges.size(); ++i)
+            lines << QStringLiteral("%1. %2").arg(i + 1).arg(FleetLine(exchanges[i]));
+        Publish();
+        const Prompter::Button answer =
+            parts_.prompter().Ask(tr("Wybrane centrale zostaną zaktualizowane po kolei:\r\n\r\n%1")
+                                      .arg(lines.join(QStringLiteral("\r\n"))),
+                                  tr("Wybór centrali"), Prompter::Icon::Question, Prompter::Ok | Prompter::Cancel,
+                                  Prompter::Ok);
+        if (answer != Prompter::Ok)
+            return;  // nothing starts; one exchange at a time from here
+        // Each exchange is identified as its turn starts; the first one was
+        // just asked about with its address.
+        walkAsked_ = true;
+        walker_.Start(UpdateWalk(labels, exchanges));
+        ShowWalk();
+        return;
     }
+    const int r = currentRow >= 0 ? currentRow : 0;
     if (r >= parts_.list.Count())
         return;
     // Everything the answer acts on is taken now: the list keeps changing
     // while the question is open.
-    const ChosenExchange chosen = ExchangeAt(parts_.list, r);
-    selectedName_ = chosen.Shown();
-    QString question = tr("Wybrano centralę \"%1\" (%2) do aktualizacji oprogramowania").arg(selectedName_, chosen.ip);
-    if (walkBegins) {
-        QStringList lines;
-        for (int i = 0; i < walk_.Count(); ++i)
-            lines << QStringLiteral("%1. %2").arg(i + 1).arg(FleetLine(walk_.Exchanges()[i]));
-        question = tr("Wybrane centrale zostaną zaktualizowane po kolei:\r\n\r\n%1")
-                       .arg(lines.join(QStringLiteral("\r\n")));
-    }
+    AskAndRestart(ExchangeAt(parts_.list, r), false);
+}
+
+void UpdateWizardControl::LookAlikesRefused(const QList<ChosenExchange>& alike)
+{
+    QStringList lines;
+    for (const ChosenExchange& one : alike)
+        lines << FleetLine(one);
     Publish();
-    const Prompter::Button answer = parts_.prompter().Ask(question, tr("Wybór centrali"), Prompter::Icon::Question,
-                                                          Prompter::Ok | Prompter::Cancel, Prompter::Ok);
-    if (answer != Prompter::Ok) {
-        walk_ = UpdateWalk();  // the walk ends; one exchange at a time from here
-        ShowWalk();
-        return;
+    parts_.prompter().Ask(tr("Nazwy tych central różnią się tylko odstępami lub znakami sterującymi:"
+                             "\r\n\r\n%1\r\n\r\nNie wysłano polecenia ponownego uruchomienia. Nadaj "
+                             "centralom nazwy różniące się literami lub cyframi.")
+                              .arg(lines.join(QStringLiteral("\r\n"))),
+                          tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
+}
+
+void UpdateWizardControl::AskAndRestart(const ChosenExchange& chosen, bool asked)
+{
+    selectedName_ = chosen.Shown();
+    if (!asked) {
+        Publish();
+        const Prompter::Button answer = parts_.prompter().Ask(
+            tr("Wybrano centralę \"%1\" (%2) do aktualizacji oprogramowania").arg(selectedName_, chosen.ip),
+            tr("Wybór centrali"), Prompter::Icon::Question, Prompter::Ok | Prompter::Cancel, Prompter::Ok);
+        if (answer != Prompter::Ok) {
+            if (Walking())
+                LeaveWalk();  // the walk ends; one exchange at a time from here
+            ShowWalk();
+            return;
+        }
     }
     ShowWalk();
     int row = -1;
@@ -748,38 +778,94 @@ void UpdateWizardControl::OnUploadFinished()
 
 void UpdateWizardControl::ShowWalk()
 {
-    if (walk_.Count() < 2 || walk_.Done()) {
+    if (!Walking()) {
         state_.heading = tr("Aktualizacja oprogramowania centrali Norvane");
         state_.headingName = QString();
         return;
     }
+    const UpdateWalk& walk = walker_.Walk();
     state_.heading =
-        tr("Aktualizacja centrali %1 z %2: %3").arg(walk_.Index() + 1).arg(walk_.Count()).arg(QStringLiteral("%1"));
-    state_.headingName = walk_.Label();
+        tr("Aktualizacja centrali %1 z %2: %3").arg(walk.Index() + 1).arg(walk.Count()).arg(QStringLiteral("%1"));
+    state_.headingName = walk.Label();
 }
 
-// The exchange before is done: the next one of the walk is restarted from page 2.
-void UpdateWizardControl::NextInWalk()
+bool UpdateWizardControl::Walking() const
+{
+    const UpdateWalk& walk = walker_.Walk();
+    return walk.Count() > 1 && !walk.Done();
+}
+
+// The next exchange's turn: restarted from page 2 on a new road (the first
+// one's road is on page 2 already).
+void UpdateWizardControl::OnTurnStarted(int index)
+{
+    if (index > 0) {
+        state_.programmingValue = 0;
+        state_.figuresText.clear();
+        flow_.Go(WindowPlan());
+        firewallCountdown_ = -1;
+        handChoice_ = false;
+        runUnanswered_ = false;
+        state_.prepared = false;
+        state_.page = PageRestart;
+    }
+    ShowWalk();
+    Refresh();
+}
+
+// The exchange of the turn as the list has it now: asked about (unless the
+// walk's question has just named it) and restarted.
+void UpdateWizardControl::TakeTurn(const ExchangeIdentity& identity)
+{
+    const bool asked = std::exchange(walkAsked_, false);
+    const ChosenExchange walked = walker_.Walk().Exchange();
+    const int row = FindChosenRow(parts_.list, walked);
+    if (row < 0) {
+        if (asked) {
+            Publish();
+            parts_.prompter().Ask(tr("Centrala \"%1\" (%2) nie odpowiada już w sieci. Nie wysłano polecenia "
+                                     "ponownego uruchomienia.")
+                                      .arg(walked.Shown(), walked.ip),
+                                  tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
+        }
+        // Gone from the network: the rest is chosen by hand.
+        LeaveWalk();
+        Publish();
+        return;
+    }
+    if (identity.verdict == ExchangeIdentity::Verdict::LookAlike) {
+        // A name that looks the same answers now: Reset asks again.
+        LookAlikesRefused(identity.lookAlikes);
+        Publish();
+        return;
+    }
+    if (walker_.Walk().Index() > 0) {
+        state_.gridRow = row;  // the one under way
+        ++state_.gridRowRequest;
+    }
+    // The walk's question named the first one with the address it had then.
+    AskAndRestart(asked ? walked : ExchangeAt(parts_.list, row), asked);
+    Publish();
+}
+
+// The exchange under way is done (its configuration interface uploaded):
+// recorded, and the walker starts the next turn from the event loop.
+void UpdateWizardControl::FinishTurn()
 {
     UpdateWalk::Result done;
-    done.name = walk_.Label();
+    done.name = UpdateWalk::ListedName(Restarted().key);
     done.ip = selectedIp_.isEmpty() ? restartedIp_ : selectedIp_;
+    done.mac = QString::fromLatin1(Restarted().mac);
     done.ok = upload_.uploadSucceeded;
     done.text = attempt_.Entry().text;
     done.ms = attempt_.Entry().durationMs;
-    walk_.Next(done);
-    state_.programmingValue = 0;
-    state_.figuresText.clear();
-    flow_.Go(WindowPlan());
-    firewallCountdown_ = -1;
-    handChoice_ = false;
-    runUnanswered_ = false;
-    state_.prepared = false;
-    state_.page = PageRestart;
+    walker_.Finish(done);
+}
+
+void UpdateWizardControl::LeaveWalk()
+{
+    walker_.Abandon();
     ShowWalk();
-    Refresh();
-    ResetChosen({}, -1);
-    Publish();
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "Update_flow.h"
 #include "Update_limits.h"
 #include "Update_walk.h"
+#include "Update_walker.h"
 
 #include <QList>
 #include <QObject>
@@ -217,8 +218,8 @@ public:
     // The restarted exchange's address when the restart went out.
     const QString& RestartedIp() const { return restartedIp_; }
     // Several rows chosen on page 2, updated one after the other (each
-    // found again by name and MAC).
-    const UpdateWalk& Walk() const { return walk_; }
+    // found again by its key and MAC when its turn starts).
+    const UpdateWalk& Walk() const { return walker_.Walk(); }
     // The firewall notice's count of wizard ticks since the restart command
     // went out (-1: not counting).
     int FirewallCountdown() const { return firewallCountdown_; }
@@ -267,8 +268,22 @@ private:
     bool ResetAllowed() const;
     UpdateFlow::Plan WindowPlan() const;
     void ShowWalk();
-    void NextInWalk();
+    // Several exchanges are being updated and not all have had their turn.
+    bool Walking() const;
+    // The walk's turns: a new road for the next exchange, and the exchange
+    // of the turn as the list has it now (or why it is not there).
+    void OnTurnStarted(int index);
+    void TakeTurn(const ExchangeIdentity& identity);
+    // The exchange under way is done: its result goes to the walk.
+    void FinishTurn();
+    // The walk ends here; the rest are chosen by hand.
+    void LeaveWalk();
     void ResetChosen(const QList<int>& chosenRows, int currentRow);
+    // Asks about `chosen` (unless the walk's question has just been
+    // answered), checks it once more and restarts it.
+    void AskAndRestart(const ChosenExchange& chosen, bool asked);
+    // Names a person cannot tell apart: nothing is restarted.
+    void LookAlikesRefused(const QList<ChosenExchange>& alike);
     void ShowSearching(bool on);
     void ClearChosen();
     void RefreshDeviceGrids();
@@ -294,7 +309,12 @@ private:
     QString selectedName_;
     QString selectedIp_;
     QString restartedIp_;
-    UpdateWalk walk_;
+    // Several exchanges one after the other: identified in the list (kept
+    // current by discovery) as each turn starts, asked about, restarted.
+    UpdateWalker walker_{parts_.list};
+    // The walk's question, with every exchange and its address, has just
+    // been answered: its first exchange is restarted without another.
+    bool walkAsked_ = false;
     int firewallCountdown_ = -1;
     bool handChoice_ = false;  // the road could not find the chosen exchange again
     bool uploadChecking_ = false;  // Next pressed; the exchange is asked at its address before the upload

@@ -223,10 +223,11 @@ private Q_SLOTS:
                                         "1. \"CENTRALA 1\" (127.0.0.2, MAC 00:1A:2B:3C:4D:01)\r\n"
                                         "2. \"CENTRALA 2\" (127.0.0.3, MAC 00:1A:2B:3C:4D:02)"));
             }
-            QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
+            // Each turn starts from the event loop.
+            QTRY_COMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
             QCOMPARE(Part<QLabel>(w, "Label7")->text(),
                      QStringLiteral("Aktualizacja centrali %1 z 2: %2").arg(turn).arg(turn == 1 ? first : second));
-            QCOMPARE(w.Control().RestartAsked().key.trimmed(), turn == 1 ? first : second);
+            QTRY_COMPARE(w.Control().RestartAsked().key.trimmed(), turn == 1 ? first : second);
             QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // its loader answers
             SaveShot(w, QStringLiteral("walk-%1").arg(turn));
             QVERIFY(road.Next());
