@@ -261,7 +261,8 @@ void UpdateWizardControl::Next()
         StartConfigUpload(UploadHost());
         break;
     case PageUpload: {
-        if (Walking()) {
+        const bool walked = Walking();
+        if (walked) {
             if (walker_.CurrentPhase() != UpdateWalker::Phase::Running)
                 return;  // done already; the next turn is about to start
             FinishTurn();
@@ -274,7 +275,7 @@ void UpdateWizardControl::Next()
             }
         }
         state_.page = PageDone;
-        state_.doneText = LabelText(tr("Program centrali zaktualizowano do wersji %1.%2\r\n\r\n\r\n"
+        state_.doneText = walked ? WalkDoneText() : LabelText(tr("Program centrali zaktualizowano do wersji %1.%2\r\n\r\n\r\n"
                                        "Kliknij przycisk 'Zakończ', aby zamknąć aplikację.")
                                         .arg(firmware_.versionMajor)
                                         .arg(firmware_.versionMinor, 2, 10, QLatin1Char('0')));
@@ -866,6 +867,27 @@ void UpdateWizardControl::LeaveWalk()
 {
     walker_.Abandon();
     ShowWalk();
+}
+
+QString UpdateWizardControl::WalkDoneText() const
+{
+    const UpdateWalk& walk = walker_.Walk();
+    QStringList lines;
+    lines << tr("Aktualizacja do wersji %1.%2:")
+                 .arg(firmware_.versionMajor)
+                 .arg(firmware_.versionMinor, 2, 10, QLatin1Char('0'));
+    for (const UpdateWalk::Result& result : walk.Results()) {
+        const QString name = VisibleText(result.name);
+        if (result.ok)
+            lines << tr("\"%1\": zaktualizowana").arg(name);
+        else if (!result.started)
+            lines << tr("\"%1\": nie rozpoczęto").arg(name);
+        else
+            lines << QStringLiteral("\"%1\": %2").arg(name, result.text);
+    }
+    lines << tr("Nieudane: %1 z %2").arg(walk.Failed()).arg(walk.Count());
+    return LabelText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n")
+                     + tr("Kliknij przycisk 'Zakończ', aby zamknąć aplikację."));
 }
 
 // ---------------------------------------------------------------------------

@@ -278,6 +278,8 @@ private:
     void FinishTurn();
     // The walk ends here; the rest are chosen by hand.
     void LeaveWalk();
+    // The last page's text after a walk: each exchange's result.
+    QString WalkDoneText() const;
     void ResetChosen(const QList<int>& chosenRows, int currentRow);
     // Asks about `chosen` (unless the walk's question has just been
     // answered), checks it once more and restarts it.

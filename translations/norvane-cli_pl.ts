@@ -1240,6 +1240,26 @@ Aby ponownie uruchomić centralę, konieczne będzie odłączenie jej od zasilan
         <source>Jeśli centrala jest na liście, wybierz ją i kliknij &apos;Dalej&apos;. Jeśli jej nie ma, zrestartuj ją przyciskiem &apos;Reset&apos; na panelu centrali lub odłączając zasilanie na kilka sekund.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Aktualizacja do wersji %1.%2:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: zaktualizowana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: nie rozpoczęto</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nieudane: %1 z %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kliknij przycisk &apos;Zakończ&apos;, aby zamknąć aplikację.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VoiceChain</name>

@@ -887,6 +887,26 @@ To restart the exchange, you will have to disconnect its power for 10 s.</transl
         <source>Jeśli centrala jest na liście, wybierz ją i kliknij &apos;Dalej&apos;. Jeśli jej nie ma, zrestartuj ją przyciskiem &apos;Reset&apos; na panelu centrali lub odłączając zasilanie na kilka sekund.</source>
         <translation>If the exchange is in the list, choose it and click &apos;Next&apos;. If it is not, restart it with the &apos;Reset&apos; button on its panel or by disconnecting its power for a few seconds.</translation>
     </message>
+    <message>
+        <source>Aktualizacja do wersji %1.%2:</source>
+        <translation>Update to version %1.%2:</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: zaktualizowana</source>
+        <translation>&quot;%1&quot;: updated</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: nie rozpoczęto</source>
+        <translation>&quot;%1&quot;: not started</translation>
+    </message>
+    <message>
+        <source>Nieudane: %1 z %2</source>
+        <translation>Failed: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Kliknij przycisk &apos;Zakończ&apos;, aby zamknąć aplikację.</source>
+        <translation>Click the &apos;Finish&apos; button to close the application.</translation>
+    </message>
 </context>
 <context>
     <name>VoiceChain</name>

@@ -243,6 +243,14 @@ private Q_SLOTS:
             QVERIFY(road.Next());
         }
         QCOMPARE(road.Page(), int(TUpdateWizardPage::PageDone));
+        // The last page lists how each exchange ended.
+        QCOMPARE(Part<QLabel>(w, "LabelKoniec")->text(),
+                 QStringLiteral("Aktualizacja do wersji 2.05:\n\"%1\": zaktualizowana\n\"%2\": zaktualizowana\n"
+                                "Nieudane: 0 z 2\n\nKliknij przycisk 'Zakończ', aby zamknąć aplikację.")
+                     .arg(first, second));
+        SaveShot(w, QStringLiteral("walk-done"));
+        QCOMPARE(w.Control().Walk().Results().size(), 2);
+        QCOMPARE(w.Control().Walk().Failed(), 0);
         QCOMPARE(Uploads(road.sim).size(), 2);
         const QList<ServiceEntry> entries = road.Record();
         QCOMPARE(entries.size(), 2);
