@@ -246,7 +246,8 @@ void TUpdateWizardPage::BuildPages()
     p = pages[PageDone];
     Label18 = MakeBold(tr("Aktualizacja oprogramowania centrali została zakończona pomyślnie."), p,
                        Across(20, 32));
-    LabelKoniec = WizardLabel(QString(), p, AtMargin(60, 300, 100));
+    // Down to the banner: after several exchanges it lists each one.
+    LabelKoniec = WizardLabel(QString(), p, AtMargin(60, 300, kBannerTop - 60));
     Banner(p, kPageHeight, 19);
     Picture(p, {320, 60}, kSuccess, {32, 32})->setObjectName(QStringLiteral("AlphaImage29"));
 
