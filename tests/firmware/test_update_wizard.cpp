@@ -259,6 +259,54 @@ private Q_SLOTS:
         QVERIFY(entries[0].ok && entries[1].ok);
     }
 
+    void walkLeftAtTheNextQuestion()
+    {
+        // The second exchange's question is cancelled: the walk ends there,
+        // the rest is chosen by hand, and nothing more is restarted.
+        Road road({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 2,00:1A:2B:3C:4D:02,127.0.0.3"),
+                   QStringLiteral("--ftp-each")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        road.form->PageControl->setCurrentWidget(road.form->TabSheetUpdate);
+        QVERIFY(road.ToRestartPage());
+        QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
+        QTableView* grid = Part<QTableView>(w, "DrawGridReset");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          grid->visualRect(grid->model()->index(1, 1)).center());
+        road.prompter->answers = {Prompter::Ok};
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // its loader answers
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);  // programmed
+        QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // back on the network
+        QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
+        QVERIFY(w.Control().Upload().uploadSucceeded);
+
+        const int asked = road.prompter->asked.size();
+        road.prompter->answers = {Prompter::Cancel};
+        QVERIFY(road.Next());
+        QTRY_COMPARE(road.prompter->asked.size(), asked + 1);
+        QVERIFY(road.prompter->asked.last().text.startsWith(QStringLiteral("Wybrano centralę \"CENTRALA 2\"")));
+        QCOMPARE(road.Page(), int(TUpdateWizardPage::PageRestart));
+        QCOMPARE(Part<QLabel>(w, "Label7")->text(), QStringLiteral("Aktualizacja oprogramowania centrali Norvane"));
+        const UpdateWalk& walk = w.Control().Walk();
+        QVERIFY(walk.Done());
+        QCOMPARE(walk.Results().size(), 2);
+        QVERIFY(walk.Results()[0].ok);
+        QVERIFY(!walk.Results()[1].started);
+        QCOMPARE(walk.Failed(), 1);
+        QByteArrayList connections = road.sim.Query("connections");
+        connections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
+        QCOMPARE(connections.size(), 1);  // only the first exchange was restarted
+        QVERIFY(Part<QPushButton>(w, "ButtonReset")->isEnabled());  // the rest by hand
+    }
+
     void lookAlikesStopTheWalk()
     {
         // Two rows chosen while a third answers under a name that differs
