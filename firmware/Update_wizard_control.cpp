@@ -275,6 +275,7 @@ void UpdateWizardControl::Next()
             }
         }
         state_.page = PageDone;
+        state_.doneFailed = walked && walker_.Walk().Failed() > 0;
         state_.doneText = walked ? WalkDoneText() : LabelText(tr("Program centrali zaktualizowano do wersji %1.%2\r\n\r\n\r\n"
                                        "Kliknij przycisk 'Zakończ', aby zamknąć aplikację.")
                                         .arg(firmware_.versionMajor)
@@ -829,8 +830,36 @@ void UpdateWizardControl::TakeTurn(const ExchangeIdentity& identity)
                                       .arg(walked.Shown(), walked.ip),
                                   tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
         }
-        // Gone from the network: the rest is chosen by hand.
-        LeaveWalk();
+        if (asked) {
+            // Gone before anything started: the rest is chosen by hand.
+            LeaveWalk();
+            Publish();
+            return;
+        }
+        // A later one that no longer answers is said, recorded and passed
+        // over; the walk goes on with the next, as the command line's does.
+        Publish();
+        parts_.prompter().Ask(tr("Centrala \"%1\" (%2, MAC %3) nie odpowiada już w sieci; została pominięta.")
+                                  .arg(walked.Shown(), walked.ip, QString::fromLatin1(walked.mac)),
+                              tr("Wybór centrali"), Prompter::Icon::Warning, Prompter::Ok, Prompter::Ok);
+        UpdateWalk::Result skipped;
+        skipped.name = UpdateWalk::ListedName(walked.key);
+        skipped.ip = walked.ip;
+        skipped.mac = QString::fromLatin1(walked.mac);
+        skipped.text = tr("nie odpowiada w sieci");
+        walker_.Finish(skipped);
+        if (walker_.Walk().Done()) {
+            // It was the last: nothing of this turn was sent; the results.
+            flow_.Stop(UpdateFlow::Failure::Stopped);
+            state_.page = PageDone;
+            state_.doneFailed = true;
+            state_.doneText = WalkDoneText();
+            state_.nextFinishes = true;
+            Refresh();
+            return;
+        }
+        state_.prevEnabled = false;
+        state_.nextEnabled = false;
         Publish();
         return;
     }
@@ -880,7 +909,7 @@ QString UpdateWizardControl::WalkDoneText() const
         const QString name = VisibleText(result.name);
         if (result.ok)
             lines << tr("\"%1\": zaktualizowana").arg(name);
-        else if (!result.started)
+        else if (!result.started && result.text.isEmpty())
             lines << tr("\"%1\": nie rozpoczęto").arg(name);
         else
             lines << QStringLiteral("\"%1\": %2").arg(name, result.text);

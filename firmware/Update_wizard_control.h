@@ -109,6 +109,7 @@ struct UpdateWizardState final
     Mark uploadMark = Mark::None;
     // 7: done.
     QString doneText;
+    bool doneFailed = false;  // a walk in which some exchange was not updated
 
     bool operator==(const UpdateWizardState&) const = default;
 };

@@ -1260,6 +1260,14 @@ Aby ponownie uruchomić centralę, konieczne będzie odłączenie jej od zasilan
         <source>Kliknij przycisk &apos;Zakończ&apos;, aby zamknąć aplikację.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Centrala &quot;%1&quot; (%2, MAC %3) nie odpowiada już w sieci; została pominięta.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nie odpowiada w sieci</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VoiceChain</name>

@@ -410,6 +410,10 @@ UWAGA! W trakcie aktualizacji nie odłączaj centrali.</source>
         <translation>Click &apos;Next&apos; to go on to the exchange firmware update.<byte value="xd"/>
 WARNING! Do not disconnect the exchange during the update.</translation>
     </message>
+    <message>
+        <source>Nie wszystkie wybrane centrale zostały zaktualizowane.</source>
+        <translation>Not every chosen exchange was updated.</translation>
+    </message>
 </context>
 <context>
     <name>TWaveWizardPage</name>
@@ -906,6 +910,14 @@ To restart the exchange, you will have to disconnect its power for 10 s.</transl
     <message>
         <source>Kliknij przycisk &apos;Zakończ&apos;, aby zamknąć aplikację.</source>
         <translation>Click the &apos;Finish&apos; button to close the application.</translation>
+    </message>
+    <message>
+        <source>Centrala &quot;%1&quot; (%2, MAC %3) nie odpowiada już w sieci; została pominięta.</source>
+        <translation>The exchange &quot;%1&quot; (%2, MAC %3) no longer answers on the network; it was passed over.</translation>
+    </message>
+    <message>
+        <source>nie odpowiada w sieci</source>
+        <translation>does not answer on the network</translation>
     </message>
 </context>
 <context>

@@ -248,6 +248,11 @@ void TUpdateWizardPage::RenderOnce()
     // 7
     if (changed(s.doneText, was.doneText))
         LabelKoniec->setText(s.doneText);
+    if (changed(s.doneFailed, was.doneFailed)) {
+        Label18->setText(s.doneFailed ? tr("Nie wszystkie wybrane centrale zostały zaktualizowane.")
+                                      : tr("Aktualizacja oprogramowania centrali została zakończona pomyślnie."));
+        AlphaImage29->SetIconIndex(s.doneFailed ? NorvaneIcons::kFailure : NorvaneIcons::kSuccess);
+    }
 
     if (s.busy != waitCursor_) {
         waitCursor_ = s.busy;

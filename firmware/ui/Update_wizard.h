@@ -168,6 +168,7 @@ private:
     TAlphaImage* AlphaImageWWWStatus = nullptr;
     // Page 7
     QLabel* Label18 = nullptr;
+    TAlphaImage* AlphaImage29 = nullptr;
     QLabel* LabelKoniec = nullptr;
 
     void BuildPages();

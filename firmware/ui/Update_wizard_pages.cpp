@@ -249,7 +249,7 @@ void TUpdateWizardPage::BuildPages()
     // Down to the banner: after several exchanges it lists each one.
     LabelKoniec = WizardLabel(QString(), p, AtMargin(60, 300, kBannerTop - 60));
     Banner(p, kPageHeight, 19);
-    Picture(p, {320, 60}, kSuccess, {32, 32})->setObjectName(QStringLiteral("AlphaImage29"));
+    AlphaImage29 = Picture(p, {320, 60}, kSuccess, {32, 32});
 
     // Every component carries its name (the grids have theirs already).
     const std::pair<QObject*, const char*> names[] = {
@@ -278,7 +278,7 @@ void TUpdateWizardPage::BuildPages()
         {LabelAktualizacjaInterfejsuOpis, "LabelAktualizacjaInterfejsuOpis"}, {ProgressBarFtp, "ProgressBarFtp"},
         {LabelKonf, "LabelKonf"}, {LabelKonfReason, "LabelKonfReason"},
         {AlphaImageWWWProgress, "AlphaImageWWWProgress"}, {AlphaImageWWWStatus, "AlphaImageWWWStatus"},
-        {Label18, "Label18"}, {LabelKoniec, "LabelKoniec"}};
+        {Label18, "Label18"}, {LabelKoniec, "LabelKoniec"}, {AlphaImage29, "AlphaImage29"}};
     for (const auto& [object, name] : names)
         object->setObjectName(QLatin1String(name));
 }

@@ -307,6 +307,62 @@ private Q_SLOTS:
         QVERIFY(Part<QPushButton>(w, "ButtonReset")->isEnabled());  // the rest by hand
     }
 
+    void walkPassesOverOneGone()
+    {
+        // By its turn the second exchange no longer answers (another device
+        // answers under its name): said, recorded and passed over, and the
+        // last page tells that not every exchange was updated.
+        Road road({QStringLiteral("--exchange"), QStringLiteral("CENTRALA 2,00:1A:2B:3C:4D:02,127.0.0.3"),
+                   QStringLiteral("--ftp-each")});
+        QVERIFY(road.started);
+        TUpdateWizardPage& w = *road.page;
+        road.form->PageControl->setCurrentWidget(road.form->TabSheetUpdate);
+        QVERIFY(road.ToRestartPage());
+        QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
+        QTableView* grid = Part<QTableView>(w, "DrawGridReset");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          grid->visualRect(grid->model()->index(1, 1)).center());
+        road.prompter->answers = {Prompter::Ok};
+        QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // its loader answers
+        QVERIFY(road.Next());
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);  // programmed
+        QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // back on the network
+        QVERIFY(road.Next());
+        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
+
+        QVERIFY(road.sim.Command("mac CENTRALA 2 00:1A:2B:3C:4D:99"));
+        QTRY_COMPARE_WITH_TIMEOUT(FindChosenRow(road.globals.listaUrzadzen, w.Control().Walk().Exchanges()[1]), -1,
+                                  10000);
+        const int asked = road.prompter->asked.size();
+        road.prompter->answers = {Prompter::Ok};
+        QVERIFY(road.Next());
+        QTRY_COMPARE(road.Page(), int(TUpdateWizardPage::PageDone));
+        QCOMPARE(road.prompter->asked.size(), asked + 1);
+        QCOMPARE(road.prompter->asked.last().text,
+                 QStringLiteral("Centrala \"CENTRALA 2\" (127.0.0.3, MAC 00:1A:2B:3C:4D:02) nie odpowiada już w "
+                                "sieci; została pominięta."));
+        QCOMPARE(Part<QLabel>(w, "Label18")->text(),
+                 QStringLiteral("Nie wszystkie wybrane centrale zostały zaktualizowane."));
+        QCOMPARE(Part<QLabel>(w, "LabelKoniec")->text(),
+                 QStringLiteral("Aktualizacja do wersji 2.05:\n\"CENTRALA 1\": zaktualizowana\n"
+                                "\"CENTRALA 2\": nie odpowiada w sieci\nNieudane: 1 z 2\n\n"
+                                "Kliknij przycisk 'Zakończ', aby zamknąć aplikację."));
+        SaveShot(w, QStringLiteral("walk-passed-over"));
+        QCOMPARE(w.Control().Walk().Failed(), 1);
+        QByteArrayList connections = road.sim.Query("connections");
+        connections.removeIf([](const QByteArray& line) { return !line.startsWith("connection "); });
+        QCOMPARE(connections.size(), 1);  // only the first exchange was restarted
+        QCOMPARE(road.Record().size(), 1);
+        QVERIFY(road.Next());  // "Zakończ" closes
+        QVERIFY(!road.form->isVisible());
+    }
+
     void lookAlikesStopTheWalk()
     {
         // Two rows chosen while a third answers under a name that differs
