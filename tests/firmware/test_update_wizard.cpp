@@ -267,25 +267,7 @@ private Q_SLOTS:
                    QStringLiteral("--ftp-each")});
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
-        road.form->PageControl->setCurrentWidget(road.form->TabSheetUpdate);
-        QVERIFY(road.ToRestartPage());
-        QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
-        QTableView* grid = Part<QTableView>(w, "DrawGridReset");
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          grid->visualRect(grid->model()->index(1, 1)).center());
-        road.prompter->answers = {Prompter::Ok};
-        QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // its loader answers
-        QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);  // programmed
-        QVERIFY(road.Next());
-        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // back on the network
-        QVERIFY(road.Next());
-        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
+        QVERIFY(FirstOfTwoUpdated(road));
         QVERIFY(w.Control().Upload().uploadSucceeded);
 
         const int asked = road.prompter->asked.size();
@@ -316,25 +298,7 @@ private Q_SLOTS:
                    QStringLiteral("--ftp-each")});
         QVERIFY(road.started);
         TUpdateWizardPage& w = *road.page;
-        road.form->PageControl->setCurrentWidget(road.form->TabSheetUpdate);
-        QVERIFY(road.ToRestartPage());
-        QTRY_COMPARE_WITH_TIMEOUT(road.globals.listaUrzadzen.Count(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 10000);
-        QTableView* grid = Part<QTableView>(w, "DrawGridReset");
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          grid->visualRect(grid->model()->index(1, 1)).center());
-        road.prompter->answers = {Prompter::Ok};
-        QTest::mouseClick(Part<QPushButton>(w, "ButtonReset"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // its loader answers
-        QVERIFY(road.Next());
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 20000);  // programmed
-        QVERIFY(road.Next());
-        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageSearch), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonNext")->isEnabled(), 10000);  // back on the network
-        QVERIFY(road.Next());
-        QTRY_COMPARE_WITH_TIMEOUT(road.Page(), int(TUpdateWizardPage::PageUpload), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.Control().Upload().uploadRunning, 20000);
+        QVERIFY(FirstOfTwoUpdated(road));
 
         QVERIFY(road.sim.Command("mac CENTRALA 2 00:1A:2B:3C:4D:99"));
         QTRY_COMPARE_WITH_TIMEOUT(FindChosenRow(road.globals.listaUrzadzen, w.Control().Walk().Exchanges()[1]), -1,
@@ -544,6 +508,33 @@ private Q_SLOTS:
             QVERIFY(!Part<QLabel>(w, "LabelWyszukiwanie")->isVisibleTo(&w));
             QTRY_VERIFY_WITH_TIMEOUT(Part<QPushButton>(w, "ButtonReset")->isEnabled(), 5000);
         }
+    }
+
+    // Pages 0 to 6 of a walk over both rows (chosen with Ctrl-click,
+    // answered with OK): true once the first exchange's interface is up.
+    static bool FirstOfTwoUpdated(Road& road)
+    {
+        TUpdateWizardPage& w = *road.page;
+        QPushButton* next = Part<QPushButton>(w, "ButtonNext");
+        QPushButton* reset = Part<QPushButton>(w, "ButtonReset");
+        road.form->PageControl->setCurrentWidget(road.form->TabSheetUpdate);
+        if (!road.ToRestartPage()
+            || !QTest::qWaitFor([&] { return road.globals.listaUrzadzen.Count() == 2 && reset->isEnabled(); }, 10000))
+            return false;
+        QTableView* grid = Part<QTableView>(w, "DrawGridReset");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          grid->visualRect(grid->model()->index(1, 1)).center());
+        road.prompter->answers = {Prompter::Ok};
+        QTest::mouseClick(reset, Qt::LeftButton);
+        const auto page = [&road](int p) { return road.Page() == p; };
+        return QTest::qWaitFor([&] { return next->isEnabled(); }, 10000) && road.Next()  // its loader answers
+               && QTest::qWaitFor([&] { return next->isEnabled(); }, 20000) && road.Next()  // programmed
+               && QTest::qWaitFor([&] { return page(TUpdateWizardPage::PageSearch); }, 5000)
+               && QTest::qWaitFor([&] { return next->isEnabled(); }, 10000) && road.Next()  // back on the network
+               && QTest::qWaitFor([&] { return page(TUpdateWizardPage::PageUpload); }, 5000)
+               && QTest::qWaitFor([&] { return !w.Control().Upload().uploadRunning; }, 20000)
+               && w.Control().Upload().uploadSucceeded;
     }
 
     // Reset on the one exchange, answered with OK; true once its loader
