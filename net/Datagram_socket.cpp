@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <array>
 
 struct DatagramSocket::Bound final
 {
@@ -304,8 +305,14 @@ int DatagramSocket::Receive(void* buffer, int capacity, sock::Endpoint* from, in
 
 bool DatagramSocket::WaitReadable(int ms) const
 {
-    const std::vector<sock::Handle> all = Descriptors();
-    return sock::WaitReadable(all.data(), static_cast<int>(all.size()), ms);
+    // Called once a datagram while programming: no allocation.
+    std::array<sock::Handle, 16> all{};
+    int n = 0;
+    for (const auto& s : sockets_) {
+        if (n < static_cast<int>(all.size()))
+            all[static_cast<std::size_t>(n++)] = s->handle;
+    }
+    return sock::WaitReadable(all.data(), n, ms);
 }
 
 void DatagramSocket::Watch(std::function<void()> readable)
